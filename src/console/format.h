@@ -1,0 +1,49 @@
+// The report-field formatter: one layout, one record.
+//
+// A layout is built field by field, left to right:
+//   T("text")    the characters as written
+//   I(w, v)      an integer right-aligned in w columns, '-' when negative
+//   A(w, s)      first w characters of s, or s right-aligned in w columns
+//   X(n)         n blanks
+//   E(w, d, v)   1PEw.d: one digit, '.', d digits, 'E', sign, two digits
+//   G(w, d, v)   1PGw.d: fixed form right-aligned in w-4 columns and four
+//                blanks when 0.1-0.5*10^(-d-1) <= |v| < 10^d-0.5 (no zero
+//                before the point: .50000), and zero; otherwise as E
+//   R(r, fn)     fn(fmt, i) for i = 1..r: a repeat group
+// Digits come from the exact decimal value of the float, rounded half away
+// from zero. A value that does not fit, infinity and NaN fill the field
+// with '*'.
+#ifndef VELTO_CONSOLE_FORMAT_H_
+#define VELTO_CONSOLE_FORMAT_H_
+
+#include <string>
+#include <string_view>
+
+namespace velto {
+
+class Fmt {
+ public:
+  Fmt& T(std::string_view text);
+  Fmt& I(int w, long value);
+  Fmt& A(int w, std::string_view value);
+  Fmt& X(int n);
+  Fmt& E(int w, int d, float value);
+  Fmt& G(int w, int d, float value);
+  template <class Fn>
+  Fmt& R(int r, Fn fn) {
+    for (int i = 1; i <= r; ++i) fn(*this, i);
+    return *this;
+  }
+
+  const std::string& str() const { return rec_; }
+  // Writes the record into OUTLIN: its first 80 characters, blank-filled.
+  void Out() const;
+
+ private:
+  void Stars(int w);
+  std::string rec_;
+};
+
+}  // namespace velto
+
+#endif  // VELTO_CONSOLE_FORMAT_H_

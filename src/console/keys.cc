@@ -1,0 +1,46 @@
+#include "console/keys.h"
+
+#include <string>
+
+#include "console/face.h"
+#include "console/screen.h"
+#include "driver/shared_state.h"
+#include "platform/env.h"
+
+namespace velto {
+
+bool GETKEY(char* key) {
+  if (ConsoleInputEnded()) return false;
+  int code;
+  if (ConsoleRawKeys()) {
+    code = TerminalReadKey();
+  } else {
+    std::string line;
+    LineStatus st = ENV().ReadInputLine(&line, 1);
+    if (st != LineStatus::kRead)
+      code = -1;
+    else
+      code = line.empty() ? kEnter : static_cast<unsigned char>(line[0]);
+  }
+  if (code < 0) {
+    MarkConsoleInputEnded();
+    return false;
+  }
+  if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
+  *key = static_cast<char>(code);
+  TTYOUT(static_cast<unsigned char>(code));
+  return true;
+}
+
+char ASKKEY(std::string_view prompt, std::string_view accepted) {
+  for (;;) {
+    SCRTXT(prompt);
+    if (!GETKEY(&G.ANSKEY(1))) return 0;
+    const char k = G.ANSKEY(1);
+    if (accepted.find(k) != std::string_view::npos) return k;
+    BEEP();
+    SCRLIN();
+  }
+}
+
+}  // namespace velto

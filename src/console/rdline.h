@@ -1,0 +1,29 @@
+// Console line input.
+//
+// RDLINE waits for one line typed at the console, ended by Enter, and puts it
+// into text(1..len): characters beyond len are dropped, a shorter line is
+// padded with blanks, an empty line gives blanks. The line is echoed at the
+// cursor and the cursor goes to column 0 of the next row. Outcomes: kRead;
+// kEnded when the console input has ended (for good); kFailed when the read
+// failed. On kEnded and kFailed the text is left unchanged.
+//
+// Stream face: the next line of standard input without its line end. Terminal
+// face: a small line editor (console/terminal_face.cc).
+#ifndef VELTO_CONSOLE_RDLINE_H_
+#define VELTO_CONSOLE_RDLINE_H_
+
+#include "driver/shared_state.h"
+#include "platform/env.h"
+
+namespace velto {
+
+LineStatus RDLINE(char* text, int len);
+
+template <int N>
+LineStatus RDLINE(Text<N>& text) {
+  return RDLINE(text.data(), N);
+}
+
+}  // namespace velto
+
+#endif  // VELTO_CONSOLE_RDLINE_H_

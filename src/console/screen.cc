@@ -1,0 +1,141 @@
+#include "console/screen.h"
+
+#include "console/face.h"
+
+namespace velto {
+
+namespace {
+
+Screen screen_model;
+
+void BlankRow(int r) {
+  for (Cell& c : screen_model.cell[r]) c = Cell{};
+}
+
+// The whole screen up one line; the new bottom row blank.
+void ScrollUp() {
+  for (int r = 0; r < kScreenRows - 1; ++r)
+    for (int c = 0; c < kScreenCols; ++c)
+      screen_model.cell[r][c] = screen_model.cell[r + 1][c];
+  BlankRow(kScreenRows - 1);
+  FACE().OnScroll();
+}
+
+// Column 0 of the next row, scrolling on the bottom row.
+void NextRow() {
+  Screen& s = screen_model;
+  if (s.row >= kScreenRows - 1) {
+    ScrollUp();
+    s.row = kScreenRows - 1;
+  } else {
+    ++s.row;
+  }
+  s.col = 0;
+  FACE().OnNewRow();
+}
+
+void Put(unsigned char ch) {
+  Screen& s = screen_model;
+  s.cell[s.row][s.col] = Cell{ch, kAttr};
+  FACE().OnPut(ch);
+}
+
+void TtyChar(unsigned char ch) {
+  Screen& s = screen_model;
+  switch (ch) {
+    case '\r':
+      s.col = 0;
+      return;
+    case '\n':
+      NextRow();
+      s.col = 0;
+      return;
+    case '\b':
+      if (s.col > 0) --s.col;
+      return;
+    case 7:
+      FACE().OnBell();
+      return;
+    default:
+      if (s.col >= kScreenCols) NextRow();
+      Put(ch);
+      if (++s.col >= kScreenCols) NextRow();
+  }
+}
+
+}  // namespace
+
+bool Screen::RowBlank(int r) const {
+  for (const Cell& c : cell[r])
+    if (c.ch != ' ') return false;
+  return true;
+}
+
+std::string_view Screen::RowText(int r, char* buf) const {
+  for (int c = 0; c < kScreenCols; ++c) buf[c] = static_cast<char>(cell[r][c].ch);
+  return std::string_view(buf, kScreenCols);
+}
+
+Screen& SCREEN() { return screen_model; }
+
+void SCRCLR() {
+  for (int r = 0; r < kScreenRows; ++r) BlankRow(r);
+  screen_model.row = 0;
+  screen_model.col = 0;
+  FACE().OnClearScreen();
+  FACE().Flush(screen_model);
+}
+
+void SCRTXT(std::string_view text) {
+  Screen& s = screen_model;
+  // A text never starts in the last column: the screen scrolls first and the
+  // text starts at column 0 of the cursor's row.
+  if (s.col >= kScreenCols - 1) {
+    ScrollUp();
+    s.col = 0;
+    FACE().OnNewRow();
+  }
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char ch = text[i];
+    if (ch == '_') break;
+    if (ch == '<') {
+      NextRow();
+      break;
+    }
+    Put(static_cast<unsigned char>(ch));
+    if (s.col < kScreenCols - 1) {
+      ++s.col;
+      continue;
+    }
+    // A full row: a following '<' is this row's line end, taken once.
+    const bool line_end_next = i + 1 < n && text[i + 1] == '<';
+    NextRow();
+    if (line_end_next) break;
+  }
+  FACE().Flush(s);
+}
+
+void SCRLIN() {
+  BlankRow(screen_model.row);
+  screen_model.col = 0;
+  FACE().OnClearRow();
+  FACE().Flush(screen_model);
+}
+
+void BEEP() {
+  FACE().OnBell();
+  FACE().Flush(screen_model);
+}
+
+void TTYOUT(unsigned char ch) {
+  TtyChar(ch);
+  FACE().Flush(screen_model);
+}
+
+void TTYOUT(std::string_view text) {
+  for (char ch : text) TtyChar(static_cast<unsigned char>(ch));
+  FACE().Flush(screen_model);
+}
+
+}  // namespace velto

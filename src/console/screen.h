@@ -1,0 +1,56 @@
+// The 80 x 25 text screen and its writers.
+//
+// The screen is a model of 25 rows (0 top to 24 bottom) by 80 columns (0 to
+// 79) of cells, each a character and attribute 7, with a cursor. Every writer
+// changes the model and tells the console face (console/face.h), which shows
+// the change on a terminal or writes it to a stream.
+//
+// SCRTXT marks: '<' ends the line (cursor to column 0 of the next row,
+// scrolling on row 24); '_' ends a prompt (cursor stays). One call shows at
+// most one line; nothing after the first marker is shown.
+#ifndef VELTO_CONSOLE_SCREEN_H_
+#define VELTO_CONSOLE_SCREEN_H_
+
+#include <string_view>
+
+namespace velto {
+
+constexpr int kScreenRows = 25;
+constexpr int kScreenCols = 80;
+constexpr unsigned char kAttr = 7;  // light grey on black
+
+struct Cell {
+  unsigned char ch = ' ';
+  unsigned char attr = kAttr;
+};
+
+struct Screen {
+  Cell cell[kScreenRows][kScreenCols];
+  int row = 0;
+  int col = 0;
+
+  bool RowBlank(int r) const;
+  std::string_view RowText(int r, char* buf) const;  // buf: 80 characters
+};
+
+// The screen model the writers work on.
+Screen& SCREEN();
+
+// All 2,000 cells blank, cursor to row 0, column 0.
+void SCRCLR();
+// Shows text at the cursor up to its first marker.
+void SCRTXT(std::string_view text);
+// The cursor's row blank, cursor to its column 0.
+void SCRLIN();
+// Sounds the bell.
+void BEEP();
+// Teletype output of one character at the cursor: a printable character is
+// put and the cursor advances (wrapping after column 79, scrolling at the
+// bottom); CR goes to column 0, LF one row down, BS one column back, BEL
+// sounds. Used for key echo and for messages that bypass SCRTXT.
+void TTYOUT(unsigned char ch);
+void TTYOUT(std::string_view text);
+
+}  // namespace velto
+
+#endif  // VELTO_CONSOLE_SCREEN_H_

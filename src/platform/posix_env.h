@@ -1,0 +1,48 @@
+// The real platform: POSIX terminal, files and the `lp` print spooler.
+//
+// Its parts live in three files: posix_env.cc (standard input and output,
+// files), posix_terminal.cc (raw keys, terminal modes, signals) and
+// posix_printer.cc (the spooler process).
+#ifndef VELTO_PLATFORM_POSIX_ENV_H_
+#define VELTO_PLATFORM_POSIX_ENV_H_
+
+#include <sys/types.h>
+
+#include "platform/env.h"
+
+namespace velto {
+
+class PosixEnv final : public Env {
+ public:
+  PosixEnv() = default;
+
+  ConsoleKind Console() override;
+  LineStatus ReadInputLine(std::string* line, size_t keep) override;
+  int ReadKeyByte(int timeout_ms) override;
+  void WriteOut(std::string_view bytes) override;
+
+  int OpenRead(const std::string& name, int* fd) override;
+  long Read(int fd, char* buf, size_t n) override;
+  void Close(int fd) override;
+  int CreateNew(const std::string& name, int* fd) override;
+  int Write(int fd, const char* buf, size_t n) override;
+
+  bool PrinterStart() override;
+  bool PrinterWrite(const char* buf, size_t n) override;
+  bool PrinterFinish() override;
+
+ private:
+  // Standard input, read in blocks for the stream face.
+  char inbuf_[65536];
+  size_t inpos_ = 0;
+  size_t inlen_ = 0;
+  bool ineof_ = false;
+
+  // The spooler process and the pipe to it.
+  pid_t lp_pid_ = -1;
+  int lp_fd_ = -1;
+};
+
+}  // namespace velto
+
+#endif  // VELTO_PLATFORM_POSIX_ENV_H_
