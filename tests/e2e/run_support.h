@@ -1,0 +1,40 @@
+// Running the built program as a user would: in a fresh temporary
+// directory, with a command line, standard input from a file and standard
+// output captured.
+#ifndef VELTO_TESTS_E2E_RUN_SUPPORT_H_
+#define VELTO_TESTS_E2E_RUN_SUPPORT_H_
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace velto::e2e {
+
+struct RunResult {
+  int status = -1;   // exit status, or -1 when the program did not exit normally
+  std::string out;   // standard output
+};
+
+std::string ReadFile(const std::filesystem::path& p);
+void WriteFile(const std::filesystem::path& p, const std::string& bytes);
+
+// A new empty directory under the system's temporary directory, removed
+// when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Runs the program in dir with args and the given standard input.
+RunResult RunProgram(const std::filesystem::path& dir,
+                     const std::vector<std::string>& args,
+                     const std::string& input);
+
+}  // namespace velto::e2e
+
+#endif  // VELTO_TESTS_E2E_RUN_SUPPORT_H_
