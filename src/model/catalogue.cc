@@ -1,10 +1,212 @@
-// Placeholder: replaced by the real catalogue.
 #include "model/catalogue.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "console/face.h"
+#include "console/screen.h"
+#include "driver/shared_state.h"
+#include "platform/env.h"
 
 namespace velto {
 
-float FOFX(float, int) { return 0.0f; }
-bool SUIT(float, float, int) { return false; }
-std::string_view FUNNAM(int) { return "1.          "; }
+namespace {
+
+// Names in function-number order; each is a FORTRAN 77 expression in X and
+// is copied into generated source as it stands.
+constexpr char kNames[kFunctions][13] = {
+    "1.          ", "X           ", "X**2        ", "X**3        ",
+    "X**4        ", "X**5        ", "X**6        ", "X**7        ",
+    "X**8        ", "X**9        ", "X**(-1)     ", "X**(-2)     ",
+    "X**(-3)     ", "X**(-4)     ", "X**(-5)     ", "X**(-6)     ",
+    "X**(-7)     ", "X**(-8)     ", "X**(-9)     ", "ALOG(X)     ",
+    "X*ALOG(X)   ", "X**(1./4.)  ", "X**(1./3.)  ", "X**(1./2.)  ",
+    "X**(2./3.)  ", "X**(3./4.)  ", "X**(-1./4.) ", "X**(-1./3.) ",
+    "X**(-1./2.) ", "X**(-2./3.) ", "X**(-3./4.) ", "EXP(X)      ",
+    "X*EXP(X)    ", "EXP(X)/X    ", "EXP(1./X)   ", "X*EXP(1./X) ",
+    "EXP(1./X)/X ", "EXP(-X)     ", "X*EXP(-X)   ", "EXP(-X)/X   ",
+    "SIN(X)      ", "SIN(2.*X)   ", "SIN(3.*X)   ", "SIN(4.*X)   ",
+    "SIN(5.*X)   ", "SIN(6.*X)   ", "SIN(7.*X)   ", "SIN(8.*X)   ",
+    "SIN(9.*X)   ", "SIN(10.*X)  ", "COS(X)      ", "COS(2.*X)   ",
+    "COS(3.*X)   ", "COS(4.*X)   ", "COS(5.*X)   ", "COS(6.*X)   ",
+    "COS(7.*X)   ", "COS(8.*X)   ", "COS(9.*X)   ", "COS(10.*X)  ",
+};
+
+constexpr bool AllNamesTwelve() {
+  for (const auto& name : kNames) {
+    int len = 0;
+    while (name[len] != '\0') ++len;
+    if (len != 12 || name[0] == ' ') return false;
+  }
+  return true;
+}
+static_assert(AllNamesTwelve(), "every name is 12 characters, left-aligned");
+
+// Exponents of the real powers (functions 4 to 19 and 22 to 31), as single
+// values widened. Read through volatile so that no compiler can see a
+// constant exponent and swap the library power for multiplications or a
+// square root: every build must give the same bits.
+const volatile double kExponent[kFunctions + 1] = {
+    0.0,  0.0,  0.0,  3.0,  4.0,  5.0,  6.0,  7.0,  8.0,  9.0,  -1.0,
+    -2.0, -3.0, -4.0, -5.0, -6.0, -7.0, -8.0, -9.0, 0.0,  0.0,  0.25,
+    static_cast<double>(1.0f / 3.0f), 0.5, static_cast<double>(2.0f / 3.0f),
+    0.75, -0.25, -static_cast<double>(1.0f / 3.0f), -0.5,
+    -static_cast<double>(2.0f / 3.0f), -0.75,
+};
+
+// The consistency stop: a number outside 1..60 reached the catalogue, which
+// no user input can cause.
+[[noreturn]] void NoSuchFunction(std::string_view text) {
+  FACE().Flush(SCREEN());
+  ENV().WriteOut(text);
+  ENV().WriteOut("\r\n");
+  std::exit(0);
+}
+
+// Every magnitude of the range below the limit: M < lim.
+bool Below(float xmin, float xmax, float lim) {
+  return std::fabs(xmin) < lim && std::fabs(xmax) < lim;
+}
+
+// Every magnitude of the range above the limit: m > lim.
+bool Above(float xmin, float xmax, float lim) {
+  return std::fabs(xmin) > lim && std::fabs(xmax) > lim;
+}
+
+// The range on one side of zero. The double product of two floats is exact,
+// so its sign is that of XMIN*XMAX without underflow.
+bool OneSide(float xmin, float xmax) {
+  return static_cast<double>(xmin) * static_cast<double>(xmax) > 0.0;
+}
+
+bool NegPower(float xmin, float xmax, float small, float large) {
+  return Above(xmin, xmax, small) && Below(xmin, xmax, large) &&
+         OneSide(xmin, xmax);
+}
+
+// M <= 25 for the exponentials.
+bool ExpRange(float xmin, float xmax) {
+  return std::fabs(xmin) <= 25.0f && std::fabs(xmax) <= 25.0f;
+}
+
+bool TrigRange(float xmin, float xmax) {
+  const float w = static_cast<float>(static_cast<double>(xmax) -
+                                     static_cast<double>(xmin));
+  const float c = static_cast<float>(
+      (static_cast<double>(xmin) + static_cast<double>(xmax)) / 2.0);
+  return w >= 1.5f && w <= 6.3f && c >= 0.0f && c <= 3.2f;
+}
+
+}  // namespace
+
+float FOFX(float x, int n) {
+  const double d = x;
+  double v;
+  switch (n) {
+    case 1:
+      return 1.0f;
+    case 2:
+      return x;
+    case 3:
+      v = d * d;
+      break;
+    case 4: case 5: case 6: case 7: case 8: case 9: case 10:
+    case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
+    case 19:
+    case 22: case 23: case 24: case 25: case 26:
+    case 27: case 28: case 29: case 30: case 31:
+      v = std::pow(d, kExponent[n]);
+      break;
+    case 20:
+      v = std::log(d);
+      break;
+    case 21:
+      v = d * std::log(d);
+      break;
+    case 32:
+      v = std::exp(d);
+      break;
+    case 33:
+      v = d * std::exp(d);
+      break;
+    case 34:
+      v = std::exp(d) / d;
+      break;
+    case 35:
+      v = std::exp(1.0 / d);
+      break;
+    case 36:
+      v = d * std::exp(1.0 / d);
+      break;
+    case 37:
+      v = std::exp(1.0 / d) / d;
+      break;
+    case 38:
+      v = std::exp(-d);
+      break;
+    case 39:
+      v = d * std::exp(-d);
+      break;
+    case 40:
+      v = std::exp(-d) / d;
+      break;
+    case 41: case 42: case 43: case 44: case 45:
+    case 46: case 47: case 48: case 49: case 50:
+      v = std::sin(static_cast<double>(n - 40) * d);
+      break;
+    case 51: case 52: case 53: case 54: case 55:
+    case 56: case 57: case 58: case 59: case 60:
+      v = std::cos(static_cast<double>(n - 50) * d);
+      break;
+    default:
+      NoSuchFunction("FOFX: NO SUCH FUNCTION!");
+  }
+  return static_cast<float>(v);
+}
+
+bool SUIT(float xmin, float xmax, int n) {
+  switch (n) {
+    case 1: return true;
+    case 2: return Below(xmin, xmax, 4.0E+12f);
+    case 3: return Below(xmin, xmax, 3.0E+9f);
+    case 4: return Below(xmin, xmax, 1.0E+6f);
+    case 5: return Below(xmin, xmax, 30000.0f);
+    case 6: return Below(xmin, xmax, 3000.0f);
+    case 7: return Below(xmin, xmax, 700.0f);
+    case 8: return Below(xmin, xmax, 300.0f);
+    case 9: return Below(xmin, xmax, 100.0f);
+    case 10: return Below(xmin, xmax, 60.0f);
+    case 11: return NegPower(xmin, xmax, 2.0E-13f, 4.0E+12f);
+    case 12: return NegPower(xmin, xmax, 3.0E-10f, 3.0E+9f);
+    case 13: return NegPower(xmin, xmax, 1.0E-6f, 1.0E+6f);
+    case 14: return NegPower(xmin, xmax, 3.0E-5f, 30000.0f);
+    case 15: return NegPower(xmin, xmax, 3.0E-4f, 30000.0f);
+    case 16: return NegPower(xmin, xmax, 0.001f, 700.0f);
+    case 17: return NegPower(xmin, xmax, 0.003f, 300.0f);
+    case 18: return NegPower(xmin, xmax, 0.01f, 100.0f);
+    case 19: return NegPower(xmin, xmax, 0.02f, 60.0f);
+    case 20: case 21:
+    case 27: case 28: case 29: case 30: case 31:
+      return xmin > 0.0f;
+    case 22: case 23: case 24: case 25: case 26:
+      return xmin >= 0.0f;
+    case 32: case 33: case 38: case 39:
+      return ExpRange(xmin, xmax);
+    case 34: case 35: case 36: case 37: case 40:
+      return ExpRange(xmin, xmax) && xmin >= 0.04f;
+    case 41: case 42: case 43: case 44: case 45:
+    case 46: case 47: case 48: case 49: case 50:
+    case 51: case 52: case 53: case 54: case 55:
+    case 56: case 57: case 58: case 59: case 60:
+      return TrigRange(xmin, xmax);
+    default:
+      NoSuchFunction("SUIT: NO SUCH FUNCTION!");
+  }
+}
+
+std::string_view FUNNAM(int n) {
+  if (n < 1 || n > kFunctions) return "            ";
+  return std::string_view(kNames[n - 1], 12);
+}
 
 }  // namespace velto

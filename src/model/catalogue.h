@@ -6,7 +6,9 @@
 // blank-padded, which is also a FORTRAN 77 expression in X.
 // FOFX and SUIT with n outside 1..60 write "FOFX: NO SUCH FUNCTION!" or
 // "SUIT: NO SUCH FUNCTION!" and CR LF to standard output and stop the program
-// with status 0 (a consistency stop). FUNNAM does not check n.
+// with status 0 (a consistency stop). FUNNAM does not check n; outside 1..60
+// it gives twelve blanks. None of them reads or writes the shared state.
+// FOFX does not check x: callers evaluate only inside a range SUIT admits.
 #ifndef VELTO_MODEL_CATALOGUE_H_
 #define VELTO_MODEL_CATALOGUE_H_
 
