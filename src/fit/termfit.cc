@@ -1,8 +1,137 @@
-// Placeholder: replaced by the real routine.
 #include "fit/termfit.h"
+
+#include <cstdint>
+
+#include "console/format.h"
+#include "console/printer.h"
+#include "console/screen.h"
+#include "driver/shared_state.h"
+#include "fit/kernels.h"
+#include "fit/seltrm.h"
+#include "fit/simeq.h"
+#include "model/catalogue.h"
 
 namespace velto {
 
-void FITMOD() {}
+namespace {
+
+const float kZero = 0.0f;
+
+// s + a * b, formed in double and rounded to float: one step of a running sum.
+inline float AddProduct(float s, float a, float b) {
+  return static_cast<float>(static_cast<double>(s) +
+                            static_cast<double>(a) * static_cast<double>(b));
+}
+
+// The twenty values of point i in DESIGN, term 1 first.
+inline const float* DesignRow(int i) {
+  return G.DESIGN.data() + (i - 1) * G.DESIGN.rows();
+}
+
+}  // namespace
+
+void DESCOL(int k) {
+  const int m = G.NPTS;
+  const int f = G.TFUN(k);
+  if (f == 1) {
+    for (int i = 1; i <= m; ++i) G.DESIGN(k, i) = 1.0f;
+    return;
+  }
+  const int c = G.TCOL(k);
+  for (int i = 1; i <= m; ++i) G.DESIGN(k, i) = FOFX(G.DATTAB(c, i), f);
+}
+
+void NRMFIT() {
+  const int m = G.NPTS;
+  const int n = G.NTERM;
+  if (n >= 1) {
+    VELTO_BOUND(n, kMaxTerms);
+    VCOPY(&kZero, 0, G.BVEC.at(1), 1, n);
+    VCOPY(&kZero, 0, G.AMAT.at(1), 1, n * n);
+  }
+  float* a = G.AMAT.data();
+  float* b = G.BVEC.data();
+  const int ycol = G.ICOL(1);
+  // Every element keeps its own running sum over the points in order; the
+  // order among elements within a point does not change any of them, so
+  // the loop runs down the columns of AMAT, where storage is consecutive.
+  for (int i = 1; i <= m; ++i) {
+    const float y = G.DATTAB(ycol, i);
+    const float* d = DesignRow(i);
+    for (int k = 0; k < n; ++k) b[k] = AddProduct(b[k], d[k], y);
+    for (int j = 0; j < n; ++j) {
+      float* col = a + j * n;
+      const float dj = d[j];
+      for (int k = 0; k < n; ++k) col[k] = AddProduct(col[k], d[k], dj);
+    }
+  }
+  SIMEQ(G.AMAT.data(), G.BVEC.data(), G.COEF.data(), G.SOLWK.data(), n, &G.IERR);
+}
+
+FitFigures FITSTA() {
+  const int m = G.NPTS;
+  const int n = G.NTERM;
+  const int ycol = G.ICOL(1);
+  const float* c = G.COEF.data();
+  if (n >= 1) VELTO_BOUND(n, kMaxTerms);
+  float dsum[kMaxTerms] = {};
+  FitFigures fig = {0.0f, 0.0f, 0.0f, 0.0f};
+  for (int i = 1; i <= m; ++i) {
+    const float y = G.DATTAB(ycol, i);
+    const float* d = DesignRow(i);
+    float r = y;
+    for (int k = 0; k < n; ++k)
+      r = static_cast<float>(static_cast<double>(r) -
+                             static_cast<double>(d[k]) * static_cast<double>(c[k]));
+    G.RESID(i) = r;
+    fig.T = AddProduct(fig.T, y, y);
+    fig.S = AddProduct(fig.S, r, r);
+    for (int k = 0; k < n; ++k) dsum[k] = AddProduct(dsum[k], d[k], d[k]);
+  }
+  float cc = 0.0f;
+  for (int k = 0; k < n; ++k)
+    cc = static_cast<float>(static_cast<double>(cc) + static_cast<double>(dsum[k]) *
+                                                          static_cast<double>(c[k]) *
+                                                          static_cast<double>(c[k]));
+  fig.C = static_cast<float>(static_cast<double>(cc) / static_cast<double>(fig.T));
+  if (fig.S > kExactFit) {
+    const double t = fig.T;
+    const double s = fig.S;
+    fig.F = static_cast<float>(static_cast<double>(m - n) * ((t - s) / s) /
+                               static_cast<double>(n));
+  }
+  return fig;
+}
+
+void FITMOD() {
+  if (G.AUTO && !SELTRM()) {
+    if (G.QUIT) return;
+    SCRTXT("<");
+    return;
+  }
+  const int n = G.NTERM;
+  for (int k = 1; k <= n; ++k) DESCOL(k);
+  NRMFIT();
+  if (G.IERR != 0) {
+    SCRTXT("<");
+    return;
+  }
+
+  SHOWLN("<");
+  SHOWLN("term variable function      coefficient<");
+  for (int k = 1; k <= n; ++k) {
+    Fmt().I(3, k).X(4).T("X=X").I(1, G.TCOL(k)).X(3).A(12, FUNNAM(G.TFUN(k)))
+        .X(1).E(12, 5, G.COEF(k)).T("<").Out();
+    SHOWLN(G.OUTLIN);
+  }
+
+  const FitFigures fig = FITSTA();
+  SHOWLN("<");
+  SHOWLN("    residual   compactness    F-value<");
+  const float shown[3] = {fig.S, fig.C, fig.F};
+  Fmt().R(3, [&shown](Fmt& f, int i) { f.X(1).E(12, 5, shown[i - 1]); }).T("<").Out();
+  SHOWLN(G.OUTLIN);
+  SCRTXT("<");
+}
 
 }  // namespace velto

@@ -1,10 +1,43 @@
-// FITMOD: the fitting step. IERR 0: TERMS, DESIGN and RESID hold the fit; nonzero: no fit could be made.
+// Term fitting: the least-squares fit of the terms in TERMS to the dependent
+// column, its coefficient table and its fit figures.
+//
+// FITMOD, the fitting step of the main flow: when AUTO is set, SELTRM first
+// chooses the terms; then every DESIGN column is computed afresh, the normal
+// equations are solved and the coefficient table and fit figures are shown
+// (SHOWLN), then "<" (screen only). Reads NPTS, DATTAB, ICOL(1), AUTO and
+// TERMS; writes DESIGN, AMAT, BVEC, SOLWK, COEF, RESID, IERR (and through
+// SELTRM NTERM, TCOL, TFUN). IERR 0: TERMS, DESIGN and RESID hold the fit;
+// nonzero: no fit could be made (1 no terms, 2 singular, 3 the automatic
+// choice found no first term), only "<" after what SELTRM showed. When the
+// console input ends inside SELTRM, QUIT is set and FITMOD returns at once.
+//
+// DESCOL(k): DESIGN(k, 1..NPTS) from TCOL(k) and TFUN(k); exactly 1.0 for
+// function 1, whatever TCOL(k) holds.
+// NRMFIT: the normal equations of terms 1..NTERM in AMAT (leading dimension
+// NTERM) and BVEC, solved by SIMEQ into COEF; IERR as SIMEQ leaves it.
+// FITSTA: RESID(1..NPTS) from DESIGN and COEF, and the fit figures.
 #ifndef VELTO_FIT_TERMFIT_H_
 #define VELTO_FIT_TERMFIT_H_
 
 namespace velto {
 
+// The fit figures, single precision: S the residual (sum of squared
+// residuals), T the sum of squared dependent values, C the compactness,
+// F the F-value (0.0 when S is at most 1.0E-18).
+struct FitFigures {
+  float S;
+  float T;
+  float C;
+  float F;
+};
+
+// A residual at or below this is an exact fit: no F-value, no further step.
+constexpr float kExactFit = 1.0E-18f;
+
 void FITMOD();
+void DESCOL(int k);
+void NRMFIT();
+FitFigures FITSTA();
 
 }  // namespace velto
 
