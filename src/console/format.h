@@ -11,18 +11,21 @@
 //                before the point: .50000), and zero; otherwise as E
 //   R(r, fn)     fn(fmt, i) for i = 1..r: a repeat group
 // Digits come from the exact decimal value of the float, rounded half away
-// from zero. A value that does not fit, infinity and NaN fill the field
-// with '*'.
+// from zero; negative zero is written as zero. A value that does not fit,
+// infinity and NaN fill the field with '*'. The record is held in fixed
+// storage of kRecordMax characters; characters past that are dropped (no
+// record of the system is longer than OUTLIN's 80).
 #ifndef VELTO_CONSOLE_FORMAT_H_
 #define VELTO_CONSOLE_FORMAT_H_
 
-#include <string>
 #include <string_view>
 
 namespace velto {
 
 class Fmt {
  public:
+  static constexpr int kRecordMax = 160;
+
   Fmt& T(std::string_view text);
   Fmt& I(int w, long value);
   Fmt& A(int w, std::string_view value);
@@ -35,13 +38,19 @@ class Fmt {
     return *this;
   }
 
-  const std::string& str() const { return rec_; }
+  std::string_view str() const { return std::string_view(rec_, static_cast<size_t>(len_)); }
   // Writes the record into OUTLIN: its first 80 characters, blank-filled.
   void Out() const;
 
  private:
+  void Append(const char* p, int n);
+  void Blanks(int n);
   void Stars(int w);
-  std::string rec_;
+  // s (n characters) right-aligned in w columns, or w stars when longer.
+  void Field(int w, const char* s, int n);
+
+  char rec_[kRecordMax];
+  int len_ = 0;
 };
 
 }  // namespace velto

@@ -1,27 +1,233 @@
-// Placeholder printed copy: the destination is always nothing. Replaced by
-// the real printer and spool file.
 #include "console/printer.h"
+
+#include <atomic>
+#include <csignal>
+#include <string>
 
 #include "console/screen.h"
 #include "driver/shared_state.h"
+#include "platform/env.h"
 
 namespace velto {
 
-void SPOOL(std::string_view name, int16_t* status) {
-  TTYOUT("printer output spooled to: ");
-  TTYOUT(name.substr(0, name.find(' ')));
+namespace {
+
+enum class Dest { kNothing, kPrinter, kScreen, kFile };
+
+Dest dest = Dest::kPrinter;
+
+// The spool file. fd, fill and writing are also read by SpoolEmergencyClose
+// from a signal handler, hence sig_atomic_t and the fences around them.
+struct SpoolFile {
+  char SPLBUF[kSpoolBufLen];
+  volatile std::sig_atomic_t fill = 0;     // bytes held in SPLBUF
+  volatile std::sig_atomic_t fd = -1;      // the open file, -1 when none
+  volatile std::sig_atomic_t writing = 0;  // SPLBUF is on its way to the file
+  char name[kSpoolNameMax];                // as shown in the messages
+  int name_len = 0;
+  bool write_failed = false;  // the failure has been told
+};
+SpoolFile spool;
+
+// The spooler's copy, sent to it in blocks of the same size.
+struct PrinterJob {
+  char buf[kSpoolBufLen];
+  int fill = 0;
+  bool started = false;  // the first character has been printed
+  bool running = false;  // the spooler was started and not yet ended
+  bool failed = false;   // the copy is discarded; the failure has been told
+};
+PrinterJob printer;
+
+// A message of our own, on a line of its own.
+void Tell(std::string_view text) {
+  if (SCREEN().col != 0) TTYOUT("\r\n");
+  TTYOUT(text);
   TTYOUT("\r\n");
-  *status = 0;
 }
 
-void PRTTXT(std::string_view) {}
-void PRTPAG() {}
+// ---- The spooler ----
+
+void PrinterFails() {
+  if (printer.failed) return;
+  printer.failed = true;
+  Tell("printer not available - printed copy discarded");
+}
+
+void PrinterPut(char ch) {
+  if (printer.failed) return;
+  if (!printer.started) {
+    printer.started = true;
+    printer.running = ENV().PrinterStart();
+    if (!printer.running) {
+      PrinterFails();
+      return;
+    }
+  }
+  if (printer.fill == kSpoolBufLen) {
+    printer.fill = 0;
+    if (!ENV().PrinterWrite(printer.buf, kSpoolBufLen)) {
+      PrinterFails();
+      return;
+    }
+  }
+  printer.buf[printer.fill++] = ch;
+}
+
+// Ends the copy: the rest goes out, the spooler is waited for.
+void PrinterEnd() {
+  if (printer.running) {
+    bool ok = printer.failed || printer.fill == 0 ||
+              ENV().PrinterWrite(printer.buf, static_cast<size_t>(printer.fill));
+    ok = ENV().PrinterFinish() && ok;
+    if (!ok) PrinterFails();
+  }
+  printer.fill = 0;
+  printer.started = false;
+  printer.running = false;
+  printer.failed = false;
+}
+
+// ---- The spool file ----
+
+void SpoolWrite() {
+  const int n = spool.fill;
+  if (n == 0 || spool.fd < 0) return;
+  spool.writing = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const int rc = ENV().Write(spool.fd, spool.SPLBUF, static_cast<size_t>(n));
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  spool.fill = 0;
+  spool.writing = 0;
+  if (rc != 0 && !spool.write_failed) {
+    spool.write_failed = true;
+    Tell("spool failure - unable to write file");
+  }
+}
+
+void SpoolPut(char ch) {
+  if (spool.fd < 0) return;  // closed by a signal handler
+  if (spool.fill == kSpoolBufLen) SpoolWrite();
+  spool.SPLBUF[spool.fill] = ch;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  spool.fill = spool.fill + 1;
+}
+
+void SpoolClose() {
+  TTYOUT("printer output terminated to: ");
+  TTYOUT(std::string_view(spool.name, static_cast<size_t>(spool.name_len)));
+  TTYOUT("\r\n");
+  SpoolPut(kSpoolEnd);
+  SpoolWrite();
+  const int fd = spool.fd;
+  spool.fd = -1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (fd >= 0) ENV().Close(fd);
+  spool.fill = 0;
+}
+
+// ---- Sending ----
+
+void Send(const char* p, size_t n) {
+  switch (dest) {
+    case Dest::kNothing:
+      return;
+    case Dest::kScreen:
+      TTYOUT(std::string_view(p, n));
+      return;
+    case Dest::kPrinter:
+      for (size_t i = 0; i < n; ++i) PrinterPut(p[i]);
+      return;
+    case Dest::kFile:
+      for (size_t i = 0; i < n; ++i) SpoolPut(p[i]);
+      return;
+  }
+}
+
+bool InNameSet(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' || c == '\\' ||
+         c == '.';
+}
+
+}  // namespace
+
+void SPOOL(std::string_view name, int16_t* status) {
+  if (dest == Dest::kFile) SpoolClose();
+  if (dest == Dest::kPrinter) PrinterEnd();
+  dest = Dest::kPrinter;
+
+  char taken[kSpoolNameMax];
+  int len = 0;
+  for (char c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!InNameSet(c)) break;
+    if (len == kSpoolNameMax) {
+      TTYOUT("spool failure - syntax error\r\n");
+      *status = 1;
+      return;
+    }
+    taken[len++] = c;
+  }
+  const std::string_view shown(taken, static_cast<size_t>(len));
+  TTYOUT("printer output spooled to: ");
+  TTYOUT(shown);
+  TTYOUT("\r\n");
+
+  *status = 0;
+  if (shown == "NUL") {
+    dest = Dest::kNothing;
+    return;
+  }
+  if (shown == "PRN") return;
+  if (shown == "CON") {
+    dest = Dest::kScreen;
+    return;
+  }
+
+  // A new file only: the create fails on an existing name, a directory or a
+  // link, so nothing that exists is ever written to.
+  std::string path(shown);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  int fd = -1;
+  if (len == 0 || ENV().CreateNew(path, &fd) != 0) {
+    TTYOUT("spool failure - unable to create/open new file\r\n");
+    *status = 2;
+    return;
+  }
+  for (int i = 0; i < len; ++i) spool.name[i] = taken[i];
+  spool.name_len = len;
+  spool.fill = 0;
+  spool.writing = 0;
+  spool.write_failed = false;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  spool.fd = fd;
+  dest = Dest::kFile;
+}
+
+void PRTTXT(std::string_view text) {
+  const size_t end = text.find_first_of("<_");
+  Send(text.data(), end == std::string_view::npos ? text.size() : end);
+  if (end != std::string_view::npos && text[end] == '<') Send("\r\n", 2);
+}
+
+void PRTPAG() { Send("\f\r\n", 3); }
 
 void SHOWLN(std::string_view text) {
   SCRTXT(text);
   if (G.PRCOPY) PRTTXT(text);
 }
 
-void SpoolEmergencyClose() {}
+void SpoolEmergencyClose() {
+  const int fd = spool.fd;
+  if (fd < 0) return;
+  spool.fd = -1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  // While a block is being written it counts as written: writing it again
+  // would double it in the file.
+  if (!spool.writing && spool.fill > 0)
+    ENV().Write(fd, spool.SPLBUF, static_cast<size_t>(spool.fill));
+  ENV().Close(fd);
+}
 
 }  // namespace velto

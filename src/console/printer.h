@@ -1,13 +1,19 @@
 // The printed copy: a destination for report lines beside the screen.
 //
 // Destinations, chosen by name in SPOOL: "NUL" nothing, "PRN" the print
-// spooler (`lp`), "CON" the screen by teletype output, any other name a new
-// spool file written through a 512-byte buffer SPLBUF and closed with byte 26.
-// The printer is the destination at program start and after every close.
+// spooler (ENV().Printer*, started at the first character printed and ended
+// at the next SPOOL), "CON" the screen by teletype output, any other name a
+// new spool file written through the 512-byte buffer SPLBUF and closed with
+// byte 26. The printer is the destination at program start and after every
+// SPOOL that closes a spool file. Reads PRCOPY (SHOWLN).
 //
 // SPOOL status: 0 set; 1 "spool failure - syntax error" (more than 128 name
 // characters); 2 "spool failure - unable to create/open new file" (an
-// existing name, or creation failed). Its messages go by teletype output.
+// existing name or link, or creation failed). Its messages go by teletype
+// output. Two faults are told once each, on a line of their own: a spooler
+// that cannot be started or fails ("printer not available - printed copy
+// discarded": the rest of that copy is dropped) and a failed write of the
+// spool buffer ("spool failure - unable to write file": the run goes on).
 #ifndef VELTO_CONSOLE_PRINTER_H_
 #define VELTO_CONSOLE_PRINTER_H_
 
@@ -16,7 +22,13 @@
 
 namespace velto {
 
-// Closes an open spool file, then sets the destination from name.
+constexpr int kSpoolBufLen = 512;   // bytes of SPLBUF
+constexpr int kSpoolNameMax = 128;  // characters of a spool file name
+constexpr char kSpoolEnd = 26;      // closes a spool file (control-Z)
+
+// Closes an open spool file (or ends the spooler's copy), then sets the
+// destination from name: its characters upper-cased, up to the first one
+// outside A-Z 0-9 ':' '\' '.'; a backslash separates directories.
 void SPOOL(std::string_view name, int16_t* status);
 // Sends text to the destination up to its first marker: '<' sends CR LF,
 // '_' ends without a line end.
@@ -26,8 +38,10 @@ void PRTPAG();
 // SCRTXT(text); then PRTTXT(text) while PRCOPY is on.
 void SHOWLN(std::string_view text);
 
-// Writes out what a spool file holds and closes it, without a message; for
-// the signal handlers (async-signal-safe: write and close only).
+// Writes out what the spool buffer holds and closes the spool file, without
+// a message and without the closing byte; for the signal handlers
+// (async-signal-safe: one write and one close on fixed storage). Printing
+// after it is discarded.
 void SpoolEmergencyClose();
 
 }  // namespace velto
