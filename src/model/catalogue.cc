@@ -46,13 +46,16 @@ static_assert(AllNamesTwelve(), "every name is 12 characters, left-aligned");
 // values widened. Read through volatile so that no compiler can see a
 // constant exponent and swap the library power for multiplications or a
 // square root: every build must give the same bits.
+constexpr double kThird = static_cast<double>(1.0f / 3.0f);       // 0.333333343
+constexpr double kTwoThirds = static_cast<double>(2.0f / 3.0f);   // 0.666666687
 const volatile double kExponent[kFunctions + 1] = {
-    0.0,  0.0,  0.0,  3.0,  4.0,  5.0,  6.0,  7.0,  8.0,  9.0,  -1.0,
-    -2.0, -3.0, -4.0, -5.0, -6.0, -7.0, -8.0, -9.0, 0.0,  0.0,  0.25,
-    static_cast<double>(1.0f / 3.0f), 0.5, static_cast<double>(2.0f / 3.0f),
-    0.75, -0.25, -static_cast<double>(1.0f / 3.0f), -0.5,
-    -static_cast<double>(2.0f / 3.0f), -0.75,
+    0.0,                                                       // unused
+    0.0,   0.0,  0.0,   3.0,   4.0,  5.0,  6.0,  7.0,  8.0,  9.0,  // 1-10
+    -1.0,  -2.0, -3.0,  -4.0,  -5.0, -6.0, -7.0, -8.0, -9.0, 0.0,  // 11-20
+    0.0,   0.25, kThird, 0.5,  kTwoThirds, 0.75,                   // 21-26
+    -0.25, -kThird, -0.5, -kTwoThirds, -0.75,                      // 27-31
 };
+static_assert(sizeof kExponent / sizeof kExponent[0] == 61);
 
 // The consistency stop: a number outside 1..60 reached the catalogue, which
 // no user input can cause.
