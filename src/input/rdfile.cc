@@ -1,8 +1,85 @@
-// Placeholder: replaced by the real routine.
 #include "input/rdfile.h"
+
+#include <cstdint>
+
+#include "console/format.h"
+#include "console/printer.h"
+#include "console/rdline.h"
+#include "console/screen.h"
+#include "driver/shared_state.h"
+#include "input/kbdent.h"
+#include "input/scanum.h"
+#include "input/txfile.h"
 
 namespace velto {
 
-void RDFILE() {}
+namespace {
+
+constexpr int kNameLen = 64;  // characters of the typed file name
+
+}  // namespace
+
+void RDFILE() {
+  char name[kNameLen];
+  SCRTXT("enter file name _");
+  if (RDLINE(name, kNameLen) != LineStatus::kRead) {
+    G.QUIT = true;
+    TXCLOS();
+    return;
+  }
+  int16_t status = 1;
+  if (LASTNB(name, kNameLen) != 0) TXOPEN(name, -1, &status);
+  if (status != 0) {
+    Fmt().T("file could not be opened<").Out();
+    SCRTXT(G.OUTLIN);
+    G.QUIT = true;
+    return;
+  }
+  if (!ASKCOL()) {
+    G.QUIT = true;
+    TXCLOS();
+    return;
+  }
+
+  G.NPTS = 0;
+  int32_t lines = 0;  // lines handed out by the reader, data or not
+  for (;;) {
+    int16_t nch, eof;
+    TXREAD(G.INPLIN.data(), kInputLen, &nch, &status, &eof);
+    if (status != 0 || eof != 0) break;  // a read error ends the file too
+    if (lines < INT32_MAX) ++lines;
+    int16_t npos;
+    SCANUM(G.INPLIN.data(), kInputLen, &npos, G.SCNVAL.data(), G.NCOLS, &G.IERR);
+    if (G.IERR != 0) continue;
+    if (G.NPTS == kMaxPoints) {
+      Fmt().T("maximum number of points reached ").I(3, kMaxPoints).T("<").Out();
+      SCRTXT(G.OUTLIN);
+      break;
+    }
+    ++G.NPTS;
+    for (int j = 1; j <= G.NCOLS; ++j) G.DATTAB(j, G.NPTS) = G.SCNVAL(j);
+  }
+
+  Fmt().T("lines read").I(4, lines).T("  data points found").I(4, G.NPTS).T("<").Out();
+  SCRTXT(G.OUTLIN);
+  if (G.PRCOPY) {
+    PRTTXT("<");
+    Fmt()
+        .T("data file: ")
+        .A(12, std::string_view(name, kNameLen))
+        .T("  lines read")
+        .I(4, lines)
+        .T("  data points found")
+        .I(4, G.NPTS)
+        .T("<")
+        .Out();
+    PRTTXT(G.OUTLIN);
+  }
+  if (G.NPTS < kMinPoints) {
+    SCRTXT("too few points to correlate<");
+    G.QUIT = true;
+  }
+  TXCLOS();
+}
 
 }  // namespace velto

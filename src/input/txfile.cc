@@ -1,0 +1,138 @@
+#include "input/txfile.h"
+
+#include <cstdint>
+#include <string>
+
+#include "platform/env.h"
+
+namespace velto {
+
+TxFile TXFILE;
+
+namespace {
+
+constexpr int kNameLen = 64;
+
+// What a byte of the file does to the line.
+enum ByteClass : uint8_t { kKeep, kDrop, kCr, kLf, kTab, kEof };
+
+struct ClassTable {
+  ByteClass c[256];
+  constexpr ClassTable() : c() {
+    for (int b = 0; b < 256; ++b) c[b] = (b < 32 || b > 126) ? kDrop : kKeep;
+    c[13] = kCr;
+    c[10] = kLf;
+    c[9] = kTab;
+    c[26] = kEof;
+  }
+};
+constexpr ClassTable kClass;
+
+}  // namespace
+
+void TXOPEN(const char* name, int16_t mode, int16_t* status) {
+  TxFile& f = TXFILE;
+  if (f.open) {
+    *status = 1;
+    return;
+  }
+  f.lines = 0;
+  f.ended = false;
+  f.after_cr = false;
+  f.pos = 0;
+  f.fill = 0;
+  *status = 0;
+  if (mode >= 0 || name[0] == ' ' || name[0] == '\0') {
+    *status = 1;
+    return;
+  }
+  int n = 0;
+  while (n < kNameLen && name[n] != ' ' && name[n] != '\0') ++n;
+  int fd = -1;
+  const int err = ENV().OpenRead(std::string(name, static_cast<size_t>(n)), &fd);
+  if (err != 0) {
+    *status = static_cast<int16_t>(err);
+    return;
+  }
+  f.handle = fd;
+  f.open = true;
+}
+
+void TXREAD(char* line, int16_t len, int16_t* nch, int16_t* status, int16_t* eof) {
+  TxFile& f = TXFILE;
+  *nch = 0;
+  *eof = 0;
+  if (!f.open || len < 0 || len > 255) {
+    *status = 1;
+    return;
+  }
+  *status = 0;
+  int k = 0;           // characters stored
+  bool begun = false;  // a byte of this line has been taken
+  bool done = false;   // a line end was met
+  while (!done) {
+    if (f.pos == f.fill) {
+      if (f.ended) break;
+      const long got = ENV().Read(f.handle, f.buf, kTxBlock);
+      if (got < 0) {
+        // The line cut short by the error is not handed out.
+        f.ended = true;
+        *status = static_cast<int16_t>(-got);
+        return;
+      }
+      f.pos = 0;
+      f.fill = static_cast<int32_t>(got);
+      if (got == 0) {
+        f.ended = true;
+        break;
+      }
+    }
+    // The block is walked with locals: stores into line may alias TXFILE.
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(f.buf) + f.pos;
+    const unsigned char* const end = reinterpret_cast<const unsigned char*>(f.buf) + f.fill;
+    if (f.after_cr) {
+      f.after_cr = false;
+      if (*p == '\n') ++p;
+    }
+    while (p < end) {
+      const unsigned char c = *p++;
+      const ByteClass cls = kClass.c[c];
+      if (cls == kKeep) {
+        begun = true;
+        if (k < len) line[k++] = static_cast<char>(c);
+      } else if (cls == kCr || cls == kLf) {
+        f.after_cr = cls == kCr;
+        done = true;
+        break;
+      } else if (cls == kTab) {
+        begun = true;
+        if (k < len) line[k++] = ' ';
+      } else if (cls == kDrop) {
+        begun = true;
+      } else {  // byte 26
+        f.ended = true;
+        p = end;
+        break;
+      }
+    }
+    f.pos = static_cast<int32_t>(p - reinterpret_cast<const unsigned char*>(f.buf));
+    if (f.ended && !done) break;
+  }
+  // A line begun without a line end before the file ended is still a line.
+  if (!done && !begun) {
+    *eof = 1;
+    return;
+  }
+  for (int i = k; i < len; ++i) line[i] = ' ';
+  *nch = static_cast<int16_t>(k);
+  if (f.lines < INT32_MAX) ++f.lines;
+}
+
+void TXCLOS() {
+  TxFile& f = TXFILE;
+  if (!f.open) return;
+  ENV().Close(f.handle);
+  f.open = false;
+}
+
+}  // namespace velto
