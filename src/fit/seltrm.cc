@@ -8,6 +8,7 @@
 #include "console/rdline.h"
 #include "console/screen.h"
 #include "driver/shared_state.h"
+#include "fit/basis.h"
 #include "fit/termfit.h"
 #include "input/scanum.h"
 #include "model/catalogue.h"
@@ -17,30 +18,16 @@ namespace velto {
 namespace {
 
 constexpr int kSine = 41;        // "SIN(X)": functions 42 to 60 share its rule
-constexpr float kSffStart = 1.0E-19f;  // keeps the score of an all-zero function defined
 constexpr float kMaxCompact = 10.0f;
 constexpr float kMinF = 100.0f;
 
 // SUITAB(c, N): function N may be tried on data column c.
-Mat<bool, kMaxCols, kFunctions> SUITAB;
+SuitTable SUITAB;
 
 // The column and function of the best candidate. Never reset: a step in
 // which nothing scores takes the previous step's term again.
 int16_t best_col = 0;
 int16_t best_fun = 0;
-
-// The basis values of the model's variables, computed once per selection:
-// every step scores against a new residual but the same values. For
-// variable j its suitable functions are packed into slots 0..count-1 in
-// increasing function number; sff holds each one's sum of squares.
-struct Basis {
-  int count[kMaxIndep];
-  int16_t fun[kMaxIndep][kFunctions];
-  int slot[kMaxIndep][kFunctions + 1];  // slot of function N, -1 when unsuitable
-  float sff[kMaxIndep][kFunctions];
-  float value[kMaxIndep][kMaxPoints][kFunctions];  // [j][point][slot]
-};
-Basis basis;
 
 inline float AddProduct(float s, float a, float b) {
   return static_cast<float>(static_cast<double>(s) +
@@ -98,48 +85,6 @@ bool ChooseCandidates() {
   return true;
 }
 
-void FillBasis() {
-  const int m = G.NPTS;
-  for (int j = 0; j < G.NIND; ++j) {
-    const int c = G.ICOL(j + 2);
-    int count = 0;
-    basis.slot[j][0] = -1;
-    for (int f = 1; f <= kFunctions; ++f) {
-      basis.slot[j][f] = -1;
-      if (!SUITAB(c, f)) continue;
-      basis.slot[j][f] = count;
-      basis.fun[j][count] = static_cast<int16_t>(f);
-      basis.sff[j][count] = kSffStart;
-      ++count;
-    }
-    basis.count[j] = count;
-    float* sff = basis.sff[j];
-    const int16_t* fun = basis.fun[j];
-    for (int i = 1; i <= m; ++i) {
-      const float x = G.DATTAB(c, i);
-      float* row = basis.value[j][i - 1];
-      for (int s = 0; s < count; ++s) {
-        const float v = FOFX(x, fun[s]);
-        row[s] = v;
-        sff[s] = AddProduct(sff[s], v, v);
-      }
-    }
-  }
-}
-
-// SF of every suitable function of variable j against the residual.
-void ScoreSums(int j, float* sf) {
-  const int m = G.NPTS;
-  const int count = basis.count[j];
-  for (int s = 0; s < count; ++s) sf[s] = 0.0f;
-  const float* resid = G.RESID.data();
-  for (int i = 0; i < m; ++i) {
-    const float r = resid[i];
-    const float* row = basis.value[j][i];
-    for (int s = 0; s < count; ++s) sf[s] = AddProduct(sf[s], r, row[s]);
-  }
-}
-
 bool EarlierTerm(int n, int c, int f) {
   for (int k = 1; k < n; ++k)
     if (G.TCOL(k) == c && G.TFUN(k) == f) return true;
@@ -160,7 +105,7 @@ bool SELTRM() {
   int limit = 0;
   if (!AskTermLimit(&limit)) return false;
   if (!ChooseCandidates()) return false;
-  FillBasis();
+  FillBasis(SUITAB);
 
   const int m = G.NPTS;
   const int ycol = G.ICOL(1);
@@ -178,6 +123,8 @@ bool SELTRM() {
   bool intercept = false;
   G.NTERM = 0;
 
+  Vec<float, kFunctions> sf;
+  Vec<float, kFunctions> sff;
   int n = 0;
   bool accepted = false;
   for (;;) {
@@ -185,18 +132,16 @@ bool SELTRM() {
     G.NTERM = static_cast<int16_t>(n);
     float best = 0.0f;
     bool scored = false;
-    for (int j = 0; j < G.NIND; ++j) {
-      const int c = G.ICOL(j + 2);
-      float sf[kFunctions];
-      ScoreSums(j, sf);
+    for (int j = 1; j <= G.NIND; ++j) {
+      const int c = G.ICOL(j + 1);
+      ScoreSums(j, &sf, &sff);
       for (int f = 1; f <= kFunctions; ++f) {
-        if (f == 1 && intercept) continue;
         if (!SUITAB(c, f)) continue;
+        if (f == 1 && intercept) continue;
         if (EarlierTerm(n, c, f)) continue;
-        const int slot = basis.slot[j][f];
-        const double sfd = sf[slot];
-        const float q = static_cast<float>(
-            sfd * sfd / static_cast<double>(basis.sff[j][slot]) / static_cast<double>(s));
+        const double sfd = sf(f);
+        const float q = static_cast<float>(sfd * sfd / static_cast<double>(sff(f)) /
+                                           static_cast<double>(s));
         if (std::fabs(q) > std::fabs(best)) {
           best = q;
           best_col = static_cast<int16_t>(c);
