@@ -1,8 +1,73 @@
-// Placeholder: replaced by the real routine.
 #include "driver/colsta.h"
+
+#include <cmath>
+
+#include "console/format.h"
+#include "console/printer.h"
+#include "console/screen.h"
+#include "driver/shared_state.h"
 
 namespace velto {
 
-void COLSTA() {}
+namespace {
+
+constexpr float kStartMin = 1.0E+30f;
+constexpr float kStartMax = -1.0E+30f;
+constexpr float kOverflow = 2.0E+9f;  // beyond it the fit's sums overflow
+
+}  // namespace
+
+void COLSTA() {
+  for (int j = 1; j <= G.NCOLS; ++j) {
+    float lo = kStartMin;
+    float hi = kStartMax;
+    for (int i = 1; i <= G.NPTS; ++i) {
+      const float x = G.DATTAB(j, i);
+      if (x < lo) lo = x;
+      if (x > hi) hi = x;
+    }
+    G.COLMIN(j) = lo;
+    G.COLMAX(j) = hi;
+    if (lo == hi) {
+      Fmt().T("data column ").I(1, j).T(" is invariant<").Out();
+      SCRTXT(G.OUTLIN);
+      G.QUIT = true;
+      return;
+    }
+    if (std::fmax(std::fabs(lo), std::fabs(hi)) >= kOverflow) {
+      Fmt().T("data column ").I(1, j).T(" is too large (overflow will occur)<").Out();
+      SCRTXT(G.OUTLIN);
+      G.QUIT = true;
+      return;
+    }
+  }
+
+  SHOWLN("<");
+  SHOWLN("col    minimum      maximum      average     std. dev.<");
+  const double n = G.NPTS;
+  for (int j = 1; j <= G.NCOLS; ++j) {
+    float s = 0.0f;
+    float q = 0.0f;
+    for (int i = 1; i <= G.NPTS; ++i) {
+      const double x = G.DATTAB(j, i);
+      s = static_cast<float>(static_cast<double>(s) + x);
+      q = static_cast<float>(static_cast<double>(q) + x * x);
+    }
+    const float a = static_cast<float>(static_cast<double>(s) / n);
+    // Rounding can make the estimate of a nearly constant column negative.
+    const double var = (static_cast<double>(q) - n * a * a) / (n - 1.0);
+    const float sd = var > 0.0 ? static_cast<float>(std::sqrt(var)) : 0.0f;
+    Fmt()
+        .I(2, j)
+        .X(1)
+        .G(13, 5, G.COLMIN(j))
+        .G(13, 5, G.COLMAX(j))
+        .G(13, 5, a)
+        .G(13, 5, sd)
+        .T("<")
+        .Out();
+    SHOWLN(G.OUTLIN);
+  }
+}
 
 }  // namespace velto

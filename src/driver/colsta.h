@@ -1,4 +1,12 @@
-// COLSTA: column checks and statistics. Sets COLMIN, COLMAX and shows the statistics table, or shows one refusal and sets QUIT.
+// COLSTA: the column checks and the statistics table.
+//
+// Reads NPTS, NCOLS, DATTAB. Sets COLMIN and COLMAX of every column and
+// shows the table "col minimum maximum average std. dev." with SHOWLN
+// (screen, and the printed copy while PRCOPY). Refuses the data, with one
+// message on the screen and QUIT set, at the first column that holds one
+// value throughout ("is invariant") or a value of magnitude 2.0E+9 or more
+// ("is too large"); no statistics are shown then. Writes OUTLIN.
+// REQUIRES: NPTS >= 1.
 #ifndef VELTO_DRIVER_COLSTA_H_
 #define VELTO_DRIVER_COLSTA_H_
 

@@ -1,6 +1,6 @@
 // An Env that passes everything to another one, except that file reads fail
-// with EIO once a budget of bytes has been read: a disk that breaks part-way
-// through a data file.
+// with EIO once a budget of bytes has been read (a disk that breaks part-way
+// through a data file), and that one chosen read of a console line fails.
 #ifndef VELTO_TESTS_INPUT_READ_ERROR_ENV_H_
 #define VELTO_TESTS_INPUT_READ_ERROR_ENV_H_
 
@@ -15,10 +15,17 @@ namespace velto {
 
 class ReadErrorEnv final : public Env {
  public:
-  ReadErrorEnv(Env* base, long budget) : base_(base), budget_(budget) {}
+  // budget: bytes of files read before the failures; fail_line: the
+  // console line read (1 the first) that fails, 0 none.
+  ReadErrorEnv(Env* base, long budget, int fail_line = 0)
+      : base_(base), budget_(budget), fail_line_(fail_line) {}
 
   ConsoleKind Console() override { return base_->Console(); }
   LineStatus ReadInputLine(std::string* line, size_t keep) override {
+    if (++lines_read_ == fail_line_) {
+      line->clear();
+      return LineStatus::kFailed;
+    }
     return base_->ReadInputLine(line, keep);
   }
   int ReadKeyByte(int timeout_ms) override { return base_->ReadKeyByte(timeout_ms); }
@@ -44,6 +51,8 @@ class ReadErrorEnv final : public Env {
  private:
   Env* base_;
   long budget_;
+  int fail_line_;
+  int lines_read_ = 0;
 };
 
 }  // namespace velto
