@@ -272,7 +272,10 @@ TEST_F(FortranTest, WrittenFunctionCompilesAndAgrees) {
       std::string input;
       for (const std::vector<float>& x : points) {
         std::string line;
-        for (int j : used) line += (line.empty() ? "" : " ") + Typed(x[static_cast<size_t>(j)]);
+        for (int j : used) {
+          if (!line.empty()) line += ' ';
+          line += Typed(x[static_cast<size_t>(j)]);
+        }
         input += line + "\n";
         char text[kInputLen];
         CHFILL(text, kInputLen, ' ');
@@ -301,13 +304,16 @@ TEST_F(FortranTest, WrittenFunctionCompilesAndAgrees) {
 
     // A program that calls the function at the data points and the typed
     // points and writes each value in full.
-    const std::string name = "X" + std::to_string(G.ICOL(1));
+    std::string name = "X";
+    name += std::to_string(G.ICOL(1));
     std::string program = "      PROGRAM CHECK\n";
     auto call = [&](const std::vector<float>& x) {
       std::string args;
       for (int j : used) {
         program += "      V" + std::to_string(j) + " = " + Real(x[static_cast<size_t>(j)]) + "\n";
-        args += (args.empty() ? "V" : ",V") + std::to_string(j);
+        if (!args.empty()) args += ',';
+        args += 'V';
+        args += std::to_string(j);
       }
       program += "      WRITE(*,'(1PE17.9)') " + name + "(" + args + ")\n";
     };
