@@ -118,7 +118,7 @@ std::vector<FitCase> Cases() {
          const float x3 = 1.0f + static_cast<float>((i * 7) % 10);
          if (j == 2) return x2;
          if (j == 3) return x3;
-         return 1.0f + 2.0f * std::sin(x2) + 0.5f * std::cos(2.0f * x2) + 0.3f * x3 + Noise(i);
+         return 10.0f + 3.0f * std::sin(x2) + std::cos(2.0f * x2) + 0.2f * x3 + Noise(i);
        },
        {}, How::kAutomaticFit, "5\nY\n"},
       {"automatic fit without sines", 3, {1, 2}, 15, 3,
@@ -213,7 +213,7 @@ TEST_F(FortranTest, WrittenFunctionCompilesAndAgrees) {
       FITMOD();
       ASSERT_EQ(G.IERR, 0);
       ASSERT_FALSE(G.QUIT);
-      ASSERT_GE(G.NTERM, 1);
+      ASSERT_GE(G.NTERM, 2);  // the data are made for several terms
     }
 
     // The used columns, in the order of the model.
