@@ -174,6 +174,8 @@ TEST(Evalf, ChangesOnlyItsOwnItems) {
   std::memcpy(&after, &G, sizeof G);
   EXPECT_TRUE(G.QUIT);
   EXPECT_EQ(G.IERR, 0);
+  // The input ended at the last prompt, which INPLIN still holds.
+  EXPECT_EQ(std::string(G.INPLIN.data(), kInputLen), "enter X2,X3 _" + std::string(115, ' '));
   after.OUTLIN = before.OUTLIN;
   after.INPLIN = before.INPLIN;
   after.SCNVAL = before.SCNVAL;
