@@ -299,7 +299,8 @@ TEST_F(Spool, BufferBoundaries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.printed);
-    const std::string name = "B" + std::to_string(c.printed);
+    std::string name = std::to_string(c.printed);
+    name.insert(0, 1, 'B');  // not "B" + ...: a false -Wrestrict in g++ 12
     ScriptedRun run("");
     WriteSpy spy(run.env);
     Env* prev = SetEnv(&spy);
