@@ -15,6 +15,8 @@ const char kUsage[] =
     "other columns, by least squares, and writes the formula as FORTRAN 77.\n"
     "\n"
     "  SPOOLFILE  a new file that receives the printed copy (it must not exist);\n"
+    "             the name is taken in capitals, made of letters, digits, ':',\n"
+    "             '.' and '\\' (which separates directories as '/' does);\n"
     "             PRN sends the printed copy to the print spooler (lp),\n"
     "             NUL discards it, CON shows it on the screen.\n"
     "  --help     show this text\n"
