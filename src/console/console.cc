@@ -1,5 +1,6 @@
 #include "console/face.h"
 
+#include "console/cp437.h"
 #include "platform/env.h"
 
 namespace velto {
@@ -17,9 +18,10 @@ void ConsoleStart() {
   ConsoleKind kind = ENV().Console();
   raw_keys = kind.raw_keys;
   input_ended = false;
-  stream_face = StreamFace();
+  stream_face = StreamFace(kind.raw_keys, kind.utf8);
   SCREEN() = Screen{};
-  face = kind.draw_screen ? MakeTerminalFace() : &stream_face;
+  Face* drawn = raw_keys ? TerminalStart(kind) : nullptr;
+  face = drawn ? drawn : &stream_face;
 }
 
 void ConsoleStop() {
@@ -40,7 +42,12 @@ void StreamFace::Emit(char ch) {
 }
 
 void StreamFace::OnPut(unsigned char ch) {
-  Emit(static_cast<char>(ch));
+  if (glyphs_) {
+    AppendGlyph(&pending_, ch, utf8_);
+    if (pending_.size() >= 4096) Flush(SCREEN());
+  } else {
+    Emit(static_cast<char>(ch));
+  }
   line_used_ = true;
 }
 

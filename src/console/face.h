@@ -5,7 +5,9 @@
 // character put on the screen; '\n' whenever the cursor moves to a new row
 // (line end, wrap after column 79, scroll before a text); BEL for the bell;
 // for SCRLIN a '\n' when the current output line is not empty. SCRCLR
-// writes nothing. Every answer is one line of standard input.
+// writes nothing. Every answer is one line of standard input. On a terminal
+// smaller than 80 x 25 the same stream is written, but a character put on
+// the screen goes out as its glyph (console/cp437.h), never as a control.
 //
 // The terminal face draws the 80 x 25 model in the top-left of a terminal of
 // at least 80 x 25 and reads keys one at a time (console/terminal_face.*).
@@ -43,6 +45,9 @@ Face& FACE();
 // terminal is smaller than 80 x 25.
 class StreamFace final : public Face {
  public:
+  // glyphs: the stream goes to a terminal (utf8: one that shows UTF-8).
+  explicit StreamFace(bool glyphs = false, bool utf8 = false)
+      : glyphs_(glyphs), utf8_(utf8) {}
   void OnPut(unsigned char ch) override;
   void OnNewRow() override;
   void OnBell() override;
@@ -53,6 +58,8 @@ class StreamFace final : public Face {
   void Emit(char ch);
   std::string pending_;
   bool line_used_ = false;  // the current output line holds characters
+  bool glyphs_;
+  bool utf8_;
 };
 
 // ---- Console input ----
@@ -63,10 +70,11 @@ bool ConsoleInputEnded();
 bool ConsoleRawKeys();
 void MarkConsoleInputEnded();
 
-// Terminal face hooks (console/terminal_face.cc): the face that draws the
-// screen on a terminal of at least 80 x 25; one decoded key (0..255, or -1
+// Terminal face hooks (console/terminal_face.cc), used while keys are raw:
+// starting afresh (the face that draws the screen when kind.draw_screen,
+// else nullptr: the stream face serves); one decoded key (0..255, or -1
 // when the input has ended); one edited line; putting the terminal back.
-Face* MakeTerminalFace();
+Face* TerminalStart(const ConsoleKind& kind);
 void TerminalRestore();
 int TerminalReadKey();
 LineStatus TerminalReadLine(std::string* line, int len);

@@ -46,10 +46,12 @@ void TtyChar(unsigned char ch) {
     case '\r':
       s.col = 0;
       return;
-    case '\n':
+    case '\n': {
+      const int col = s.col;  // a line feed only goes down
       NextRow();
-      s.col = 0;
+      s.col = col;
       return;
+    }
     case '\b':
       if (s.col > 0) --s.col;
       return;

@@ -22,6 +22,7 @@ enum class LineStatus { kRead, kEnded, kFailed };
 struct ConsoleKind {
   bool raw_keys = false;     // keys one at a time without echo (a terminal)
   bool draw_screen = false;  // the 80 x 25 screen drawn on a terminal
+  bool utf8 = false;         // the terminal shows UTF-8 (from the locale)
 };
 
 class Env {
@@ -34,8 +35,16 @@ class Env {
   // CR LF); at most `keep` bytes of it are kept, the rest is read and dropped.
   virtual LineStatus ReadInputLine(std::string* line, size_t keep) = 0;
   // Terminal face: the next byte typed, or -1 when the input has ended, or
-  // -2 when none came within timeout_ms (timeout_ms < 0 waits for ever).
+  // -2 when none came within timeout_ms (timeout_ms < 0 waits for ever) or
+  // when a resume cut the wait short (see ConsoleResumed).
   virtual int ReadKeyByte(int timeout_ms) = 0;
+  // Terminal face: puts the terminal back in the mode it had before
+  // Console(); safe to call more than once.
+  virtual void ConsoleRestore() {}
+  // Terminal face: true once after the program was stopped and continued (or
+  // the terminal resized): the keys are raw again and the whole screen is to
+  // be drawn afresh.
+  virtual bool ConsoleResumed() { return false; }
   virtual void WriteOut(std::string_view bytes) = 0;
 
   // ---- Files (descriptors are small non-negative ints) ----

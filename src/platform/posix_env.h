@@ -19,6 +19,8 @@ class PosixEnv final : public Env {
   ConsoleKind Console() override;
   LineStatus ReadInputLine(std::string* line, size_t keep) override;
   int ReadKeyByte(int timeout_ms) override;
+  void ConsoleRestore() override;
+  bool ConsoleResumed() override;
   void WriteOut(std::string_view bytes) override;
 
   int OpenRead(const std::string& name, int* fd) override;
@@ -37,6 +39,10 @@ class PosixEnv final : public Env {
   size_t inpos_ = 0;
   size_t inlen_ = 0;
   bool ineof_ = false;
+
+  // The console, settled by the first Console() call.
+  bool console_settled_ = false;
+  ConsoleKind console_kind_;
 
   // The spooler process and the pipe to it.
   pid_t lp_pid_ = -1;

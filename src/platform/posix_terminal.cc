@@ -1,10 +1,226 @@
-// Placeholder: the console is always the stream face. Replaced by the real
-// terminal handling.
+// The terminal side of the platform: which console this is, raw keys, and
+// putting the terminal back on every way out of the program.
+//
+// The keys are raw (no echo, no line buffering, CR kept as CR) with ISIG on,
+// so that Ctrl-C is SIGINT and Ctrl-Z is SIGTSTP. What the handlers touch is
+// written before they are installed or is a sig_atomic_t, and they call only
+// async-signal-safe functions.
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "console/printer.h"
 #include "platform/posix_env.h"
 
 namespace velto {
 
-ConsoleKind PosixEnv::Console() { return ConsoleKind{}; }
-int PosixEnv::ReadKeyByte(int) { return -1; }
+namespace {
+
+struct termios saved_mode;  // the terminal's mode before the program
+struct termios raw_mode;
+volatile sig_atomic_t raw_on = 0;   // the keys are raw now
+volatile sig_atomic_t drawn = 0;    // the screen is drawn (a scroll region set)
+volatile sig_atomic_t resumed = 0;  // continued or resized since last asked
+
+// Scroll region off (it homes the cursor, hence the save and restore around
+// it), plain attributes, cursor shown.
+const char kUndraw[] = "\0337\033[r\0338\033[0m\033[?25h";
+
+void WriteAll(const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(1, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+void SetMode(const struct termios* mode) {
+  while (::tcsetattr(0, TCSANOW, mode) != 0 && errno == EINTR) {
+  }
+}
+
+// Async-signal-safe. fresh_line: the program did not end its own last line
+// (a signal, exit() from inside a run), so the shell's prompt gets one.
+void Restore(bool fresh_line) {
+  if (!raw_on) return;
+  if (drawn) WriteAll(kUndraw, sizeof kUndraw - 1);
+  if (fresh_line) WriteAll("\r\n", 2);
+  SetMode(&saved_mode);
+  raw_on = 0;
+}
+
+void EnterRaw() {
+  raw_on = 1;  // first, so that a signal in between restores
+  SetMode(&raw_mode);
+}
+
+void SetHandler(int sig, void (*handler)(int)) {
+  struct sigaction sa;
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(sig, &sa, nullptr);
+}
+
+// Dies by sig with its default action (the caller's handler has run).
+void DieBy(int sig) {
+  SetHandler(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(sig);
+  ::_exit(128 + sig);  // a default action that does not end the process
+}
+
+void OnEnd(int sig) {
+  Restore(true);
+  SpoolEmergencyClose();
+  DieBy(sig);
+}
+
+void OnStop(int) {
+  const int saved_errno = errno;
+  const bool was_raw = raw_on;
+  Restore(true);
+  SetHandler(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(SIGTSTP);
+  // Continued: raw mode and the screen come back in the main flow
+  // (ConsoleResumed), where a stop by SIGTTOU cannot cut them short.
+  SetHandler(SIGTSTP, OnStop);
+  if (was_raw) resumed = 1;
+  errno = saved_errno;
+}
+
+void OnResume(int) { resumed = 1; }
+
+void RestoreAtExit() { Restore(true); }
+
+// A signal that was ignored when the program started (nohup, a background
+// job) stays ignored.
+void CatchUnlessIgnored(int sig, void (*handler)(int)) {
+  struct sigaction old;
+  if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+  SetHandler(sig, handler);
+}
+
+bool ContainsUtf8(const char* v) {
+  for (const char* p = v; *p; ++p) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(p[0]) == 'u' && lower(p[1]) == 't' && lower(p[2]) == 'f') {
+      const char* q = p + 3;
+      if (*q == '-') ++q;
+      if (q[0] == '8') return true;
+    }
+  }
+  return false;
+}
+
+// The locale's character set: the first of LC_ALL, LC_CTYPE, LANG that is
+// set decides.
+bool LocaleIsUtf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* v = ::getenv(name);
+    if (v != nullptr && *v != '\0') return ContainsUtf8(v);
+  }
+  return false;
+}
+
+}  // namespace
+
+ConsoleKind PosixEnv::Console() {
+  if (console_settled_) return console_kind_;
+  console_settled_ = true;
+  ConsoleKind kind;
+  // A run ended by a signal keeps what its spool file was given.
+  CatchUnlessIgnored(SIGINT, OnEnd);
+  CatchUnlessIgnored(SIGTERM, OnEnd);
+  CatchUnlessIgnored(SIGHUP, OnEnd);
+  CatchUnlessIgnored(SIGQUIT, OnEnd);
+  if (::isatty(0) && ::isatty(1) && ::tcgetattr(0, &saved_mode) == 0) {
+    kind.raw_keys = true;
+    struct winsize ws;
+    kind.draw_screen = ::ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_col >= 80 && ws.ws_row >= 25;
+    kind.utf8 = LocaleIsUtf8();
+    raw_mode = saved_mode;
+    raw_mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+    raw_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    raw_mode.c_lflag |= ISIG;
+    raw_mode.c_cc[VMIN] = 1;
+    raw_mode.c_cc[VTIME] = 0;
+    drawn = kind.draw_screen ? 1 : 0;
+    ::atexit(RestoreAtExit);
+    CatchUnlessIgnored(SIGTSTP, OnStop);
+    SetHandler(SIGCONT, OnResume);
+    if (kind.draw_screen) SetHandler(SIGWINCH, OnResume);
+    EnterRaw();
+  }
+  console_kind_ = kind;
+  return kind;
+}
+
+int PosixEnv::ReadKeyByte(int timeout_ms) {
+  // The resume signals are let in only inside ppoll, so that one arriving
+  // just before the wait still cuts it short.
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGCONT);
+  sigaddset(&block, SIGWINCH);
+  ::sigprocmask(SIG_BLOCK, &block, &old);
+  struct timespec ts;
+  ts.tv_sec = timeout_ms / 1000;
+  ts.tv_nsec = static_cast<long>(timeout_ms % 1000) * 1000000L;
+  int result;
+  for (;;) {
+    if (resumed) {
+      result = -2;
+      break;
+    }
+    struct pollfd pfd = {0, POLLIN, 0};
+    const int r = ::ppoll(&pfd, 1, timeout_ms < 0 ? nullptr : &ts, &old);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      result = -1;
+      break;
+    }
+    if (r == 0) {
+      result = -2;
+      break;
+    }
+    unsigned char byte;
+    const ssize_t n = ::read(0, &byte, 1);
+    if (n == 1) {
+      result = byte;
+      break;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    result = -1;  // the end of the input, or the terminal is gone (EIO)
+    break;
+  }
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  return result;
+}
+
+void PosixEnv::ConsoleRestore() { Restore(false); }
+
+bool PosixEnv::ConsoleResumed() {
+  if (!resumed) return false;
+  resumed = 0;
+  if (console_kind_.raw_keys) EnterRaw();
+  return true;
+}
 
 }  // namespace velto

@@ -1,0 +1,26 @@
+// The glyphs of the PC screen's character set (code page 437) on a terminal.
+//
+// Every one of the 256 character codes has a glyph: 32..126 are ASCII, the
+// control codes 1..31 and 127 and the codes 128..255 show symbols, letters
+// and box drawing; 0 and 255 show as blanks. A cell's character is sent to a
+// terminal only through AppendGlyph, so that no control byte stored in a cell
+// ever reaches the terminal as a control.
+#ifndef VELTO_CONSOLE_CP437_H_
+#define VELTO_CONSOLE_CP437_H_
+
+#include <cstdint>
+#include <string>
+
+namespace velto {
+
+// The Unicode code point of the glyph of character code ch.
+uint16_t Cp437Glyph(unsigned char ch);
+
+// Appends what shows ch: 32..126 as they are; any other code as its glyph in
+// UTF-8 when utf8, else a blank for 0 and 255 and '?' for the rest. Returns
+// true when the bytes appended were one ASCII byte.
+bool AppendGlyph(std::string* out, unsigned char ch, bool utf8);
+
+}  // namespace velto
+
+#endif  // VELTO_CONSOLE_CP437_H_

@@ -1,0 +1,56 @@
+// Turns the bytes a terminal sends into key presses.
+//
+// KeyDecoder::Next reads through ENV().ReadKeyByte and returns one key:
+//   0..255           a byte as it came (Enter is 13, Backspace 8 or 127);
+//   27               a lone Esc, once no byte has followed it within
+//                    kEscWaitMs;
+//   kFnKey + scan    a function or cursor key from its CSI, SS3 or Linux
+//                    console (ESC [ [) sequence, by PC scan code: F1-F10
+//                    59-68, Home 71, Up 72, PgUp 73, Left 75, Right 77,
+//                    End 79, Down 80, PgDn 81, Ins 82, Del 83;
+//   kKeyEnded        the keyboard input has ended;
+//   kKeyResume       a resume cut the wait short (see Env::ConsoleResumed).
+// A sequence it does not know (other keys, keys with Shift, Ctrl or Alt,
+// Alt with a letter) is read to its end and dropped, never passed on as
+// stray keys; a control byte inside a sequence ends it and starts the next
+// key.
+#ifndef VELTO_CONSOLE_KEY_DECODER_H_
+#define VELTO_CONSOLE_KEY_DECODER_H_
+
+namespace velto {
+
+constexpr int kFnKey = 0x100;
+constexpr int kKeyEnded = -1;
+constexpr int kKeyResume = -2;
+constexpr int kEscWaitMs = 50;   // a lone Esc: nothing follows within this
+constexpr int kSeqWaitMs = 100;  // between the bytes of one sequence
+
+// PC scan codes of the keys decoded.
+constexpr int kScanF1 = 59;
+constexpr int kScanHome = 71;
+constexpr int kScanUp = 72;
+constexpr int kScanPgUp = 73;
+constexpr int kScanLeft = 75;
+constexpr int kScanRight = 77;
+constexpr int kScanEnd = 79;
+constexpr int kScanDown = 80;
+constexpr int kScanPgDn = 81;
+constexpr int kScanIns = 82;
+constexpr int kScanDel = 83;
+
+class KeyDecoder {
+ public:
+  int Next();
+  void Reset() { pending_ = -1; }
+
+ private:
+  int Take(int timeout_ms);
+  int AfterEsc();
+  int Csi();
+  int Ss3();
+  int pending_ = -1;  // a byte read that starts the next key
+};
+
+}  // namespace velto
+
+#endif  // VELTO_CONSOLE_KEY_DECODER_H_

@@ -1,0 +1,156 @@
+// The key decoder: bytes from the terminal to key codes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/face.h"
+#include "console/key_decoder.h"
+#include "console/keys.h"
+#include "driver/shared_state.h"
+#include "support/fake_terminal.h"
+
+namespace velto {
+namespace {
+
+constexpr int F(int scan) { return kFnKey + scan; }
+
+// A gap in the typing: "|" in the case strings below (there is no '|' key
+// in any case).
+struct DecodeCase {
+  const char* bytes;
+  std::vector<int> keys;
+};
+
+TEST(KeyDecoder, SequencesToKeys) {
+  const std::vector<DecodeCase> cases = {
+      {"a", {'a'}},
+      {"\r", {13}},
+      {"\x7f\b", {127, 8}},
+      {"\xbb", {0xbb}},
+      // CSI cursor keys, with and without the leading 1
+      {"\x1b[A\x1b[B\x1b[C\x1b[D", {F(72), F(80), F(77), F(75)}},
+      {"\x1b[H\x1b[F\x1b[1;1A", {F(71), F(79), F(72)}},
+      // SS3
+      {"\x1bOA\x1bOB\x1bOC\x1bOD\x1bOH\x1bOF", {F(72), F(80), F(77), F(75), F(71), F(79)}},
+      {"\x1bOP\x1bOQ\x1bOR\x1bOS", {F(59), F(60), F(61), F(62)}},
+      // Linux console F1-F5
+      {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {F(59), F(60), F(61), F(62), F(63)}},
+      // ESC [ n ~
+      {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~", {F(59), F(60), F(61), F(62), F(63)}},
+      {"\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~", {F(64), F(65), F(66), F(67), F(68)}},
+      {"\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~\x1b[7~\x1b[8~",
+       {F(71), F(82), F(83), F(79), F(73), F(81), F(71), F(79)}},
+      {"\x1b[P", {F(59)}},
+      // a lone Esc: nothing follows it in time
+      {"\x1b|", {27}},
+      {"\x1b|x", {27, 'x'}},
+      {"\x1b\x1b[A", {27, F(72)}},
+      {"\x1b", {27}},  // and then the input ends
+      // unknown sequences are swallowed whole
+      {"\x1b[23~x", {'x'}},           // F11
+      {"\x1b[1;5Ax", {'x'}},          // Ctrl-Up
+      {"\x1b[15;2~x", {'x'}},         // Shift-F5
+      {"\x1b[200~y", {'y'}},          // a paste mark
+      {"\x1b[?1;2cz", {'z'}},         // a private report
+      {"\x1b[2Ax", {'x'}},
+      {"\x1b[Ex", {'x'}},
+      {"\x1bOMx", {'x'}},
+      {"\x1bO2Px", {'x'}},
+      {"\x1b[[Zx", {'x'}},
+      {"\x1bxy", {'y'}},              // Alt-x
+      {"\x1b[99999999999~x", {'x'}},  // a number past any key
+      // a control byte cuts a sequence short and is the next key
+      {"\x1b[1\r", {13}},
+      {"\x1b[\x1b[B", {F(80)}},
+      {"\x1bO\r", {13}},
+      // a sequence cut off by a gap is dropped
+      {"\x1b[1|~", {'~'}},
+  };
+  for (const DecodeCase& c : cases) {
+    std::string shown;
+    for (const char* p = c.bytes; *p; ++p) {
+      const unsigned char b = static_cast<unsigned char>(*p);
+      char hex[8];
+      std::snprintf(hex, sizeof hex, b < 32 || b > 126 ? "\\x%02x" : "%c", b);
+      shown += hex;
+    }
+    SCOPED_TRACE(shown);
+    TerminalRun run;
+    for (const char* p = c.bytes; *p; ++p) {
+      if (*p == '|')
+        run.term.Pause();
+      else
+        run.term.Type(std::string_view(p, 1));
+    }
+    KeyDecoder decoder;
+    std::vector<int> got;
+    for (int k = decoder.Next(); k != kKeyEnded; k = decoder.Next()) {
+      ASSERT_NE(k, kKeyResume);
+      got.push_back(k);
+      ASSERT_LT(got.size(), 20u);
+    }
+    EXPECT_EQ(got, c.keys);
+  }
+}
+
+TEST(KeyDecoder, EscWaitsOnlyAShortWhile) {
+  TerminalRun run;
+  run.term.Type("\x1b");
+  run.term.Pause();
+  KeyDecoder decoder;
+  EXPECT_EQ(decoder.Next(), 27);
+  EXPECT_EQ(run.term.timed_reads, 1);
+}
+
+TEST(KeyDecoder, PlainKeysWaitWithoutLimit) {
+  TerminalRun run;
+  run.term.Pause();
+  run.term.Type("q");
+  KeyDecoder decoder;
+  EXPECT_EQ(decoder.Next(), 'q');
+  EXPECT_EQ(run.term.timed_reads, 0);
+}
+
+TEST(KeyDecoder, ResumeIsReported) {
+  TerminalRun run;
+  run.term.Resume();
+  run.term.Type("q");
+  KeyDecoder decoder;
+  EXPECT_EQ(decoder.Next(), kKeyResume);
+  EXPECT_TRUE(run.term.ConsoleResumed());
+  EXPECT_EQ(decoder.Next(), 'q');
+}
+
+struct GetkeyCase {
+  const char* bytes;
+  int key;  // as GETKEY stores it (unsigned)
+};
+
+TEST(KeyDecoder, GetkeyMapsToPcCodes) {
+  const std::vector<GetkeyCase> cases = {
+      {"\x1bOP", 187},  {"\x1b[21~", 196}, {"\x1b[A", 200}, {"\x1b[B", 208},
+      {"\x1b[D", 203},  {"\x1b[C", 205},   {"\x1b[H", 199}, {"\x1b[F", 207},
+      {"\x1b[5~", 201}, {"\x1b[6~", 209},  {"\x1b[2~", 210}, {"\x1b[3~", 211},
+      {"y", 'Y'},       {"z", 'Z'},        {"\r", 13},      {"\x1b[9~q", 'Q'},
+  };
+  for (const GetkeyCase& c : cases) {
+    SCOPED_TRACE(c.key);
+    TerminalRun run;
+    run.term.Type(c.bytes);
+    char key = 0;
+    ASSERT_TRUE(GETKEY(&key));
+    EXPECT_EQ(static_cast<unsigned char>(key), c.key);
+  }
+}
+
+TEST(KeyDecoder, GetkeyAfterTheEnd) {
+  TerminalRun run;
+  char key = 'q';
+  EXPECT_FALSE(GETKEY(&key));
+  EXPECT_EQ(key, 'q');
+  EXPECT_TRUE(ConsoleInputEnded());
+}
+
+}  // namespace
+}  // namespace velto

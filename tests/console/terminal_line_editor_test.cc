@@ -1,0 +1,252 @@
+// The line editor of the terminal face, driven by raw keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/face.h"
+#include "console/line_editor.h"
+#include "console/rdline.h"
+#include "console/screen.h"
+#include "driver/shared_state.h"
+#include "support/fake_terminal.h"
+#include "support/memory_env.h"
+
+namespace velto {
+namespace {
+
+constexpr char kLeft[] = "\x1b[D";
+constexpr char kRight[] = "\x1b[C";
+constexpr char kHome[] = "\x1b[H";
+constexpr char kEnd[] = "\x1bOF";
+constexpr char kUp[] = "\x1b[A";
+constexpr char kDown[] = "\x1b[B";
+constexpr char kDel[] = "\x1b[3~";
+
+std::string RowOf(int r) {
+  char buf[kScreenCols];
+  std::string s(SCREEN().RowText(r, buf));
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+std::string Line() {
+  std::string s(G.INPLIN.view());
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+struct EditCase {
+  const char* name;
+  std::string keys;
+  std::string line;
+};
+
+TEST(LineEditor, Editing) {
+  const std::string bs = "\x7f";
+  const std::vector<EditCase> cases = {
+      {"plain", "12 34\r", "12 34"},
+      {"LF ends a line too", "5\n", "5"},
+      {"backspace 127 and 8", "abc" + bs + "\bd\r", "ad"},
+      {"backspace on an empty line", bs + bs + "x\r", "x"},
+      {"insert after Left", std::string("abc") + kLeft + kLeft + "X\r", "aXbc"},
+      {"Home and End", std::string("bc") + kHome + "a" + kEnd + "d\r", "abcd"},
+      {"Right stops at the end", std::string("ab") + kRight + kRight + "c\r", "abc"},
+      {"Left stops at the start", std::string("b") + kLeft + kLeft + "a\r", "ab"},
+      {"Del at the cursor", std::string("abc") + kHome + kDel + "\r", "bc"},
+      {"Ctrl-D with characters deletes at the cursor", std::string("abc") + kLeft + "\x04\r",
+       "ab"},
+      {"backspace in the middle", std::string("abc") + kLeft + bs + "\r", "ac"},
+      {"Ctrl-U erases the line", "wrong\x15right\r", "right"},
+      {"other keys do nothing", std::string("a\x1bOP\x01\x1b[5~") + "\x1b|b\r", "ab"},
+      {"tab is a character", "1\t2\r", "1\t2"},
+      {"high bytes are characters", "\xc3\xa9\r", "\xc3\xa9"},
+  };
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalRun run;
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+      if (c.keys[i] == '|')
+        run.term.Pause();
+      else
+        run.term.Type(c.keys.substr(i, 1));
+    }
+    SCRTXT("enter _");
+    ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+    EXPECT_EQ(Line(), c.line);
+    EXPECT_EQ(SCREEN().row, 1);
+    EXPECT_EQ(SCREEN().col, 0);
+    EXPECT_EQ(run.term.Differs(SCREEN()), "");
+    EXPECT_EQ(run.term.stray_controls, 0);
+  }
+}
+
+TEST(LineEditor, TheScreenShowsTheLineAsItIsEdited) {
+  TerminalRun run;
+  run.term.Type(std::string("abc") + kLeft + kLeft);
+  SCRTXT("enter _");
+  // The keys run out before Enter: the input has ended.
+  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kEnded);
+  EXPECT_EQ(RowOf(0), "enter abc");
+  EXPECT_EQ(SCREEN().col, 7);
+  EXPECT_EQ(run.term.Differs(SCREEN()), "");
+  EXPECT_TRUE(ConsoleInputEnded());
+}
+
+TEST(LineEditor, CtrlDOnAnEmptyLineEndsTheInput) {
+  TerminalRun run;
+  run.term.Type("\x04more\r");
+  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kEnded);
+  EXPECT_TRUE(ConsoleInputEnded());
+  EXPECT_EQ(RDLINE(G.INPLIN), LineStatus::kEnded);  // for good
+}
+
+TEST(LineEditor, LengthLimit) {
+  TerminalRun run;
+  run.term.Type("abcdefgh\r");
+  char text[5];
+  ASSERT_EQ(RDLINE(text, 5), LineStatus::kRead);
+  EXPECT_EQ(std::string(text, 5), "abcde");
+  EXPECT_EQ(run.term.bells, 3);
+  EXPECT_EQ(RowOf(0), "abcde");
+}
+
+TEST(LineEditor, FileNameLengthAndAFullInputLine) {
+  TerminalRun run;
+  run.term.Type(std::string(70, 'n') + "\r" + std::string(130, 'd') + "\r");
+  Text<64> name;
+  ASSERT_EQ(RDLINE(name), LineStatus::kRead);
+  EXPECT_EQ(std::string(name.view()), std::string(64, 'n'));
+  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+  EXPECT_EQ(std::string(G.INPLIN.view()), std::string(128, 'd'));
+  EXPECT_EQ(run.term.bells, 6 + 2);
+  EXPECT_EQ(run.term.Differs(SCREEN()), "");
+}
+
+TEST(LineEditor, RecallEarlierLines) {
+  TerminalRun run;
+  run.term.Type("first\rsecond\r\r");                       // an empty line is not kept
+  run.term.Type(std::string(kUp) + "\r");                   // second
+  run.term.Type(std::string(kUp) + kUp + kUp + "\r");       // first (then no older)
+  run.term.Type(std::string("draft") + kUp + kDown + "\r");  // draft back
+  run.term.Type(std::string(kUp) + "!" + "\r");             // edit a recalled line
+  run.term.Type(std::string(kUp) + kUp + "\r");             // the recalled one unchanged
+  std::vector<std::string> got;
+  while (RDLINE(G.INPLIN) == LineStatus::kRead) got.push_back(Line());
+  const std::vector<std::string> want = {"first", "second", "", "second", "first",
+                                         "draft", "draft!", "draft"};
+  EXPECT_EQ(got, want);
+}
+
+TEST(LineEditor, RecallKeepsTheLast20Lines) {
+  TerminalRun run;
+  for (int i = 1; i <= 25; ++i) run.term.Type("line " + std::to_string(i) + "\r");
+  std::string ups;
+  for (int i = 0; i < 30; ++i) ups += kUp;
+  run.term.Type(ups + "\r");
+  for (int i = 0; i < 25; ++i) ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+  EXPECT_EQ(Line(), "line 6");
+}
+
+TEST(LineEditor, RecallIsCutToTheCallersLength) {
+  TerminalRun run;
+  run.term.Type(std::string(100, 'p') + "\r" + kUp + "\r");
+  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+  Text<64> name;
+  ASSERT_EQ(RDLINE(name), LineStatus::kRead);
+  EXPECT_EQ(std::string(name.view()), std::string(64, 'p'));
+}
+
+// Whatever the editing, the screen ends as if the line had been echoed by
+// teletype output and ended with CR LF, wherever it started.
+TEST(LineEditor, EndsAsTheTeletypeEchoWould) {
+  struct Start {
+    int row, col;
+  };
+  const std::vector<Start> starts = {{0, 0}, {10, 75}, {23, 60}, {24, 0}, {24, 50}, {24, 79}};
+  const std::vector<std::string> lines = {"", "x", std::string(29, 'a'), std::string(30, 'b'),
+                                          std::string(128, 'c')};
+  for (const Start& st : starts) {
+    for (const std::string& line : lines) {
+      SCOPED_TRACE("from " + std::to_string(st.row) + "," + std::to_string(st.col) + ", " +
+                   std::to_string(line.size()) + " characters");
+      Screen reference;
+      {
+        ScriptedRun ref("");
+        for (int r = 0; r < kScreenRows; ++r)
+          for (int c = 0; c < kScreenCols; ++c)
+            SCREEN().cell[r][c].ch = static_cast<unsigned char>('A' + (r + c) % 26);
+        SCREEN().row = st.row;
+        SCREEN().col = st.col;
+        TTYOUT(line);
+        TTYOUT("\r\n");
+        reference = SCREEN();
+      }
+      TerminalRun run;
+      for (int r = 0; r < kScreenRows; ++r)
+        for (int c = 0; c < kScreenCols; ++c)
+          SCREEN().cell[r][c].ch = static_cast<unsigned char>('A' + (r + c) % 26);
+      SCREEN().row = st.row;
+      SCREEN().col = st.col;
+      // Typed with a slip: one character too many, taken back, and an
+      // excursion to the start of the line.
+      const std::string slip = line.size() < 128 ? "#\x7f" : "#";
+      run.term.Type(line + slip + kHome + kEnd + "\r");
+      ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+      for (int r = 0; r < kScreenRows; ++r)
+        for (int c = 0; c < kScreenCols; ++c)
+          ASSERT_EQ(SCREEN().cell[r][c].ch, reference.cell[r][c].ch) << r << "," << c;
+      EXPECT_EQ(SCREEN().row, reference.row);
+      EXPECT_EQ(SCREEN().col, reference.col);
+      EXPECT_EQ(run.term.Differs(SCREEN()), "");
+    }
+  }
+}
+
+TEST(LineEditor, ShorteningGivesBackWhatWasUnderTheLine) {
+  TerminalRun run;
+  SCRTXT("enter _");
+  for (int c = 6; c < 20; ++c) SCREEN().cell[0][c].ch = '.';
+  run.term.Type("abcd\x7f\x7f\x7f");
+  EXPECT_EQ(RDLINE(G.INPLIN), LineStatus::kEnded);
+  EXPECT_EQ(RowOf(0), "enter a.............");
+}
+
+TEST(LineEditor, ResumeRedrawsWhileTyping) {
+  TerminalRun run;
+  SCRTXT("enter _");
+  run.term.Type("ab");
+  run.term.Resume();  // the shell wrote over the screen meanwhile
+  run.term.Type("c");
+  EXPECT_EQ(RDLINE(G.INPLIN), LineStatus::kEnded);
+  EXPECT_EQ(RowOf(0), "enter abc");
+  EXPECT_EQ(run.term.Differs(SCREEN()), "");
+}
+
+// ---- A terminal below 80 x 25: the echo goes out as a stream ----
+
+TEST(LineEditor, SmallTerminalEchoesAndTakesBackCharacters) {
+  TerminalRun run(false, true, 24, 60);
+  SCRTXT("enter _");
+  run.term.Type("abx\x7f" "c\r");
+  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+  EXPECT_EQ(Line(), "abc");
+  EXPECT_EQ(run.term.out, "enter abx\b \bc\n");
+  EXPECT_EQ(run.term.Row(0), "enter abc" + std::string(51, ' '));
+  EXPECT_EQ(run.term.row, 1);
+}
+
+TEST(LineEditor, SmallTerminalErasesAndRecalls) {
+  TerminalRun run(false, true, 24, 60);
+  run.term.Type("one\r");
+  run.term.Type(std::string("xy\x15") + "two" + kLeft + "\r");  // no cursor keys here
+  run.term.Type(std::string(kUp) + kUp + "\r");
+  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+  EXPECT_EQ(Line(), "two");
+  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+  EXPECT_EQ(Line(), "one");
+  EXPECT_EQ(run.term.out, "one\nxy\b \b\b \btwo\ntwo\b \b\b \b\b \bone\n");
+}
+
+}  // namespace
+}  // namespace velto
