@@ -74,6 +74,19 @@ std::vector<std::vector<float>> NistData(const std::string& name) {
   return points;
 }
 
+std::vector<std::vector<float>> PlainData(const std::string& name) {
+  std::istringstream in(Fixture(name));
+  std::vector<std::vector<float>> points;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream row(line);
+    std::vector<float> point;
+    for (float v; row >> v;) point.push_back(v);
+    if (!point.empty() && row.eof()) points.push_back(point);
+  }
+  EXPECT_FALSE(points.empty()) << name;
+  return points;
+}
+
 void ExpectSameAsFile(const std::string& name, const std::string& text) {
   const std::string want = Fixture(name);
   if (want == text) return;

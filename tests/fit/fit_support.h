@@ -23,6 +23,10 @@ void SetTerms(const std::vector<std::pair<int, int>>& terms);
 // The data lines of a NIST StRD file in tests/fit/fixtures (y first).
 std::vector<std::vector<float>> NistData(const std::string& name);
 
+// The lines of tests/fit/fixtures/<name> that begin with a number, each a
+// point; other lines are passed over.
+std::vector<std::vector<float>> PlainData(const std::string& name);
+
 // The text of tests/fit/fixtures/<name>.
 std::string Fixture(const std::string& name);
 
