@@ -1,0 +1,107 @@
+# Helpers for the terminal tests: a private tmux server with one 100 x 30
+# window running a plain bash, and polling for what the window shows.
+#   source lib.sh VELTO_BINARY
+set -euo pipefail
+export LC_ALL=C.UTF-8
+
+VELTO=$1
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "tmux is not installed: terminal test skipped"
+  exit 77
+fi
+
+SOCKET=velto-test-$$
+WORK=$(mktemp -d)
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+T() { tmux -L "$SOCKET" -f /dev/null "$@"; }
+
+cleanup() {
+  T kill-server >/dev/null 2>&1 || true
+  # The window's last writers may still be closing their files.
+  local i
+  for i in $(seq 40); do
+    rm -rf "$WORK" 2>/dev/null && break
+    sleep 0.05
+  done
+  return 0
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "---- the window shows:"
+  T capture-pane -p -t velto 2>/dev/null || true
+  echo "----"
+  exit 1
+}
+
+# A bash with a fixed prompt, TERM and locale in a 100 x 30 window.
+start_shell() {
+  T new-session -d -x 100 -y 30 -s velto \
+    "cd '$WORK' && exec env -i PATH='$PATH' HOME='$WORK' TERM=xterm-256color LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"
+  wait_for_line '$'
+  # Every byte the window receives, for the bells and glyphs.
+  T pipe-pane -o -t velto "cat >> '$WORK/raw'"
+}
+
+# The top-left 80 x 25 of the window, trailing blanks dropped.
+screen() {
+  local line n=0
+  while IFS= read -r line && [ $n -lt 25 ]; do
+    line=${line:0:80}
+    printf '%s\n' "${line%"${line##*[! ]}"}"
+    n=$((n + 1))
+  done < <(T capture-pane -p -t velto)
+}
+
+# Waits (up to 10 s) until the window shows the text.
+wait_for() {
+  local i
+  for i in $(seq 200); do
+    if T capture-pane -p -t velto | grep -qF -- "$1"; then return 0; fi
+    sleep 0.05
+  done
+  fail "never showed: $1"
+}
+
+# Waits until a line of the window is exactly the text.
+wait_for_line() {
+  local i
+  for i in $(seq 200); do
+    if T capture-pane -p -t velto | grep -qxF -- "$1"; then return 0; fi
+    sleep 0.05
+  done
+  fail "never showed the line: $1"
+}
+
+# Waits until the window has received n bells in all.
+wait_for_bells() {
+  local i count
+  for i in $(seq 200); do
+    count=$(tr -cd '\a' < "$WORK/raw" 2>/dev/null | wc -c)
+    if [ "$count" -ge "$1" ]; then return 0; fi
+    sleep 0.05
+  done
+  fail "bells: wanted $1, got $count"
+}
+
+# The pid of the program the shell runs in the foreground.
+program_pid() {
+  local shell i pid
+  shell=$(T display -p -t velto '#{pane_pid}')
+  for i in $(seq 200); do
+    pid=$(ps -o pid= --ppid "$shell" | tr -d ' ' | head -1)
+    if [ -n "$pid" ]; then echo "$pid"; return 0; fi
+    sleep 0.05
+  done
+  fail "no program runs in the shell"
+}
+
+# Compares the top-left 80 x 25 with an expected screen file.
+expect_screen() {
+  if ! diff -u "$HERE/$1" <(screen) >"$WORK/screen.diff"; then
+    cat "$WORK/screen.diff"
+    fail "the screen differs from $1"
+  fi
+}

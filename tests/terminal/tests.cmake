@@ -1,0 +1,7 @@
+# Terminal tests: the real program driven in a private tmux server.
+foreach(script first_question kill_term)
+  add_test(NAME terminal.${script}
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/${script}.sh $<TARGET_FILE:velto>)
+  set_tests_properties(terminal.${script} PROPERTIES
+    LABELS terminal TIMEOUT 60 SKIP_RETURN_CODE 77)
+endforeach()
