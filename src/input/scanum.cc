@@ -15,12 +15,27 @@ float ToSingle(double x) {
   return static_cast<float>(x);
 }
 
+// The scale of the n-th fraction digit: the scale divided by 10 and rounded
+// to single precision once per digit, as the scan goes.
+struct ScaleTable {
+  float s[256];
+  constexpr ScaleTable() : s() {
+    float x = 1.0f;
+    s[0] = x;
+    for (int n = 1; n < 256; ++n) {
+      x = static_cast<float>(static_cast<double>(x) / 10.0);
+      s[n] = x;
+    }
+  }
+};
+constexpr ScaleTable kScale;
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The state of the value being read.
 struct Field {
   float value;
-  float scale;       // weight of the next fraction digit
+  int fraction;      // fraction digits so far
   int digits;        // mantissa digits so far; nonzero once a number has begun
   uint8_t count;     // repeat count from the digits before the point
   int exponent;      // 0..38
@@ -34,7 +49,7 @@ struct Field {
 
   void Start() {
     value = 0.0f;
-    scale = 1.0f;
+    fraction = 0;
     digits = 0;
     count = 0;
     exponent = 0;
@@ -143,9 +158,9 @@ void SCANUM(const char* line, int16_t len, int16_t* npos, float* values,
             const int d = c - '0';
             if (f.digits < 255) ++f.digits;
             if (f.point) {
-              f.scale = ToSingle(static_cast<double>(f.scale) / 10.0);
+              if (f.fraction < 255) ++f.fraction;
               f.value = ToSingle(static_cast<double>(f.value) +
-                                 static_cast<double>(f.scale) * d);
+                                 static_cast<double>(kScale.s[f.fraction]) * d);
             } else {
               f.value = ToSingle(static_cast<double>(f.value) * 10.0 + d);
               if (f.count <= 10) f.count = static_cast<uint8_t>(f.count * 10 + d);

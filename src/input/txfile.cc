@@ -1,6 +1,7 @@
 #include "input/txfile.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/env.h"
@@ -27,6 +28,15 @@ struct ClassTable {
   }
 };
 constexpr ClassTable kClass;
+
+// True when none of the eight bytes of w is below 32 or above 126.
+inline bool AllPlain(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  const uint64_t below32 = (w - 32 * kOnes) & ~w & kHigh;
+  const uint64_t above126 = ((w & ~kHigh) + kOnes) | w;  // 127 and up carry into bit 7
+  return ((below32 | above126) & kHigh) == 0;
+}
 
 }  // namespace
 
@@ -94,27 +104,36 @@ void TXREAD(char* line, int16_t len, int16_t* nch, int16_t* status, int16_t* eof
       f.after_cr = false;
       if (*p == '\n') ++p;
     }
+    const unsigned char* const start = p;
+    bool stop = false;  // a line end or a byte 26 was taken
     while (p < end) {
+      // Eight plain characters at a time while they fit the line.
+      while (end - p >= 8 && len - k >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (!AllPlain(w)) break;
+        std::memcpy(line + k, p, 8);
+        k += 8;
+        p += 8;
+      }
+      if (p == end) break;
       const unsigned char c = *p++;
       const ByteClass cls = kClass.c[c];
       if (cls == kKeep) {
-        begun = true;
         if (k < len) line[k++] = static_cast<char>(c);
+      } else if (cls == kTab) {
+        if (k < len) line[k++] = ' ';
       } else if (cls == kCr || cls == kLf) {
         f.after_cr = cls == kCr;
-        done = true;
+        done = stop = true;
         break;
-      } else if (cls == kTab) {
-        begun = true;
-        if (k < len) line[k++] = ' ';
-      } else if (cls == kDrop) {
-        begun = true;
-      } else {  // byte 26
-        f.ended = true;
-        p = end;
+      } else if (cls == kEof) {
+        f.ended = stop = true;
         break;
       }
     }
+    if (p - start > (stop ? 1 : 0)) begun = true;
+    if (f.ended) p = end;
     f.pos = static_cast<int32_t>(p - reinterpret_cast<const unsigned char*>(f.buf));
     if (f.ended && !done) break;
   }
