@@ -52,9 +52,10 @@ void NRMFIT() {
   float* a = G.AMAT.data();
   float* b = G.BVEC.data();
   const int ycol = G.ICOL(1);
-  // Every element keeps its own running sum over the points in order; the
-  // order among elements within a point does not change any of them, so
-  // the loop runs down the columns of AMAT, where storage is consecutive.
+  // Every element keeps its own running sum over the points in order. The
+  // products d(k)d(j) and d(j)d(k) are the same exact double, so the two
+  // triangles hold the same sums: the lower one is accumulated, down the
+  // columns where storage is consecutive, and copied into the upper one.
   for (int i = 1; i <= m; ++i) {
     const float y = G.DATTAB(ycol, i);
     const float* d = DesignRow(i);
@@ -62,9 +63,11 @@ void NRMFIT() {
     for (int j = 0; j < n; ++j) {
       float* col = a + j * n;
       const float dj = d[j];
-      for (int k = 0; k < n; ++k) col[k] = AddProduct(col[k], d[k], dj);
+      for (int k = j; k < n; ++k) col[k] = AddProduct(col[k], d[k], dj);
     }
   }
+  for (int j = 0; j < n; ++j)
+    for (int k = j + 1; k < n; ++k) a[k * n + j] = a[j * n + k];
   SIMEQ(G.AMAT.data(), G.BVEC.data(), G.COEF.data(), G.SOLWK.data(), n, &G.IERR);
 }
 

@@ -377,6 +377,25 @@ TEST(Seltrm, FirstStepWithoutAScoreFails) {
   }
 }
 
+TEST(Seltrm, HugeValuesEndInAFailureOrFiguresNotACrash) {
+  const Points sets[] = {
+      {{1e20f, 1}, {2e20f, 2}, {3e20f, 3}, {-1e20f, 4}},
+      {{3e38f, 59}, {-3e38f, 58}, {1e38f, 57}, {2e38f, 1}, {1, 2}},
+      {{1e-30f, 1}, {2e-30f, 2}, {-1e-30f, 3}, {0, 4}},
+  };
+  for (const Points& pts : sets) {
+    ScriptedRun run("3\nN\n");
+    SetAuto(pts, {2});
+    FITMOD();
+    EXPECT_FALSE(G.QUIT);
+    EXPECT_GE(Rows(run.Out()).size(), 1u);
+    if (G.IERR == 0) {
+      EXPECT_GE(G.NTERM, 1);
+      EXPECT_LE(G.NTERM, 3);
+    }
+  }
+}
+
 TEST(Seltrm, TermTableGoesToThePrintedCopy) {
   ScriptedRun run("3\nY\n");
   SetAuto(TrigSum(), {2});

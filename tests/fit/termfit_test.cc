@@ -80,6 +80,31 @@ TEST(Termfit, NoTermsIsAFailure) {
   EXPECT_EQ(run.Out(), "\n");
 }
 
+TEST(Termfit, OverflowingFiguresPrintAsStars) {
+  // The sums of squares pass the float range: S and T are infinite, C and
+  // F not numbers; the fit itself is made.
+  ScriptedRun run("");
+  SetData({{1e20f, 1}, {2e20f, 2}, {3e20f, 3}});
+  SetModel(1, {2}, false);
+  SetTerms({{0, 1}});
+  FITMOD();
+  ASSERT_EQ(G.IERR, 0);
+  EXPECT_EQ(G.COEF(1), 2e20f);
+  EXPECT_NE(run.Out().find("  1    X=X0   1.            2.00000E+20\n"), std::string::npos);
+  EXPECT_NE(run.Out().find("\n ************ ************ ************\n"), std::string::npos);
+}
+
+TEST(Termfit, OverflowingNormalEquationsFailOrGiveFigures) {
+  // X**9 of values near 60 with a dependent column near the float limit.
+  ScriptedRun run("");
+  SetData({{3e38f, 59}, {-3e38f, 58}, {1e38f, 57}, {2e38f, 1}});
+  SetModel(1, {2}, false);
+  SetTerms({{0, 1}, {2, 10}, {2, 2}});
+  FITMOD();
+  EXPECT_TRUE(G.IERR == 0 || G.IERR == 2) << G.IERR;
+  EXPECT_EQ(run.Out().back(), '\n');
+}
+
 TEST(Termfit, DesignColumnOfTheInterceptIgnoresItsColumn) {
   ScriptedRun run("");
   SetData({{1, 0.5f, 4}, {2, 2, 9}, {3, 3, 16}});
