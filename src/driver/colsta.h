@@ -5,8 +5,8 @@
 // (screen, and the printed copy while PRCOPY). Refuses the data, with one
 // message on the screen and QUIT set, at the first column that holds one
 // value throughout ("is invariant") or a value of magnitude 2.0E+9 or more
-// ("is too large"); no statistics are shown then. Writes OUTLIN.
-// REQUIRES: NPTS >= 1.
+// ("is too large"); no statistics are shown then. Writes OUTLIN. Data of
+// fewer than 2 points never reach the table: they fail the checks.
 #ifndef VELTO_DRIVER_COLSTA_H_
 #define VELTO_DRIVER_COLSTA_H_
 

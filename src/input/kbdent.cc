@@ -46,7 +46,10 @@ void KBDENT() {
     for (;;) {
       SCRTXT("=_");
       const LineStatus st = RDLINE(G.INPLIN);
-      if (st == LineStatus::kEnded) break;  // as a blank line: the points stay
+      if (st == LineStatus::kEnded) {  // as a blank line: the points stay
+        SCRTXT("<");
+        break;
+      }
       if (st == LineStatus::kFailed) {
         restart = true;
         break;

@@ -5,7 +5,9 @@
 // repeat n*x. values(1..nmax) are set to 0.0 first; those not found stay 0.0.
 // ierr 0: the line was accepted; 1: it was not (no first value, a character
 // that cannot begin a value, a zero or negative repeat count, an exponent
-// above 38, len or nmax outside 1..255). npos: characters consumed.
+// above 38, len or nmax outside 1..255). npos: characters consumed. Only
+// character 32 is a blank (a tab cannot separate values); a value beyond
+// the single range gives an infinity of its sign, never NaN.
 // REQUIRES: line holds len characters, values holds nmax elements.
 #ifndef VELTO_INPUT_SCANUM_H_
 #define VELTO_INPUT_SCANUM_H_

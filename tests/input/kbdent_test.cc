@@ -101,7 +101,7 @@ TEST(Kbdent, TheEndOfTheInputEndsTheEntryKeepingThePoints) {
   ScriptedRun run("2\n1 2\n2 4\n3 6\n");
   KBDENT();
   EXPECT_EQ(run.Out(), std::string(kAsk) + "2\n" + kEntry +
-                           "=1 2\n=2 4\n=3 6\n=data points entered   3\n");
+                           "=1 2\n=2 4\n=3 6\n=\ndata points entered   3\n");
   EXPECT_EQ(G.NPTS, 3);
   EXPECT_FALSE(G.QUIT);
 }
