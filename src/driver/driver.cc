@@ -40,6 +40,9 @@ Answer Ask(const char* prompt) {
 }
 
 void Closing() {
+  // A run that ended in the middle of a row (the input ended at a typed
+  // answer) closes that row first, so the closing messages stand alone.
+  if (SCREEN().col != 0) SCRTXT("<");
   if (G.PRCOPY) PRTPAG();
   SPOOL("PRN ", &G.IERR);
   SCRTXT("Stop - Program terminated.<");
