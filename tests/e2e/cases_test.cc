@@ -5,7 +5,9 @@
 //   stdout    the expected standard output
 //   files/    files put in the working directory before the run (optional)
 //   expect/   files that must be in the working directory after the run,
-//             byte for byte (optional; a spool file, an untouched file)
+//             byte for byte (optional; a spool file, an untouched file,
+//             printed-by-lp: what the stand-in print spooler received)
+//   lp        a stand-in print spooler to use instead (optional)
 // VELTO_UPDATE_EXPECTED=1 writes what a run gives into stdout and expect/,
 // for review by hand before it is committed.
 #include <gtest/gtest.h>
@@ -42,6 +44,10 @@ std::vector<std::string> Args(const fs::path& c) {
   return args;
 }
 
+std::string LpScript(const fs::path& c) {
+  return fs::exists(c / "lp") ? ReadFile(c / "lp") : std::string();
+}
+
 void Populate(const fs::path& c, const fs::path& dir) {
   if (fs::is_directory(c / "files"))
     fs::copy(c / "files", dir, fs::copy_options::recursive);
@@ -53,7 +59,7 @@ TEST_P(Case, OutputAndFilesAsExpected) {
   const fs::path c = kCases / GetParam();
   TempDir tmp;
   Populate(c, tmp.path());
-  RunResult r = RunProgram(tmp.path(), Args(c), ReadFile(c / "stdin"));
+  RunResult r = RunProgram(tmp.path(), Args(c), ReadFile(c / "stdin"), LpScript(c));
   EXPECT_EQ(r.status, 0);
   const bool update = std::getenv("VELTO_UPDATE_EXPECTED") != nullptr;
   if (update) {
@@ -83,7 +89,7 @@ TEST_P(Case, EveryPrefixOfTheInputEndsCleanly) {
     SCOPED_TRACE("input cut after byte " + std::to_string(cut));
     TempDir tmp;
     Populate(c, tmp.path());
-    RunResult r = RunProgram(tmp.path(), Args(c), input.substr(0, cut));
+    RunResult r = RunProgram(tmp.path(), Args(c), input.substr(0, cut), LpScript(c));
     EXPECT_EQ(r.status, 0);
     const std::string stop = "Stop - Program terminated.\n";
     ASSERT_GE(r.out.size(), stop.size());
@@ -92,6 +98,7 @@ TEST_P(Case, EveryPrefixOfTheInputEndsCleanly) {
       for (const auto& e : fs::directory_iterator(c / "expect")) {
         const fs::path made = tmp.path() / e.path().filename();
         if (fs::exists(c / "files" / e.path().filename())) continue;  // pre-existing
+        if (e.path().filename() == "printed-by-lp") continue;  // no closing byte 26
         if (!fs::exists(made)) continue;  // the run ended before it was made
         const std::string bytes = ReadFile(made);
         ASSERT_GE(bytes.size(), 4u);

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 extern char** environ;
 
@@ -38,7 +39,8 @@ TempDir::~TempDir() {
 
 RunResult RunProgram(const std::filesystem::path& dir,
                      const std::vector<std::string>& args,
-                     const std::string& input) {
+                     const std::string& input,
+                     const std::string& lp_script) {
   RunResult r;
   const auto in_path = dir / ".stdin";
   const auto out_path = dir / ".stdout";
@@ -54,8 +56,22 @@ RunResult RunProgram(const std::filesystem::path& dir,
   std::vector<char*> argv;
   for (auto& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The print spooler is a stand-in first on PATH: the one given, or one that
+  // keeps what it is sent in the file printed-by-lp.
+  const auto bin = dir / ".bin";
+  std::filesystem::create_directories(bin);
+  WriteFile(bin / "lp", lp_script.empty() ? "#!/bin/sh\nexec cat > printed-by-lp\n" : lp_script);
+  std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
+  std::vector<std::string> env_s;
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).substr(0, 5) != "PATH=") env_s.emplace_back(*e);
+  const char* path = getenv("PATH");
+  env_s.push_back("PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin"));
+  std::vector<char*> envp;
+  for (auto& e : env_s) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid;
-  if (posix_spawn(&pid, VELTO_BINARY, &fa, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, VELTO_BINARY, &fa, nullptr, argv.data(), envp.data()) == 0) {
     int st = 0;
     while (waitpid(pid, &st, 0) < 0) {
     }
@@ -65,6 +81,7 @@ RunResult RunProgram(const std::filesystem::path& dir,
   r.out = ReadFile(out_path);
   std::filesystem::remove(in_path);
   std::filesystem::remove(out_path);
+  std::filesystem::remove_all(bin);
   return r;
 }
 

@@ -30,10 +30,13 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Runs the program in dir with args and the given standard input.
+// Runs the program in dir with args and the given standard input. The
+// print spooler `lp` it finds first on PATH is lp_script, or, when that is
+// empty, a stand-in that keeps the printed copy in dir/printed-by-lp.
 RunResult RunProgram(const std::filesystem::path& dir,
                      const std::vector<std::string>& args,
-                     const std::string& input);
+                     const std::string& input,
+                     const std::string& lp_script = "");
 
 }  // namespace velto::e2e
 
