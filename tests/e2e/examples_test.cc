@@ -1,0 +1,42 @@
+// The examples of examples/ run as the README shows them, from the top of
+// the source tree: `velto < examples/NAME.answers` gives examples/NAME.out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "e2e/run_support.h"
+
+namespace velto::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kExamples = fs::path(VELTO_SOURCE_DIR) / "examples";
+
+std::vector<std::string> ExampleNames() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(kExamples))
+    if (e.path().extension() == ".answers") names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class Example : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Example, RunsAsShown) {
+  TempDir tmp;
+  fs::copy(kExamples, tmp.path() / "examples", fs::copy_options::recursive);
+  const std::string answers = ReadFile(kExamples / (GetParam() + ".answers"));
+  RunResult r = RunProgram(tmp.path(), {}, answers);
+  EXPECT_EQ(r.status, 0);
+  const fs::path out = kExamples / (GetParam() + ".out");
+  if (std::getenv("VELTO_UPDATE_EXPECTED")) WriteFile(out, r.out);
+  EXPECT_EQ(r.out, ReadFile(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, Example, ::testing::ValuesIn(ExampleNames()));
+
+}  // namespace
+}  // namespace velto::e2e
