@@ -1,5 +1,5 @@
-# Helpers for the terminal tests: a private tmux server with one 100 x 30
-# window running a plain bash, and polling for what the window shows.
+# Helpers for the terminal tests: a private tmux server with one window
+# running a plain bash, and polling for what the window shows.
 #   source lib.sh VELTO_BINARY
 set -euo pipefail
 export LC_ALL=C.UTF-8
@@ -36,10 +36,11 @@ fail() {
   exit 1
 }
 
-# A bash with a fixed prompt, TERM and locale in a 100 x 30 window.
+# A bash with a fixed prompt, TERM and locale in a window of 100 x 30 (or
+# the columns and rows given).
 start_shell() {
-  T new-session -d -x 100 -y 30 -s velto \
-    "cd '$WORK' && exec env -i PATH='$PATH' HOME='$WORK' TERM=xterm-256color LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"
+  T new-session -d -x "${1:-100}" -y "${2:-30}" -s velto \
+    "cd '$WORK' && exec env -i PATH='$PATH' HOME='$WORK' TERM=xterm-256color LANG=C.UTF-8 HISTFILE=/dev/null PS1='$ ' bash --norc --noprofile -i"
   wait_for_line '$'
   # Every byte the window receives, for the bells and glyphs.
   T pipe-pane -o -t velto "cat >> '$WORK/raw'"
@@ -104,4 +105,27 @@ expect_screen() {
     cat "$WORK/screen.diff"
     fail "the screen differs from $1"
   fi
+}
+
+# 500 points of two columns in $WORK/pts.dat.
+make_points() {
+  awk 'BEGIN { for (i = 1; i <= 500; i++) printf "%d %g\n", i, 2 * i + 3 + (i % 7) * 0.01 }' \
+    > "$WORK/pts.dat"
+}
+
+# Nothing outside the top-left 80 x 25 of the 100 x 30 window.
+expect_nothing_outside() {
+  local line n=0
+  while IFS= read -r line; do
+    if [ $n -ge 25 ] && [ -n "$line" ]; then fail "row $((n + 1)) is not blank: $line"; fi
+    if [ ${#line} -gt 80 ]; then fail "row $((n + 1)) goes past column 80: $line"; fi
+    n=$((n + 1))
+  done < <(T capture-pane -p -t velto)
+}
+
+# The shell takes a command again: what is typed is echoed, and it runs.
+shell_runs() {
+  T send-keys -t velto "$1"
+  wait_for "\$ $1"
+  T send-keys -t velto Enter
 }
