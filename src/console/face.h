@@ -6,8 +6,9 @@
 // (line end, wrap after column 79, scroll before a text); BEL for the bell;
 // for SCRLIN a '\n' when the current output line is not empty. SCRCLR
 // writes nothing. Every answer is one line of standard input. On a terminal
-// smaller than 80 x 25 the same stream is written, but a character put on
-// the screen goes out as its glyph (console/cp437.h), never as a control.
+// smaller than 80 x 25 the same stream is written, keys are read one at a
+// time, and a character put on the screen goes out as its glyph
+// (console/cp437.h), never as a control.
 //
 // The terminal face draws the 80 x 25 model in the top-left of a terminal of
 // at least 80 x 25 and reads keys one at a time (console/terminal_face.*).
