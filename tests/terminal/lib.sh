@@ -16,8 +16,10 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 T() { tmux -L "$SOCKET" -f /dev/null "$@"; }
 
+SOCKET_PATH=
 cleanup() {
   T kill-server >/dev/null 2>&1 || true
+  [ -n "$SOCKET_PATH" ] && rm -f "$SOCKET_PATH"
   # The window's last writers may still be closing their files.
   local i
   for i in $(seq 40); do
@@ -41,6 +43,7 @@ fail() {
 start_shell() {
   T new-session -d -x "${1:-100}" -y "${2:-30}" -s velto \
     "cd '$WORK' && exec env -i PATH='$PATH' HOME='$WORK' TERM=xterm-256color LANG=C.UTF-8 HISTFILE=/dev/null PS1='$ ' bash --norc --noprofile -i"
+  SOCKET_PATH=$(T display -p '#{socket_path}')
   wait_for_line '$'
   # Every byte the window receives, for the bells and glyphs.
   T pipe-pane -o -t velto "cat >> '$WORK/raw'"
