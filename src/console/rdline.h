@@ -8,7 +8,7 @@
 // failed. On kEnded and kFailed the text is left unchanged.
 //
 // Stream face: the next line of standard input without its line end. Terminal
-// face: a small line editor (console/terminal_face.cc).
+// face: a small line editor (console/line_editor.cc).
 #ifndef VELTO_CONSOLE_RDLINE_H_
 #define VELTO_CONSOLE_RDLINE_H_
 

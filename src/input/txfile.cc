@@ -38,6 +38,16 @@ inline bool AllPlain(uint64_t w) {
   return ((below32 | above126) & kHigh) == 0;
 }
 
+// The first CR, LF or byte 26 in [p, end), or end.
+inline const unsigned char* NextStop(const unsigned char* p, const unsigned char* end) {
+  const unsigned char* stop = end;
+  for (int c : {13, 10, 26}) {
+    const void* q = std::memchr(p, c, static_cast<size_t>(stop - p));
+    if (q) stop = static_cast<const unsigned char*>(q);
+  }
+  return stop;
+}
+
 }  // namespace
 
 void TXOPEN(const char* name, int16_t mode, int16_t* status) {
@@ -116,6 +126,10 @@ void TXREAD(char* line, int16_t len, int16_t* nch, int16_t* status, int16_t* eof
         k += 8;
         p += 8;
       }
+      // Zero bytes are dropped: pass over them eight at a time.
+      for (uint64_t w; end - p >= 8 && (std::memcpy(&w, p, 8), w == 0);) p += 8;
+      // Once the line is full only a line end or a byte 26 matters.
+      if (k >= len) p = NextStop(p, end);
       if (p == end) break;
       const unsigned char c = *p++;
       const ByteClass cls = kClass.c[c];

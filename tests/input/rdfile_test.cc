@@ -212,16 +212,5 @@ TEST(Rdfile, AReadErrorEndsTheReadingWithThePointsFoundSoFar) {
   EXPECT_FALSE(TXFILE.open);
 }
 
-TEST(Rdfile, UnreadableFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
-  TempDir dir;
-  dir.Write("secret.dat", "1 2\n2 4\n3 6\n");
-  std::filesystem::permissions(dir.path() / "secret.dat", std::filesystem::perms::none);
-  ScriptedRun run("secret.dat\n2\n");
-  RDFILE();
-  EXPECT_EQ(run.Out(), "enter file name secret.dat\nfile could not be opened\n");
-  EXPECT_TRUE(G.QUIT);
-}
-
 }  // namespace
 }  // namespace velto

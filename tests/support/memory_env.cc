@@ -54,10 +54,11 @@ ScriptedRun::ScriptedRun(std::string input, std::string command_tail)
   ConsoleStart();
 }
 
+// The console stays in the stream face: starting it afresh on the real
+// platform would put a terminal that runs the tests into raw mode.
 ScriptedRun::~ScriptedRun() {
   FACE().Flush(SCREEN());
   SetEnv(previous_);
-  ConsoleStart();
 }
 
 const std::string& ScriptedRun::Out() {
