@@ -36,6 +36,23 @@ TEST_P(Example, RunsAsShown) {
   EXPECT_EQ(r.out, ReadFile(out));
 }
 
+// The answers cut after every line: the run still ends by itself with the
+// stop message and status 0.
+TEST_P(Example, EveryPrefixOfTheAnswersEndsCleanly) {
+  const std::string answers = ReadFile(kExamples / (GetParam() + ".answers"));
+  TempDir tmp;
+  fs::copy(kExamples, tmp.path() / "examples", fs::copy_options::recursive);
+  const std::string stop = "Stop - Program terminated.\n";
+  for (size_t cut = 0; cut <= answers.size(); ++cut) {
+    if (cut != 0 && answers[cut - 1] != '\n') continue;
+    SCOPED_TRACE("answers cut after byte " + std::to_string(cut));
+    RunResult r = RunProgram(tmp.path(), {}, answers.substr(0, cut));
+    EXPECT_EQ(r.status, 0);
+    ASSERT_GE(r.out.size(), stop.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - stop.size()), stop);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Examples, Example, ::testing::ValuesIn(ExampleNames()));
 
 }  // namespace
