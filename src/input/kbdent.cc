@@ -58,13 +58,7 @@ void KBDENT() {
       int16_t npos;
       SCANUM(G.INPLIN.data(), kInputLen, &npos, G.SCNVAL.data(), G.NCOLS, &G.IERR);
       if (G.IERR != 0) break;
-      if (G.NPTS == kMaxPoints) {
-        Fmt().T("maximum number of points reached ").I(3, kMaxPoints).T("<").Out();
-        SCRTXT(G.OUTLIN);
-        break;
-      }
-      ++G.NPTS;
-      for (int j = 1; j <= G.NCOLS; ++j) G.DATTAB(j, G.NPTS) = G.SCNVAL(j);
+      if (!ADDPNT()) break;
     }
   }
   Fmt().T("data points entered").I(4, G.NPTS).T("<").Out();
@@ -73,6 +67,17 @@ void KBDENT() {
     SCRTXT("too few points to correlate<");
     G.QUIT = true;
   }
+}
+
+bool ADDPNT() {
+  if (G.NPTS == kMaxPoints) {
+    Fmt().T("maximum number of points reached ").I(3, kMaxPoints).T("<").Out();
+    SCRTXT(G.OUTLIN);
+    return false;
+  }
+  ++G.NPTS;
+  for (int j = 1; j <= G.NCOLS; ++j) G.DATTAB(j, G.NPTS) = G.SCNVAL(j);
+  return true;
 }
 
 }  // namespace velto

@@ -11,6 +11,10 @@
 // again after a refused count; shared with the file reader. true: NCOLS is
 // set (2..9); false: the answer could not be read, was blank or was not a
 // number (the caller sets QUIT). Writes INPLIN, SCNVAL, IERR, OUTLIN.
+//
+// ADDPNT: takes SCNVAL(1..NCOLS) as the next point of DATTAB; when 500
+// points are held already it shows "maximum number of points reached 500"
+// instead and returns false (the entry ends). Shared with the file reader.
 #ifndef VELTO_INPUT_KBDENT_H_
 #define VELTO_INPUT_KBDENT_H_
 
@@ -18,6 +22,7 @@ namespace velto {
 
 void KBDENT();
 bool ASKCOL();
+bool ADDPNT();
 
 }  // namespace velto
 

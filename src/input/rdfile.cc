@@ -51,13 +51,7 @@ void RDFILE() {
     int16_t npos;
     SCANUM(G.INPLIN.data(), kInputLen, &npos, G.SCNVAL.data(), G.NCOLS, &G.IERR);
     if (G.IERR != 0) continue;
-    if (G.NPTS == kMaxPoints) {
-      Fmt().T("maximum number of points reached ").I(3, kMaxPoints).T("<").Out();
-      SCRTXT(G.OUTLIN);
-      break;
-    }
-    ++G.NPTS;
-    for (int j = 1; j <= G.NCOLS; ++j) G.DATTAB(j, G.NPTS) = G.SCNVAL(j);
+    if (!ADDPNT()) break;
   }
 
   Fmt().T("lines read").I(4, lines).T("  data points found").I(4, G.NPTS).T("<").Out();
