@@ -1,5 +1,6 @@
 #include "fit/termfit.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "console/format.h"
@@ -41,6 +42,9 @@ void DESCOL(int k) {
   for (int i = 1; i <= m; ++i) G.DESIGN(k, i) = FOFX(G.DATTAB(c, i), f);
 }
 
+// IERR of a solution that is not a number: the sums passed the float range.
+constexpr int16_t kNotFinite = 4;
+
 void NRMFIT() {
   const int m = G.NPTS;
   const int n = G.NTERM;
@@ -68,7 +72,25 @@ void NRMFIT() {
   }
   for (int j = 0; j < n; ++j)
     for (int k = j + 1; k < n; ++k) a[k * n + j] = a[j * n + k];
+  // Sums that passed the float range make a system whose solution means
+  // nothing (an infinite pivot gives a zero coefficient): no fit.
+  for (int e = 0; e < n * n; ++e)
+    if (!std::isfinite(a[e])) {
+      G.IERR = kNotFinite;
+      return;
+    }
+  for (int k = 0; k < n; ++k)
+    if (!std::isfinite(b[k])) {
+      G.IERR = kNotFinite;
+      return;
+    }
   SIMEQ(G.AMAT.data(), G.BVEC.data(), G.COEF.data(), G.SOLWK.data(), n, &G.IERR);
+  if (G.IERR != 0) return;
+  for (int k = 1; k <= n; ++k)
+    if (!std::isfinite(G.COEF(k))) {
+      G.IERR = kNotFinite;
+      return;
+    }
 }
 
 FitFigures FITSTA() {

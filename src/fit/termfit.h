@@ -8,13 +8,17 @@
 // TERMS; writes DESIGN, AMAT, BVEC, SOLWK, COEF, RESID, IERR (and through
 // SELTRM NTERM, TCOL, TFUN). IERR 0: TERMS, DESIGN and RESID hold the fit;
 // nonzero: no fit could be made (1 no terms, 2 singular, 3 the automatic
-// choice found no first term), only "<" after what SELTRM showed. When the
+// choice found no first term, 4 the normal equations passed the single-
+// precision range), only "<" after what SELTRM showed. When the
 // console input ends inside SELTRM, QUIT is set and FITMOD returns at once.
 //
 // DESCOL(k): DESIGN(k, 1..NPTS) from TCOL(k) and TFUN(k); exactly 1.0 for
 // function 1, whatever TCOL(k) holds.
 // NRMFIT: the normal equations of terms 1..NTERM in AMAT (leading dimension
-// NTERM) and BVEC, solved by SIMEQ into COEF; IERR as SIMEQ leaves it.
+// NTERM) and BVEC, solved by SIMEQ into COEF; IERR as SIMEQ leaves it, or
+// 4, COEF unchanged or of no use, when a sum or a coefficient is infinite or
+// not a number (beyond the single-precision range): such a solution is no
+// fit.
 // FITSTA: RESID(1..NPTS) from DESIGN and COEF, and the fit figures.
 #ifndef VELTO_FIT_TERMFIT_H_
 #define VELTO_FIT_TERMFIT_H_

@@ -94,15 +94,32 @@ TEST(Termfit, OverflowingFiguresPrintAsStars) {
   EXPECT_NE(run.Out().find("\n ************ ************ ************\n"), std::string::npos);
 }
 
-TEST(Termfit, OverflowingNormalEquationsFailOrGiveFigures) {
-  // X**9 of values near 60 with a dependent column near the float limit.
-  ScriptedRun run("");
-  SetData({{3e38f, 59}, {-3e38f, 58}, {1e38f, 57}, {2e38f, 1}});
-  SetModel(1, {2}, false);
-  SetTerms({{0, 1}, {2, 10}, {2, 2}});
-  FITMOD();
-  EXPECT_TRUE(G.IERR == 0 || G.IERR == 2) << G.IERR;
-  EXPECT_EQ(run.Out().back(), '\n');
+// Values the column checks admit (below 2.0E+9) under "X**2" make sums of
+// squares beyond the float range: no fit is made, rather than a zero
+// coefficient from an infinite pivot or coefficients that are not numbers.
+TEST(Termfit, NormalEquationsBeyondTheFloatRangeAreNoFit) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> terms;
+  };
+  const std::vector<Case> cases = {
+      {"one term", {{2, 3}}},
+      {"three terms", {{0, 1}, {2, 2}, {2, 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedRun run("");
+    std::vector<std::vector<float>> data;
+    for (int i = 0; i < 100; ++i)
+      data.push_back({static_cast<float>(i), 1.5e9f + 3.0e6f * static_cast<float>(i)});
+    SetData(data);
+    SetModel(1, {2}, false);
+    SetTerms(c.terms);
+    G.IERR = 0;
+    FITMOD();
+    EXPECT_EQ(G.IERR, 4);
+    EXPECT_EQ(run.Out(), "\n");  // no tables, only the closing line
+  }
 }
 
 TEST(Termfit, DesignColumnOfTheInterceptIgnoresItsColumn) {
