@@ -29,7 +29,7 @@ std::string Refusal(const std::string& name) {
   return "enter file name " + name + "\n" + kRefused;
 }
 
-TEST(SpecialFiles, DirectoriesAndDevicesAreRefused) {
+TEST(OddFiles, DirectoriesAndDevicesAreRefused) {
   TempDir dir;
   std::filesystem::create_directory(dir.path() / "sub");
   for (const char* name : {"sub", ".", "/dev/zero", "/dev/null", "/dev/tty"}) {
@@ -44,7 +44,7 @@ TEST(SpecialFiles, DirectoriesAndDevicesAreRefused) {
 
 // The superuser reads every file, so the check runs in a child that has
 // given up the superuser's rights when the tests run as root.
-TEST(SpecialFiles, AFileWithoutReadPermissionIsRefused) {
+TEST(OddFiles, AFileWithoutReadPermissionIsRefused) {
   TempDir dir;
   dir.Write("secret.dat", "1 2\n2 4\n3 6\n");
   std::filesystem::permissions(dir.path() / "secret.dat", std::filesystem::perms::none);
@@ -67,7 +67,7 @@ TEST(SpecialFiles, AFileWithoutReadPermissionIsRefused) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST(SpecialFiles, AFifoWithoutAWriterReadsAsEmpty) {
+TEST(OddFiles, AFifoWithoutAWriterReadsAsEmpty) {
   TempDir dir;
   ASSERT_EQ(mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
   ScriptedRun run("pipe\n2\n");
@@ -79,7 +79,7 @@ TEST(SpecialFiles, AFifoWithoutAWriterReadsAsEmpty) {
   EXPECT_FALSE(TXFILE.open);
 }
 
-TEST(SpecialFiles, AFifoIsReadAsAFileIs) {
+TEST(OddFiles, AFifoIsReadAsAFileIs) {
   TempDir dir;
   const std::string path = (dir.path() / "pipe").string();
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
@@ -107,7 +107,7 @@ TEST(SpecialFiles, AFifoIsReadAsAFileIs) {
 
 // One line of a gigabyte (a sparse file of zero bytes, which the reader
 // drops): counted as one line, read in bounded memory.
-TEST(SpecialFiles, AGigabyteLineIsOneLine) {
+TEST(OddFiles, AGigabyteLineIsOneLine) {
   TempDir dir;
   {
     const int fd = open((dir.path() / "big.dat").c_str(), O_WRONLY | O_CREAT, 0600);
