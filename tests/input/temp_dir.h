@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,8 +21,13 @@ class TempDir {
   TempDir() {
     char templ[] = "/tmp/velto-input-XXXXXX";
     const char* made = mkdtemp(templ);
-    EXPECT_NE(made, nullptr);
-    path_ = made ? made : "/tmp";
+    // Without a folder of its own the test cannot run, and the removal at
+    // the end must never reach a folder it did not make.
+    if (!made) {
+      std::perror("mkdtemp");
+      std::abort();
+    }
+    path_ = made;
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
   }
