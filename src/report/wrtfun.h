@@ -4,7 +4,7 @@
 // the intercept alone). The body sets F to the constant term (0. without
 // one), then adds the terms in stored order, assigning the term's variable to
 // X each time the variable changes; the catalogue names are FORTRAN
-// expressions in X. The lines, fixed form and at most 42 columns, go through
+// expressions in X. The lines, fixed form and at most 47 columns, go through
 // SHOWLN; a closing empty line is shown on the screen only.
 //
 // Reads ICOL, NIND, NTERM, TCOL, TFUN and COEF as a successful fit left them;
