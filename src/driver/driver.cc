@@ -19,12 +19,13 @@
 
 namespace velto {
 
-const char kBanner[] = "VELTO/V1.3: Plenwick<";
-const char kCredit[] =
+namespace {
+
+// The banner's two lines, shown and printed.
+constexpr char kBanner[] = "VELTO/V1.3: Plenwick<";
+constexpr char kCredit[] =
     "empirical formulas by least squares from 60 catalogue functions<";
 static_assert(sizeof kCredit - 1 <= 78, "the credit line is at most 78 characters");
-
-namespace {
 
 // The seven questions of the flow accept Y and N; a blank, Enter or the end
 // of the console input ends the run.

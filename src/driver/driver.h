@@ -13,10 +13,6 @@
 
 namespace velto {
 
-// The banner's two lines, shown and printed.
-extern const char kBanner[];
-extern const char kCredit[];
-
 int DRIVER();
 
 }  // namespace velto
