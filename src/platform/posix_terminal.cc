@@ -145,11 +145,13 @@ ConsoleKind PosixEnv::Console() {
   if (console_settled_) return console_kind_;
   console_settled_ = true;
   ConsoleKind kind;
-  // A run ended by a signal keeps what its spool file was given.
+  // A run ended by a signal keeps what its spool file was given; so does
+  // one whose standard output has gone (the reader of its pipe quit).
   CatchUnlessIgnored(SIGINT, OnEnd);
   CatchUnlessIgnored(SIGTERM, OnEnd);
   CatchUnlessIgnored(SIGHUP, OnEnd);
   CatchUnlessIgnored(SIGQUIT, OnEnd);
+  CatchUnlessIgnored(SIGPIPE, OnEnd);
   if (::isatty(0) && ::isatty(1) && ::tcgetattr(0, &saved_mode) == 0) {
     kind.raw_keys = true;
     struct winsize ws;
