@@ -99,7 +99,8 @@ TEST_P(Case, EveryPrefixOfTheInputEndsCleanly) {
         const fs::path made = tmp.path() / e.path().filename();
         if (fs::exists(c / "files" / e.path().filename())) continue;  // pre-existing
         if (e.path().filename() == "printed-by-lp") continue;  // no closing byte 26
-        if (!fs::exists(made)) continue;  // the run ended before it was made
+        // The spool file is made before the first answer is read.
+        ASSERT_TRUE(fs::exists(made));
         const std::string bytes = ReadFile(made);
         ASSERT_GE(bytes.size(), 4u);
         EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\f\r\n\x1a"));
