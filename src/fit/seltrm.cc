@@ -24,11 +24,6 @@ constexpr float kMinF = 100.0f;
 // SUITAB(c, N): function N may be tried on data column c.
 SuitTable SUITAB;
 
-// The column and function of the best candidate. Never reset: a step in
-// which nothing scores takes the previous step's term again.
-int16_t best_col = 0;
-int16_t best_fun = 0;
-
 inline float AddProduct(float s, float a, float b) {
   return static_cast<float>(static_cast<double>(s) +
                             static_cast<double>(a) * static_cast<double>(b));
@@ -125,13 +120,17 @@ bool SELTRM() {
 
   Vec<float, kFunctions> sf;
   Vec<float, kFunctions> sff;
+  // The column and function of the best candidate, kept from step to step:
+  // a later step in which nothing scores takes the previous step's term
+  // again, and its singular equations end the selection.
+  int16_t best_col = 0;
+  int16_t best_fun = 0;
   int n = 0;
   bool accepted = false;
   for (;;) {
     n = G.NTERM + 1;
     G.NTERM = static_cast<int16_t>(n);
     float best = 0.0f;
-    bool scored = false;
     for (int j = 1; j <= G.NIND; ++j) {
       const int c = G.ICOL(j + 1);
       ScoreSums(j, &sf, &sff);
@@ -146,11 +145,10 @@ bool SELTRM() {
           best = q;
           best_col = static_cast<int16_t>(c);
           best_fun = static_cast<int16_t>(f);
-          scored = true;
         }
       }
     }
-    if (!scored && n == 1) {
+    if (best == 0.0f && n == 1) {
       // Every candidate is orthogonal to the data: there is no first term,
       // and none is taken over from an earlier fit.
       G.IERR = 3;
