@@ -15,9 +15,10 @@
 // SCNVAL, ANSKEY.
 // Returns true on success: NTERM >= 1 and TCOL, TFUN hold the terms (IERR
 // may still hold a rejected last step's status; the final fit replaces it).
-// Returns false on failure: IERR 1 or 2, the first step's normal equations
-// could not be solved; IERR 3, no candidate scored above 0.0 in the first
-// step (no row shown); or QUIT set, the console input ended at a question.
+// Returns false on failure: IERR 2 or 4 (as NRMFIT sets it), the first
+// step's normal equations could not be solved; IERR 3, no candidate scored
+// above 0.0 in the first step (no row shown); or QUIT set, the console input
+// ended at a question.
 #ifndef VELTO_FIT_SELTRM_H_
 #define VELTO_FIT_SELTRM_H_
 
