@@ -56,7 +56,7 @@ class Editor {
   void Enter();
   // The drawn line: its cells from start_, the cursor at k_.
   void Render();
-  void ScrollScreen();
+  void ScrollScreen();  // and the line with it
   // The stream: count characters off the end of the echo.
   void Unecho(int count);
 
@@ -208,11 +208,7 @@ void Editor::Enter() {
 }
 
 void Editor::ScrollScreen() {
-  Screen& s = SCREEN();
-  for (int r = 0; r < kScreenRows - 1; ++r)
-    for (int c = 0; c < kScreenCols; ++c) s.cell[r][c] = s.cell[r + 1][c];
-  for (Cell& c : s.cell[kScreenRows - 1]) c = Cell{};
-  FACE().OnScroll();
+  ScrollScreenUp();
   start_ -= kScreenCols;
 }
 

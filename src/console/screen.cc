@@ -12,20 +12,11 @@ void BlankRow(int r) {
   for (Cell& c : screen_model.cell[r]) c = Cell{};
 }
 
-// The whole screen up one line; the new bottom row blank.
-void ScrollUp() {
-  for (int r = 0; r < kScreenRows - 1; ++r)
-    for (int c = 0; c < kScreenCols; ++c)
-      screen_model.cell[r][c] = screen_model.cell[r + 1][c];
-  BlankRow(kScreenRows - 1);
-  FACE().OnScroll();
-}
-
 // Column 0 of the next row, scrolling on the bottom row.
 void NextRow() {
   Screen& s = screen_model;
   if (s.row >= kScreenRows - 1) {
-    ScrollUp();
+    ScrollScreenUp();
     s.row = kScreenRows - 1;
   } else {
     ++s.row;
@@ -80,6 +71,14 @@ std::string_view Screen::RowText(int r, char* buf) const {
 
 Screen& SCREEN() { return screen_model; }
 
+void ScrollScreenUp() {
+  for (int r = 0; r < kScreenRows - 1; ++r)
+    for (int c = 0; c < kScreenCols; ++c)
+      screen_model.cell[r][c] = screen_model.cell[r + 1][c];
+  BlankRow(kScreenRows - 1);
+  FACE().OnScroll();
+}
+
 void SCRCLR() {
   for (int r = 0; r < kScreenRows; ++r) BlankRow(r);
   screen_model.row = 0;
@@ -93,7 +92,7 @@ void SCRTXT(std::string_view text) {
   // A text never starts in the last column: the screen scrolls first and the
   // text starts at column 0 of the cursor's row.
   if (s.col >= kScreenCols - 1) {
-    ScrollUp();
+    ScrollScreenUp();
     s.col = 0;
     FACE().OnNewRow();
   }

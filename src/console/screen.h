@@ -35,6 +35,8 @@ struct Screen {
 
 // The screen model the writers work on.
 Screen& SCREEN();
+// The whole screen up one line, the new bottom row blank; the cursor stays.
+void ScrollScreenUp();
 
 // All 2,000 cells blank, cursor to row 0, column 0.
 void SCRCLR();
