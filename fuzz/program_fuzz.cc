@@ -61,12 +61,21 @@ class FuzzEnv final : public velto::Env {
 };
 
 FuzzEnv* env = nullptr;
+char dir[] = "/tmp/velto-fuzz-XXXXXX";
+
+// The private directory goes when the fuzzing ends normally; after a crash
+// it stays, with the files of the run that crashed.
+void RemoveDir() {
+  unlink("data.dat");
+  unlink("SP.OUT");
+  if (chdir("/") == 0) rmdir(dir);
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char dir[] = "/tmp/velto-fuzz-XXXXXX";
   if (!mkdtemp(dir) || chdir(dir) != 0) abort();
+  atexit(RemoveDir);
   FILE* f = std::fopen("data.dat", "wb");
   if (!f) abort();
   std::fputs("x y z\n1 2 3\n2 4.1 5\n3 6.3 8\n4 7.9 8.5\n5 10.2 9\n6 12.1 13\n"
