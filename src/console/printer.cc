@@ -33,7 +33,6 @@ SpoolFile spool;
 struct PrinterJob {
   char buf[kSpoolBufLen];
   int fill = 0;
-  bool started = false;  // the first character has been printed
   bool running = false;  // the spooler was started and not yet ended
   bool failed = false;   // the copy is discarded; the failure has been told
 };
@@ -56,8 +55,7 @@ void PrinterFails() {
 
 void PrinterPut(char ch) {
   if (printer.failed) return;
-  if (!printer.started) {
-    printer.started = true;
+  if (!printer.running) {  // the first character of the copy
     printer.running = ENV().PrinterStart();
     if (!printer.running) {
       PrinterFails();
@@ -83,7 +81,6 @@ void PrinterEnd() {
     if (!ok) PrinterFails();
   }
   printer.fill = 0;
-  printer.started = false;
   printer.running = false;
   printer.failed = false;
 }
