@@ -1,6 +1,7 @@
 // The whole program in the stream face on arbitrary standard input, with a
 // small data file and a spool file in a private directory. Every run must
-// end by itself, within a bounded number of reads, with the stop message.
+// end by itself, within a bounded number of reads, with the stop message,
+// and leave a spool file it was given closed.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -71,6 +72,16 @@ void RemoveDir() {
   if (chdir("/") == 0) rmdir(dir);
 }
 
+// SP.OUT ends with the closing page start and the end-of-file byte.
+bool SpoolFileClosed() {
+  FILE* f = std::fopen("SP.OUT", "rb");
+  if (!f) return false;
+  char end[4] = {};
+  const bool read = std::fseek(f, -4, SEEK_END) == 0 && std::fread(end, 1, 4, f) == 4;
+  std::fclose(f);
+  return read && std::memcmp(end, "\f\r\n\x1a", 4) == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -90,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The first byte chooses the command line: none, a spool file, NUL, CON;
   // the rest is standard input.
   const char* tails[] = {"", " SP.OUT", " NUL", " CON"};
+  const bool spooled = size > 0 && data[0] % 4 == 1;
   velto::SetCommandTail(size > 0 ? tails[data[0] % 4] : "");
   env->data = size > 0 ? data + 1 : data;
   env->size = size > 0 ? size - 1 : 0;
@@ -106,6 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t n = sizeof kStop - 1;
   if (env->tail.size() < n || env->tail.compare(env->tail.size() - n, n, kStop) != 0) {
     std::fprintf(stderr, "the run did not end with the stop message\n");
+    abort();
+  }
+  if (spooled && !SpoolFileClosed()) {
+    std::fprintf(stderr, "the spool file does not end with the closing page and byte 26\n");
     abort();
   }
   return 0;
