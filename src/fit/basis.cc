@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "fit/running_sum.h"
 #include "model/catalogue.h"
 
 namespace velto {
@@ -18,11 +19,6 @@ struct Basis {
   float value[kMaxIndep][kMaxPoints][kFunctions];  // [j][point][slot]
 };
 Basis basis;
-
-inline float AddProduct(float s, float a, float b) {
-  return static_cast<float>(static_cast<double>(s) +
-                            static_cast<double>(a) * static_cast<double>(b));
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "console/rdline.h"
 #include "console/screen.h"
 #include "driver/shared_state.h"
+#include "fit/running_sum.h"
 #include "fit/basis.h"
 #include "fit/termfit.h"
 #include "input/scanum.h"
@@ -23,11 +24,6 @@ constexpr float kMinF = 100.0f;
 
 // SUITAB(c, N): function N may be tried on data column c.
 SuitTable SUITAB;
-
-inline float AddProduct(float s, float a, float b) {
-  return static_cast<float>(static_cast<double>(s) +
-                            static_cast<double>(a) * static_cast<double>(b));
-}
 
 // The term limit, asked until an answer in 1..MAXTRM is typed. False when
 // the console input has ended (QUIT is then set).

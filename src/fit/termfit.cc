@@ -8,6 +8,7 @@
 #include "console/screen.h"
 #include "driver/shared_state.h"
 #include "fit/kernels.h"
+#include "fit/running_sum.h"
 #include "fit/seltrm.h"
 #include "fit/simeq.h"
 #include "model/catalogue.h"
@@ -17,12 +18,6 @@ namespace velto {
 namespace {
 
 const float kZero = 0.0f;
-
-// s + a * b, formed in double and rounded to float: one step of a running sum.
-inline float AddProduct(float s, float a, float b) {
-  return static_cast<float>(static_cast<double>(s) +
-                            static_cast<double>(a) * static_cast<double>(b));
-}
 
 // The twenty values of point i in DESIGN, term 1 first.
 inline const float* DesignRow(int i) {
