@@ -12,17 +12,12 @@
 #include <sstream>
 #include <string>
 
+#include "support/read_file.h"
+
 extern char** environ;
 
 namespace velto {
 namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 void WriteAll(int fd, const std::string& s) {
   size_t done = 0;
@@ -56,7 +51,7 @@ TEST_F(OutputGone, SpoolFileKeepsWhatWasPrinted) {
   const std::string ref_cmd = "cd '" + dir_ + "' && printf '" + kBefore + kAfter + "' | '" +
                               VELTO_BINARY + "' ref.lst > /dev/null";
   ASSERT_EQ(std::system(ref_cmd.c_str()), 0);
-  const std::string ref = Slurp(dir_ + "/REF.LST");
+  const std::string ref = ReadWholeFile(dir_ + "/REF.LST");
   const size_t listing = ref.find("  I     data");
   ASSERT_NE(listing, std::string::npos);
 
@@ -114,7 +109,7 @@ TEST_F(OutputGone, SpoolFileKeepsWhatWasPrinted) {
   EXPECT_EQ(WTERMSIG(status), SIGPIPE);
 
   // Every line printed before the listing, and nothing after it.
-  const std::string cut = Slurp(dir_ + "/CUT.LST");
+  const std::string cut = ReadWholeFile(dir_ + "/CUT.LST");
   EXPECT_EQ(cut, ref.substr(0, listing - 2));
 }
 

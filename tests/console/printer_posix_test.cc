@@ -11,16 +11,10 @@
 #include <string>
 
 #include "platform/posix_env.h"
+#include "support/read_file.h"
 
 namespace velto {
 namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 size_t Count(const std::string& hay, const std::string& needle) {
   size_t n = 0;
@@ -59,7 +53,7 @@ class StandInLp : public testing::Test {
     const std::string cmd = "cd '" + dir_ + "' && PATH='" + path + "' '" VELTO_BINARY
                             "' < answers > output 2>&1";
     const int rc = std::system(cmd.c_str());
-    output_ = Slurp(dir_ + "/output");
+    output_ = ReadWholeFile(dir_ + "/output");
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   }
   std::string dir_, old_path_, output_;
@@ -77,8 +71,8 @@ TEST_F(StandInLp, BytesReachTheSpoolerWithoutArgumentsOrMessages) {
   for (size_t p = 0; p < sent.size(); p += 512)
     ASSERT_TRUE(env.PrinterWrite(sent.data() + p, std::min<size_t>(512, sent.size() - p)));
   EXPECT_TRUE(env.PrinterFinish());
-  EXPECT_EQ(Slurp(dir_ + "/captured"), sent);  // 200 KB: more than a pipe holds
-  EXPECT_EQ(Slurp(dir_ + "/args"), "0\n");
+  EXPECT_EQ(ReadWholeFile(dir_ + "/captured"), sent);  // 200 KB: more than a pipe holds
+  EXPECT_EQ(ReadWholeFile(dir_ + "/args"), "0\n");
   EXPECT_FALSE(env.PrinterFinish());  // nothing left to end
 }
 
@@ -124,7 +118,7 @@ TEST_F(StandInLp, ProgramPrintsItsCopyThroughLp) {
   std::getline(lines, banner);
   std::getline(lines, credit);
   EXPECT_EQ(banner, "VELTO/V1.3: Plenwick");
-  EXPECT_EQ(Slurp(dir_ + "/captured"), "\f\r\n" + banner + "\r\n" + credit + "\r\n\f\r\n");
+  EXPECT_EQ(ReadWholeFile(dir_ + "/captured"), "\f\r\n" + banner + "\r\n" + credit + "\r\n\f\r\n");
   EXPECT_EQ(output_.find("request id"), std::string::npos) << output_;
   EXPECT_EQ(output_.find("lp:"), std::string::npos) << output_;
   EXPECT_EQ(output_.find("printer not available"), std::string::npos) << output_;

@@ -18,18 +18,12 @@
 #include "console/screen.h"
 #include "driver/shared_state.h"
 #include "support/memory_env.h"
+#include "support/read_file.h"
 
 namespace velto {
 namespace {
 
 const char kPage[] = "\f\r\n";
-
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -76,7 +70,7 @@ TEST_F(Spool, NewFileHoldsThePrintedCopyAndClosesWithByte26) {
   ScriptedRun run("");
   EXPECT_EQ(Spool1("out.lst"), 0);
   EXPECT_TRUE(Exists("OUT.LST"));  // upper-cased as taken
-  EXPECT_EQ(Slurp("OUT.LST"), "");  // nothing written before the buffer fills
+  EXPECT_EQ(ReadWholeFile("OUT.LST"), "");  // nothing written before the buffer fills
   PRTPAG();
   PRTTXT("VELTO<");
   PRTTXT("enter file name _");
@@ -87,7 +81,7 @@ TEST_F(Spool, NewFileHoldsThePrintedCopyAndClosesWithByte26) {
   PRTTXT(std::string_view("\a\t\0z<", 5));  // control characters unchanged
   PRTPAG();
   EXPECT_EQ(Spool1("PRN "), 0);
-  EXPECT_EQ(Slurp("OUT.LST"), std::string(kPage) + "VELTO\r\nenter file name data.txt\r\n" +
+  EXPECT_EQ(ReadWholeFile("OUT.LST"), std::string(kPage) + "VELTO\r\nenter file name data.txt\r\n" +
                                   "no markerA\r\nx" + std::string("\a\t\0z\r\n", 6) + kPage +
                                   "\x1a");
   EXPECT_EQ(run.Out(),
@@ -107,7 +101,7 @@ TEST_F(Spool, ExistingFileIsLeftUntouched) {
   // The destination stayed the printer: nothing reaches the file.
   PRTTXT("more<");
   EXPECT_EQ(Spool1("PRN"), 0);
-  EXPECT_EQ(Slurp("REPORT.LST"), keep);
+  EXPECT_EQ(ReadWholeFile("REPORT.LST"), keep);
   EXPECT_EQ(run.env.printed, "more\r\n");
 }
 
@@ -120,7 +114,7 @@ TEST_F(Spool, SecondRunWithTheSameNameFails) {
   }
   ScriptedRun run("");
   EXPECT_EQ(Spool1("REPORT.LST"), 2);
-  EXPECT_EQ(Slurp("REPORT.LST"), "first\r\n\x1a");
+  EXPECT_EQ(ReadWholeFile("REPORT.LST"), "first\r\n\x1a");
 }
 
 TEST_F(Spool, LinksAreRefusedAndTheirTargetsUntouched) {
@@ -130,7 +124,7 @@ TEST_F(Spool, LinksAreRefusedAndTheirTargetsUntouched) {
   ScriptedRun run("");
   EXPECT_EQ(Spool1("LINK.LST"), 2);
   EXPECT_EQ(Spool1("DANGLE.LST"), 2);
-  EXPECT_EQ(Slurp("TARGET"), "target bytes");
+  EXPECT_EQ(ReadWholeFile("TARGET"), "target bytes");
   EXPECT_FALSE(Exists("NOWHERE"));  // a dangling link does not create its target
 }
 
@@ -145,7 +139,7 @@ TEST_F(Spool, PlacesThatCannotTakeAFile) {
     EXPECT_EQ(run.Out(), std::string("printer output spooled to: ") + name +
                              "\nspool failure - unable to create/open new file\n");
   }
-  EXPECT_EQ(Slurp("PLAIN"), "x");
+  EXPECT_EQ(ReadWholeFile("PLAIN"), "x");
 }
 
 TEST_F(Spool, NameLengthLimit) {
@@ -192,7 +186,7 @@ TEST_F(Spool, BackslashSeparatesDirectories) {
   EXPECT_EQ(Spool1("sub\\out.lst"), 0);
   PRTTXT("x<");
   EXPECT_EQ(Spool1("PRN"), 0);
-  EXPECT_EQ(Slurp("SUB/OUT.LST"), "x\r\n\x1a");
+  EXPECT_EQ(ReadWholeFile("SUB/OUT.LST"), "x\r\n\x1a");
   EXPECT_EQ(run.Out(),
             "printer output spooled to: SUB\\OUT.LST\n"
             "printer output terminated to: SUB\\OUT.LST\n"
@@ -243,8 +237,8 @@ TEST_F(Spool, NewSpoolClosesTheOpenOne) {
   EXPECT_EQ(Spool1("TWO"), 0);
   PRTTXT("2<");
   EXPECT_EQ(Spool1("PRN"), 0);
-  EXPECT_EQ(Slurp("ONE"), "1\r\n\x1a");
-  EXPECT_EQ(Slurp("TWO"), "2\r\n\x1a");
+  EXPECT_EQ(ReadWholeFile("ONE"), "1\r\n\x1a");
+  EXPECT_EQ(ReadWholeFile("TWO"), "2\r\n\x1a");
   EXPECT_EQ(run.env.printed, "");
 }
 
@@ -308,11 +302,11 @@ TEST_F(Spool, BufferBoundaries) {
     std::string bytes;
     for (size_t i = 0; i < c.printed; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
     for (char ch : bytes) PRTTXT(std::string_view(&ch, 1));
-    EXPECT_EQ(Slurp(name).size(), c.printed > 512 ? (c.printed - 1) / 512 * 512 : 0u);
+    EXPECT_EQ(ReadWholeFile(name).size(), c.printed > 512 ? (c.printed - 1) / 512 * 512 : 0u);
     EXPECT_EQ(Spool1("PRN"), 0);
     SetEnv(prev);
     EXPECT_EQ(spy.writes, c.writes);
-    EXPECT_EQ(Slurp(name), bytes + "\x1a");
+    EXPECT_EQ(ReadWholeFile(name), bytes + "\x1a");
   }
 }
 
@@ -344,11 +338,11 @@ TEST_F(Spool, EmergencyCloseWritesWhatIsHeld) {
   PRTTXT(block);
   PRTTXT("tail<");
   SpoolEmergencyClose();
-  EXPECT_EQ(Slurp("CUT.LST"), block + "tail\r\n");  // no closing byte
+  EXPECT_EQ(ReadWholeFile("CUT.LST"), block + "tail\r\n");  // no closing byte
   SpoolEmergencyClose();  // a second call does nothing
   PRTTXT("after<");       // discarded
   EXPECT_EQ(Spool1("PRN"), 0);
-  EXPECT_EQ(Slurp("CUT.LST"), block + "tail\r\n");
+  EXPECT_EQ(ReadWholeFile("CUT.LST"), block + "tail\r\n");
 }
 
 // ---- The printer (the test console's spooler fakes) ----
@@ -431,7 +425,7 @@ TEST_F(Spool, ShowlnPrintsOnlyWhilePrintedCopyIsOn) {
   SHOWLN("x1 = _");
   SHOWLN("2.5<");
   EXPECT_EQ(Spool1("PRN"), 0);
-  EXPECT_EQ(Slurp("SHOW.LST"), "both\r\nx1 = 2.5\r\n\x1a");
+  EXPECT_EQ(ReadWholeFile("SHOW.LST"), "both\r\nx1 = 2.5\r\n\x1a");
   EXPECT_EQ(run.Out(),
             "printer output spooled to: SHOW.LST\n"
             "screen only\nboth\nx1 = 2.5\n"

@@ -1,5 +1,7 @@
 #include "e2e/run_support.h"
 
+#include "support/read_file.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -14,12 +16,7 @@ extern char** environ;
 
 namespace velto::e2e {
 
-std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+std::string ReadFile(const std::filesystem::path& p) { return ReadWholeFile(p); }
 
 void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream f(p, std::ios::binary | std::ios::trunc);

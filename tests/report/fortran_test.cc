@@ -22,6 +22,7 @@
 #include "report/report_fixture.h"
 #include "report/wrtfun.h"
 #include "support/memory_env.h"
+#include "support/read_file.h"
 
 namespace velto {
 namespace {
@@ -174,13 +175,6 @@ std::string Typed(float v) {
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class FortranTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -326,16 +320,16 @@ TEST_F(FortranTest, WrittenFunctionCompilesAndAgrees) {
     { std::ofstream(base + "_main.f") << program; }
     const int compiled = Shell("gfortran -c -o '" + base + "_fun.o' '" + base + "_fun.f' > '" +
                              base + "_fun.err' 2>&1");
-    EXPECT_EQ(compiled, 0) << source << ReadFile(base + "_fun.err");
-    EXPECT_EQ(ReadFile(base + "_fun.err"), "") << source;
+    EXPECT_EQ(compiled, 0) << source << ReadWholeFile(base + "_fun.err");
+    EXPECT_EQ(ReadWholeFile(base + "_fun.err"), "") << source;
     if (compiled != 0) continue;
     ASSERT_EQ(Shell("gfortran -o '" + base + "' '" + base + "_main.f' '" + base +
                   "_fun.o' > '" + base + "_main.err' 2>&1"),
               0)
-        << program << ReadFile(base + "_main.err");
+        << program << ReadWholeFile(base + "_main.err");
     ASSERT_EQ(Shell("'" + base + "' > '" + base + ".out'"), 0);
     std::vector<float> fortran;
-    std::istringstream out(ReadFile(base + ".out"));
+    std::istringstream out(ReadWholeFile(base + ".out"));
     for (std::string line; std::getline(out, line);) fortran.push_back(Shown(line));
     ASSERT_EQ(fortran.size(), static_cast<size_t>(G.NPTS) + typed_points.size());
 
