@@ -126,8 +126,23 @@ expect_nothing_outside() {
   done < <(T capture-pane -p -t velto)
 }
 
+# Waits until the shell prompts: the cursor stands just after a "$ " that
+# is alone on its row. Keys typed before that would be echoed by the
+# terminal driver and again by the shell, and could wrap.
+wait_for_prompt() {
+  local i x y row
+  for i in $(seq 200); do
+    read -r x y < <(T display -p -t velto '#{cursor_x} #{cursor_y}')
+    row=$(T capture-pane -p -t velto | sed -n "$((y + 1))p")
+    if [ "$x" = 2 ] && [ "${row%% }" = '$' ]; then return 0; fi
+    sleep 0.05
+  done
+  fail "the shell never prompted again"
+}
+
 # The shell takes a command again: what is typed is echoed, and it runs.
 shell_runs() {
+  wait_for_prompt
   T send-keys -t velto "$1"
   wait_for "\$ $1"
   T send-keys -t velto Enter
