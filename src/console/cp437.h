@@ -21,6 +21,9 @@ uint16_t Cp437Glyph(unsigned char ch);
 // true when the bytes appended were one ASCII byte.
 bool AppendGlyph(std::string* out, unsigned char ch, bool utf8);
 
+// Appends the UTF-8 form of the Unicode code point cp (at most 0x10FFFF).
+void AppendUtf8(std::string* out, char32_t cp);
+
 }  // namespace velto
 
 #endif  // VELTO_CONSOLE_CP437_H_
