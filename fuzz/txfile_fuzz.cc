@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "input/scanum.h"
 #include "input/txfile.h"
 #include "platform/env.h"
+#include "support/txfile_model.h"
 
 namespace {
 
@@ -54,34 +56,6 @@ class OneFileEnv final : public velto::Env {
   bool fail_;
 };
 
-std::vector<std::string> Expected(const uint8_t* b, size_t n, int len, bool* last_cut) {
-  std::vector<std::string> out;
-  std::string cur;
-  bool begun = false;
-  size_t i = 0;
-  for (; i < n; ++i) {
-    const unsigned char c = b[i];
-    if (c == 26) break;
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < n && b[i + 1] == '\n') ++i;
-      cur.resize(static_cast<size_t>(len), ' ');
-      out.push_back(cur);
-      cur.clear();
-      begun = false;
-      continue;
-    }
-    begun = true;
-    if (c != '\t' && (c < 32 || c > 126)) continue;
-    if (static_cast<int>(cur.size()) < len) cur.push_back(c == '\t' ? ' ' : static_cast<char>(c));
-  }
-  *last_cut = begun;
-  if (begun) {
-    cur.resize(static_cast<size_t>(len), ' ');
-    out.push_back(cur);
-  }
-  return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -103,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (status != 0) std::abort();
 
   bool last_cut = false;
-  std::vector<std::string> want = Expected(data, size, len, &last_cut);
+  std::vector<std::string> want = velto::ReaderLines(
+      std::string_view(reinterpret_cast<const char*>(data), size), len, &last_cut);
   // A read error cuts off the last line when no line end or byte 26 closed
   // it before the failing read.
   const bool ends_at_26 = std::memchr(data, 26, size) != nullptr;

@@ -11,6 +11,7 @@
 
 #include "input/read_error_env.h"
 #include "input/temp_dir.h"
+#include "support/txfile_model.h"
 
 namespace velto {
 namespace {
@@ -47,35 +48,6 @@ Reading ReadAll(const std::string& file, int len) {
   EXPECT_EQ(TXFILE.lines, static_cast<int32_t>(r.lines.size()));
   TXCLOS();
   return r;
-}
-
-// The lines of a file as the reader's rules give them, worked out on the
-// whole text at once.
-std::vector<std::string> Expected(const std::string& bytes, int len) {
-  std::vector<std::string> out;
-  std::string cur;
-  bool begun = false;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c == 26) break;
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      cur.resize(static_cast<size_t>(len), ' ');
-      out.push_back(cur);
-      cur.clear();
-      begun = false;
-      continue;
-    }
-    begun = true;
-    const char kept = c == '\t' ? ' ' : static_cast<char>(c);
-    if (c != '\t' && (c < 32 || c > 126)) continue;
-    if (static_cast<int>(cur.size()) < len) cur.push_back(kept);
-  }
-  if (begun) {
-    cur.resize(static_cast<size_t>(len), ' ');
-    out.push_back(cur);
-  }
-  return out;
 }
 
 std::string Padded(const std::string& s, int len) {
@@ -154,7 +126,7 @@ TEST(Txread, LinesAcrossBlockBoundaries) {
     SCOPED_TRACE("round " + std::to_string(round));
     dir.Write("f", f);
     got = ReadAll("f", len);
-    const std::vector<std::string> want = Expected(f, len);
+    const std::vector<std::string> want = ReaderLines(f, len);
     ASSERT_EQ(got.lines.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got.lines[i], want[i]) << "line " << i;
   }
