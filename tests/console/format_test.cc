@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -22,18 +22,6 @@
 
 namespace velto {
 namespace {
-
-float Bits(uint32_t u) {
-  float f;
-  std::memcpy(&f, &u, sizeof f);
-  return f;
-}
-
-uint32_t BitsOf(float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, sizeof u);
-  return u;
-}
 
 struct RealCase {
   char kind;  // 'E' or 'G'
@@ -85,8 +73,8 @@ TEST(Fmt, RealFields) {
       // The extremes of single precision.
       {'E', 12, 5, 3.4028235E+38f, " 3.40282E+38"},
       {'E', 12, 5, 1.17549435E-38f, " 1.17549E-38"},
-      {'E', 12, 5, Bits(1), " 1.40130E-45"},
-      {'G', 12, 5, Bits(1), " 1.40130E-45"},
+      {'E', 12, 5, std::bit_cast<float>(1u), " 1.40130E-45"},
+      {'G', 12, 5, std::bit_cast<float>(1u), " 1.40130E-45"},
       // Fields too narrow, infinity and NaN.
       {'E', 11, 5, -1.0f, "***********"},
       {'E', 8, 5, 1.0f, "********"},
@@ -199,7 +187,7 @@ std::vector<float> SweepValues() {
   }
   // Random bit patterns over the whole range, denormals included.
   for (int i = 0; i < 1600; ++i) {
-    const float x = Bits(static_cast<uint32_t>(gen()));
+    const float x = std::bit_cast<float>(static_cast<uint32_t>(gen()));
     if (std::isfinite(x)) v.push_back(x);
   }
   // Both signs of everything; zero is settled by the example table (the
@@ -240,7 +228,7 @@ TEST(Fmt, AgreesWithGfortranOverASweep) {
   {
     std::ofstream in(dir + "/values.txt");
     in << values.size() << "\n";
-    for (float x : values) in << static_cast<int32_t>(BitsOf(x)) << "\n";
+    for (float x : values) in << static_cast<int32_t>(std::bit_cast<uint32_t>(x)) << "\n";
   }
   const std::string cmd = "cd '" + dir + "' && gfortran -o sweep sweep.f 2> compile.txt && "
                           "./sweep < values.txt > out.txt";
@@ -270,7 +258,7 @@ TEST(Fmt, AgreesWithGfortranOverASweep) {
       }
       ++compared;
       EXPECT_EQ(ours[f], DropLeadingZero(theirs[f]))
-          << "value bits 0x" << std::hex << BitsOf(x) << " (" << x << ")";
+          << "value bits 0x" << std::hex << std::bit_cast<uint32_t>(x) << " (" << x << ")";
     }
   }
   EXPECT_EQ(i, values.size());

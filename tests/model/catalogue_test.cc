@@ -6,10 +6,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -20,18 +20,6 @@
 
 namespace velto {
 namespace {
-
-float FromBits(uint32_t u) {
-  float f;
-  std::memcpy(&f, &u, sizeof f);
-  return f;
-}
-
-uint32_t Bits(float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, sizeof u);
-  return u;
-}
 
 struct FofxCase {
   int n;
@@ -219,7 +207,7 @@ std::vector<BitsRow> ReadBitsTable() {
     int n;
     std::string xs, vs;
     fields >> n >> xs >> vs;
-    rows.push_back({n, FromBits(static_cast<uint32_t>(std::stoul(xs, nullptr, 16))),
+    rows.push_back({n, std::bit_cast<float>(static_cast<uint32_t>(std::stoul(xs, nullptr, 16))),
                     static_cast<uint32_t>(std::stoul(vs, nullptr, 16))});
   }
   return rows;
@@ -232,7 +220,7 @@ TEST(Fofx, BitIdenticalToTheRecordedTable) {
   int seen[61] = {};
   for (const BitsRow& r : rows) {
     ++seen[r.n];
-    EXPECT_EQ(Bits(FOFX(r.x, r.n)), r.bits) << "n=" << r.n << " x=" << r.x;
+    EXPECT_EQ(std::bit_cast<uint32_t>(FOFX(r.x, r.n)), r.bits) << "n=" << r.n << " x=" << r.x;
   }
   for (int n = 1; n <= 60; ++n) EXPECT_GE(seen[n], 3) << n;
 }
