@@ -71,14 +71,20 @@ void SetHandler(int sig, void (*handler)(int)) {
   ::sigaction(sig, &sa, nullptr);
 }
 
-// Dies by sig with its default action (the caller's handler has run).
-void DieBy(int sig) {
+// Takes sig's default action now, from inside its handler: the handler is
+// put back to the default and the signal unblocked before it is raised.
+void RaiseWithDefaultAction(int sig) {
   SetHandler(sig, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, sig);
   ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
   ::raise(sig);
+}
+
+// Dies by sig with its default action (the caller's handler has run).
+void DieBy(int sig) {
+  RaiseWithDefaultAction(sig);
   ::_exit(128 + sig);  // a default action that does not end the process
 }
 
@@ -92,12 +98,7 @@ void OnStop(int) {
   const int saved_errno = errno;
   const bool was_raw = raw_on;
   Restore(true);
-  SetHandler(SIGTSTP, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(SIGTSTP);
+  RaiseWithDefaultAction(SIGTSTP);
   // Continued: raw mode and the screen come back in the main flow
   // (ConsoleResumed), where a stop by SIGTTOU cannot cut them short.
   SetHandler(SIGTSTP, OnStop);
