@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "driver/shared_state.h"
+#include "support/temp_dir.h"
 
 namespace velto {
 namespace {
@@ -200,15 +201,9 @@ std::vector<float> SweepValues() {
   return out;
 }
 
-std::string TempDir() {
-  char tmpl[] = "/tmp/velto_fmt_XXXXXX";
-  const char* d = mkdtemp(tmpl);
-  return d ? d : "";
-}
-
 TEST(Fmt, AgreesWithGfortranOverASweep) {
-  const std::string dir = TempDir();
-  ASSERT_FALSE(dir.empty());
+  const TempDir tmp;
+  const std::string dir = tmp.path().string();
   {
     std::ofstream src(dir + "/sweep.f");
     src << "      PROGRAM SWEEP\n"
@@ -263,7 +258,6 @@ TEST(Fmt, AgreesWithGfortranOverASweep) {
   }
   EXPECT_EQ(i, values.size());
   EXPECT_GT(compared, 3u * values.size() - 3u * 1000u);  // ties are few
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 // The exact ties that the sweep leaves out go away from zero; the same

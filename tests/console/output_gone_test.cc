@@ -13,6 +13,7 @@
 #include <string>
 
 #include "support/read_file.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -36,14 +37,11 @@ const char kListQuestion[] = "list agreement with curve-fit?(Y/N)";
 class OutputGone : public testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/velto_gone_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     std::ofstream pts(dir_ + "/pts.dat");
     for (int i = 1; i <= 200; ++i) pts << i << " " << 2 * i + 3 + (i % 7) * 0.01 << "\n";
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-  std::string dir_;
+  TempDir tmp_;
+  const std::string dir_ = tmp_.path().string();
 };
 
 TEST_F(OutputGone, SpoolFileKeepsWhatWasPrinted) {

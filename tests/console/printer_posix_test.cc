@@ -12,6 +12,7 @@
 
 #include "platform/posix_env.h"
 #include "support/read_file.h"
+#include "support/temp_dir.h"
 
 namespace velto {
 namespace {
@@ -26,9 +27,6 @@ size_t Count(const std::string& hay, const std::string& needle) {
 class StandInLp : public testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/velto_lp_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     ASSERT_EQ(mkdir((dir_ + "/bin").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((dir_ + "/empty").c_str(), 0755), 0);
     const char* path = std::getenv("PATH");
@@ -36,7 +34,6 @@ class StandInLp : public testing::Test {
   }
   void TearDown() override {
     setenv("PATH", old_path_.c_str(), 1);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
   }
   void Lp(const std::string& body) {
     const std::string lp = dir_ + "/bin/lp";
@@ -56,7 +53,9 @@ class StandInLp : public testing::Test {
     output_ = ReadWholeFile(dir_ + "/output");
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   }
-  std::string dir_, old_path_, output_;
+  TempDir tmp_;
+  const std::string dir_ = tmp_.path().string();
+  std::string old_path_, output_;
 };
 
 TEST_F(StandInLp, BytesReachTheSpoolerWithoutArgumentsOrMessages) {

@@ -19,6 +19,7 @@
 #include "driver/shared_state.h"
 #include "support/memory_env.h"
 #include "support/read_file.h"
+#include "support/temp_dir.h"
 
 namespace velto {
 namespace {
@@ -38,30 +39,19 @@ void Put(const std::string& path, const std::string& bytes) {
 // back to the printer afterwards.
 class Spool : public testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/velto_spool_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    old_cwd_ = cwd;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
+  void SetUp() override { tmp_.Enter(); }
   void TearDown() override {
-    {
-      ScriptedRun quiet("");
-      int16_t st;
-      SPOOL("PRN", &st);
-    }
-    EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
-    std::system(("chmod -R u+w '" + dir_ + "'; rm -rf '" + dir_ + "'").c_str());
+    ScriptedRun quiet("");
+    int16_t st;
+    SPOOL("PRN", &st);
   }
   int16_t Spool1(std::string_view name) {
     int16_t st = -1;
     SPOOL(name, &st);
     return st;
   }
-  std::string dir_, old_cwd_;
+  TempDir tmp_;
+  const std::string dir_ = tmp_.path().string();
 };
 
 // ---- Names and destinations ----
@@ -163,8 +153,11 @@ TEST_F(Spool, NameLengthLimit) {
                              n128.substr(53) + "\n");
   }
   // A 129th character outside the name set ends the name: no syntax error.
+  std::string beyond = n128;
+  beyond[0] = 'C';
+  beyond += "-X";
   ScriptedRun run("");
-  EXPECT_EQ(Spool1("C" + n128.substr(1) + "-X"), 0);
+  EXPECT_EQ(Spool1(beyond), 0);
 }
 
 TEST_F(Spool, NameEndsAtTheFirstCharacterOutsideTheSet) {

@@ -23,17 +23,6 @@ void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
   f << bytes;
 }
 
-TempDir::TempDir() {
-  std::string templ = (std::filesystem::temp_directory_path() / "velto-e2e-XXXXXX").string();
-  char* made = mkdtemp(templ.data());
-  path_ = made ? made : templ;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
 RunResult RunProgram(const std::filesystem::path& dir,
                      const std::vector<std::string>& args,
                      const std::string& input,

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace velto::e2e {
 
 struct RunResult {
@@ -17,18 +19,6 @@ struct RunResult {
 
 std::string ReadFile(const std::filesystem::path& p);
 void WriteFile(const std::filesystem::path& p, const std::string& bytes);
-
-// A new empty directory under the system's temporary directory, removed
-// when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Runs the program in dir with args and the given standard input. The
 // print spooler `lp` it finds first on PATH is lp_script, or, when that is

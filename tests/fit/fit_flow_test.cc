@@ -11,28 +11,22 @@
 #include "driver/driver.h"
 #include "driver/shared_state.h"
 #include "support/memory_env.h"
+#include "support/temp_dir.h"
 
 namespace velto {
 namespace {
 
 class FitFlow : public testing::Test {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/velto-fit-flow-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override {
-    std::remove(file_.c_str());
-    rmdir(dir_.c_str());
-  }
   // A data file of the given lines; its name, for the file question.
   std::string Data(const std::string& lines) {
     file_ = dir_ + "/fit.dat";
     std::ofstream(file_) << lines;
     return file_;
   }
-  std::string dir_, file_;
+  TempDir tmp_;
+  const std::string dir_ = tmp_.path().string();
+  std::string file_;
 };
 
 // No printed copy; the data from the file of 2 columns; no review; column

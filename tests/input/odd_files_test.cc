@@ -16,7 +16,7 @@
 
 #include "driver/shared_state.h"
 #include "input/rdfile.h"
-#include "input/temp_dir.h"
+#include "input/input_dir.h"
 #include "input/txfile.h"
 #include "support/memory_env.h"
 
@@ -30,7 +30,7 @@ std::string Refusal(const std::string& name) {
 }
 
 TEST(OddFiles, DirectoriesAndDevicesAreRefused) {
-  TempDir dir;
+  InputDir dir;
   std::filesystem::create_directory(dir.path() / "sub");
   for (const char* name : {"sub", ".", "/dev/zero", "/dev/null", "/dev/tty"}) {
     SCOPED_TRACE(name);
@@ -45,7 +45,7 @@ TEST(OddFiles, DirectoriesAndDevicesAreRefused) {
 // The superuser reads every file, so the check runs in a child that has
 // given up the superuser's rights when the tests run as root.
 TEST(OddFiles, AFileWithoutReadPermissionIsRefused) {
-  TempDir dir;
+  InputDir dir;
   dir.Write("secret.dat", "1 2\n2 4\n3 6\n");
   std::filesystem::permissions(dir.path() / "secret.dat", std::filesystem::perms::none);
   std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
@@ -68,7 +68,7 @@ TEST(OddFiles, AFileWithoutReadPermissionIsRefused) {
 }
 
 TEST(OddFiles, AFifoWithoutAWriterReadsAsEmpty) {
-  TempDir dir;
+  InputDir dir;
   ASSERT_EQ(mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
   ScriptedRun run("pipe\n2\n");
   RDFILE();  // must not wait for a writer
@@ -80,7 +80,7 @@ TEST(OddFiles, AFifoWithoutAWriterReadsAsEmpty) {
 }
 
 TEST(OddFiles, AFifoIsReadAsAFileIs) {
-  TempDir dir;
+  InputDir dir;
   const std::string path = (dir.path() / "pipe").string();
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   // The writer has the FIFO open before the reader comes, as a producer
@@ -108,7 +108,7 @@ TEST(OddFiles, AFifoIsReadAsAFileIs) {
 // One line of a gigabyte (a sparse file of zero bytes, which the reader
 // drops): counted as one line, read in bounded memory.
 TEST(OddFiles, AGigabyteLineIsOneLine) {
-  TempDir dir;
+  InputDir dir;
   {
     const int fd = open((dir.path() / "big.dat").c_str(), O_WRONLY | O_CREAT, 0600);
     ASSERT_GE(fd, 0);

@@ -13,7 +13,7 @@
 #include "console/printer.h"
 #include "driver/shared_state.h"
 #include "input/read_error_env.h"
-#include "input/temp_dir.h"
+#include "input/input_dir.h"
 #include "input/txfile.h"
 #include "support/memory_env.h"
 
@@ -54,7 +54,7 @@ TEST(Rdfile, FixtureFiles) {
   };
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.file);
-    TempDir dir;
+    InputDir dir;
     dir.Fixture(c.file);
     const std::string cols = std::to_string(c.cols);
     ScriptedRun run(std::string(c.file) + "\n" + cols + "\n");
@@ -72,7 +72,7 @@ TEST(Rdfile, FixtureFiles) {
 }
 
 TEST(Rdfile, AtMost500PointsAndTheLineOfThe501stCounted) {
-  TempDir dir;
+  InputDir dir;
   std::string f = "heading\n";
   for (int i = 1; i <= 501; ++i) f += std::to_string(i) + " " + std::to_string(2 * i) + "\n";
   f += "9999 1\n";
@@ -96,7 +96,7 @@ TEST(Rdfile, AtMost500PointsAndTheLineOfThe501stCounted) {
 }
 
 TEST(Rdfile, CountsBeyond9999ShowStarsAndNeverWrap) {
-  TempDir dir;
+  InputDir dir;
   std::string f;
   for (int i = 0; i < 40000; ++i) f += "remark\n";
   f += "1 2\n2 4\n3 6\n";
@@ -108,7 +108,7 @@ TEST(Rdfile, CountsBeyond9999ShowStarsAndNeverWrap) {
 }
 
 TEST(Rdfile, TooFewPoints) {
-  TempDir dir;
+  InputDir dir;
   dir.Write("two.dat", "1 2\n2 4\n");
   ScriptedRun run("two.dat\n2\n");
   RDFILE();
@@ -119,7 +119,7 @@ TEST(Rdfile, TooFewPoints) {
 }
 
 TEST(Rdfile, NamesThatCannotBeOpened) {
-  TempDir dir;
+  InputDir dir;
   dir.Fixture("crlf.dat");
   dir.Write("data.tex", "1 2\n2 4\n3 6\n");
   std::filesystem::create_directory(dir.path() / "folder");
@@ -134,7 +134,7 @@ TEST(Rdfile, NamesThatCannotBeOpened) {
 }
 
 TEST(Rdfile, TheNameEndsAtABlankAndAfter64Characters) {
-  TempDir dir;
+  InputDir dir;
   dir.Fixture("crlf.dat");
   const std::string long_name(64, 'q');
   dir.Write(long_name, "1 2\n2 4\n3 6\n");
@@ -152,7 +152,7 @@ TEST(Rdfile, TheNameEndsAtABlankAndAfter64Characters) {
 }
 
 TEST(Rdfile, ColumnCountRefusalsAndGivingUp) {
-  TempDir dir;
+  InputDir dir;
   dir.Fixture("crlf.dat");
   {
     ScriptedRun run("crlf.dat\n1.4\n9.5\n1E30\n-1E30\n" + std::string(40, '9') + "\n2\n");
@@ -186,7 +186,7 @@ TEST(Rdfile, ColumnCountRefusalsAndGivingUp) {
 }
 
 TEST(Rdfile, PrintedCopyHoldsTheFileNameAndCounts) {
-  TempDir dir;
+  InputDir dir;
   dir.Write("measurements.dat", "X Y\r\n1 2\r\n2 4\r\n3 6\r\n\r\n");
   ScriptedRun run("measurements.dat\n2\n");
   G.PRCOPY = true;
@@ -200,7 +200,7 @@ TEST(Rdfile, PrintedCopyHoldsTheFileNameAndCounts) {
 }
 
 TEST(Rdfile, AReadErrorEndsTheReadingWithThePointsFoundSoFar) {
-  TempDir dir;
+  InputDir dir;
   dir.Write("f.dat", "1 2\n2 4\n3 6\n4 8\n5 10\n");
   ScriptedRun run("f.dat\n2\n");
   ReadErrorEnv env(&run.env, 14);  // breaks inside "4 8"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "input/read_error_env.h"
-#include "input/temp_dir.h"
+#include "input/input_dir.h"
 #include "support/txfile_model.h"
 
 namespace velto {
@@ -57,7 +57,7 @@ std::string Padded(const std::string& s, int len) {
 }
 
 TEST(Txread, LineEndsAndCleaning) {
-  TempDir dir;
+  InputDir dir;
   struct Row {
     const char* what;
     std::string bytes;
@@ -90,7 +90,7 @@ TEST(Txread, LineEndsAndCleaning) {
 }
 
 TEST(Txread, LongLinesKeepTheirFirstLenCharacters) {
-  TempDir dir;
+  InputDir dir;
   dir.Write("f", std::string(200, 'x') + "\n" + std::string(130, 'y'));
   Reading got = ReadAll("f", 128);
   ASSERT_EQ(got.lines.size(), 2u);
@@ -102,7 +102,7 @@ TEST(Txread, LongLinesKeepTheirFirstLenCharacters) {
 }
 
 TEST(Txread, LinesAcrossBlockBoundaries) {
-  TempDir dir;
+  InputDir dir;
   // A CR as the last byte of a block and its LF as the first of the next.
   std::string bytes(kTxBlock - 1, 'a');
   bytes += "\r\nb\n";
@@ -133,7 +133,7 @@ TEST(Txread, LinesAcrossBlockBoundaries) {
 }
 
 TEST(Txread, EndIsRepeatedAndStatusesAreDefined) {
-  TempDir dir;
+  InputDir dir;
   dir.Write("f", "1\n");
   int16_t st, nch, eof;
   char line[8];
@@ -165,7 +165,7 @@ TEST(Txread, EndIsRepeatedAndStatusesAreDefined) {
 }
 
 TEST(Txopen, Names) {
-  TempDir dir;
+  InputDir dir;
   dir.Write("data.tex", "1\n");
   dir.Write(std::string(64, 'n'), "1\n");
   std::filesystem::create_directory(dir.path() / "sub");
@@ -197,7 +197,7 @@ TEST(Txopen, Names) {
 }
 
 TEST(Txread, AReadErrorEndsTheFileAndDropsTheCutLine) {
-  TempDir dir;
+  InputDir dir;
   dir.Write("f", "1 2\n3 4\n5 6\n");
   ReadErrorEnv env(&ENV(), 10);  // the read after 10 bytes fails
   Env* previous = SetEnv(&env);

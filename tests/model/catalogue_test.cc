@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/catalogue.h"
+#include "support/temp_dir.h"
 
 namespace velto {
 namespace {
@@ -230,10 +231,8 @@ TEST(Fofx, BitIdenticalToTheRecordedTable) {
 TEST(Funnam, NamesAgreeWithFofxWhenCompiledAsFortran) {
   const std::vector<BitsRow> rows = ReadBitsTable();
   ASSERT_FALSE(rows.empty());
-  char dir_template[] = "/tmp/velto_names_XXXXXX";
-  const char* dir = mkdtemp(dir_template);
-  ASSERT_NE(dir, nullptr);
-  const std::string base = dir;
+  const TempDir tmp;
+  const std::string base = tmp.path().string();
   {
     std::ofstream src(base + "/names.f");
     src << "      PROGRAM NAMES\n"
@@ -272,7 +271,6 @@ TEST(Funnam, NamesAgreeWithFofxWhenCompiledAsFortran) {
     EXPECT_NEAR(fortran, ours, tol) << FUNNAM(r.n) << " at X = " << r.x;
   }
   EXPECT_EQ(i, rows.size());
-  std::system(("rm -rf " + base).c_str());
 }
 
 }  // namespace

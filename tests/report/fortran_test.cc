@@ -23,6 +23,7 @@
 #include "report/wrtfun.h"
 #include "support/memory_env.h"
 #include "support/read_file.h"
+#include "support/temp_dir.h"
 
 namespace velto {
 namespace {
@@ -177,13 +178,8 @@ int Shell(const std::string& command) { return std::system(command.c_str()); }
 
 class FortranTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = ::testing::TempDir() + "velto_fortran_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { Shell("rm -rf '" + dir_ + "'"); }
-  std::string dir_;
+  TempDir tmp_;
+  const std::string dir_ = tmp_.path().string();
 };
 
 TEST_F(FortranTest, WrittenFunctionCompilesAndAgrees) {
