@@ -17,6 +17,7 @@
 #include "console/cmdline.h"
 #include "console/screen.h"
 #include "driver/shared_state.h"
+#include "support/forwarding_env.h"
 #include "support/memory_env.h"
 #include "support/read_file.h"
 #include "support/temp_dir.h"
@@ -247,29 +248,15 @@ TEST_F(Spool, CommandLineWordNamesTheFile) {
 // ---- The 512-byte buffer ----
 
 // Records the size of every file write and passes it on.
-class WriteSpy final : public Env {
+class WriteSpy final : public ForwardingEnv {
  public:
-  explicit WriteSpy(Env& base) : base_(base) {}
+  explicit WriteSpy(Env& base) : ForwardingEnv(&base) {}
   std::vector<size_t> writes;
 
-  ConsoleKind Console() override { return base_.Console(); }
-  LineStatus ReadInputLine(std::string* l, size_t k) override { return base_.ReadInputLine(l, k); }
-  int ReadKeyByte(int t) override { return base_.ReadKeyByte(t); }
-  void WriteOut(std::string_view b) override { base_.WriteOut(b); }
-  int OpenRead(const std::string& n, int* fd) override { return base_.OpenRead(n, fd); }
-  long Read(int fd, char* b, size_t n) override { return base_.Read(fd, b, n); }
-  void Close(int fd) override { base_.Close(fd); }
-  int CreateNew(const std::string& n, int* fd) override { return base_.CreateNew(n, fd); }
   int Write(int fd, const char* b, size_t n) override {
     writes.push_back(n);
-    return base_.Write(fd, b, n);
+    return ForwardingEnv::Write(fd, b, n);
   }
-  bool PrinterStart() override { return base_.PrinterStart(); }
-  bool PrinterWrite(const char* b, size_t n) override { return base_.PrinterWrite(b, n); }
-  bool PrinterFinish() override { return base_.PrinterFinish(); }
-
- private:
-  Env& base_;
 };
 
 TEST_F(Spool, BufferBoundaries) {
