@@ -59,25 +59,22 @@ screen() {
   done < <(T capture-pane -p -t velto)
 }
 
-# Waits (up to 10 s) until the window shows the text.
-wait_for() {
+# Waits (up to 10 s) until grep with the given options finds the text in
+# what the window shows; true when it did.
+window_has() {
   local i
   for i in $(seq 200); do
-    if T capture-pane -p -t velto | grep -qF -- "$1"; then return 0; fi
+    if T capture-pane -p -t velto | grep -q "$1" -- "$2"; then return 0; fi
     sleep 0.05
   done
-  fail "never showed: $1"
+  return 1
 }
 
+# Waits until the window shows the text.
+wait_for() { window_has -F "$1" || fail "never showed: $1"; }
+
 # Waits until a line of the window is exactly the text.
-wait_for_line() {
-  local i
-  for i in $(seq 200); do
-    if T capture-pane -p -t velto | grep -qxF -- "$1"; then return 0; fi
-    sleep 0.05
-  done
-  fail "never showed the line: $1"
-}
+wait_for_line() { window_has -xF "$1" || fail "never showed the line: $1"; }
 
 # Waits until the window has received n bells in all.
 wait_for_bells() {
