@@ -1,0 +1,51 @@
+#include "engine/formula.h"
+
+#include <cmath>
+
+#include "engine/quad.h"
+#include "model/catalogue.h"
+
+namespace velto::engine {
+
+namespace {
+
+// A term as the interactive program's evaluation forms it: the single value
+// of the function at the single value of x.
+float SingleTerm(const FormulaTerm& t, float x) {
+  if (t.function == 0)
+    return static_cast<float>(std::pow(static_cast<double>(x), t.power));
+  return FOFX(x, t.function);
+}
+
+}  // namespace
+
+double EvaluateFormula(const Formula& f, const std::vector<double>& x) {
+  if (f.single) {
+    float sum = 0.0f;
+    for (size_t k = 0; k < f.terms.size(); ++k) {
+      const FormulaTerm& t = f.terms[k];
+      const double c = static_cast<float>(f.coef[k]);
+      if (t.column == 0 || t.function == 1) {
+        sum = static_cast<float>(c + static_cast<double>(sum));
+        continue;
+      }
+      const float v = SingleTerm(t, static_cast<float>(x[static_cast<size_t>(t.column)]));
+      sum = static_cast<float>(c * static_cast<double>(v) + static_cast<double>(sum));
+    }
+    return sum;
+  }
+  Quad sum = 0;
+  for (size_t k = 0; k < f.terms.size(); ++k) {
+    const FormulaTerm& t = f.terms[k];
+    const Quad c = f.coef[k];
+    if (t.column == 0 || t.function == 1) {
+      sum += c;
+      continue;
+    }
+    const Quad v = x[static_cast<size_t>(t.column)];
+    sum += c * (t.function == 0 ? PowQ(v, t.power) : FofxQ(v, t.function));
+  }
+  return static_cast<double>(sum);
+}
+
+}  // namespace velto::engine
