@@ -173,7 +173,7 @@ void SCANUM(const char* line, int16_t len, int16_t* npos, float* values,
 
       // End of the field.
       if (f.exp_letter && f.exponent > 0) {
-        double x = f.value;
+        double x = Widen(f.value);
         for (int i = 0; i < f.exponent; ++i) {
           if (f.exp_negative) x /= 10.0; else x *= 10.0;
         }
@@ -217,7 +217,7 @@ void CHFILL(char* text, int n, char c) {
 
 int16_t NINT16(float v) {
   if (std::isnan(v)) return 32767;
-  const double r = std::round(static_cast<double>(v));  // halves away from zero
+  const double r = std::round(Widen(v));  // halves away from zero
   if (r >= 32767.0) return 32767;
   if (r <= -32768.0) return -32768;
   return static_cast<int16_t>(r);
