@@ -32,7 +32,7 @@ constexpr int kLanes = 8;
 // Groups a scoring task takes side by side (1 to 5).
 constexpr int kTaskGroups = 3;
 // Points a task takes in the loops over points.
-constexpr Index kBlock = Index{1} << 14;
+constexpr Index kBlock = Index{1} << 12;
 // Sums a task takes in the loop over the new row of the normal equations.
 constexpr int kRowSums = 4;
 
