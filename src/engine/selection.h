@@ -96,7 +96,7 @@ struct Problem {
 
 struct SelectOptions {
   int limit = 20;                             // at most this many terms, 1 or more
-  int threads = 1;                            // 1: the calling thread only
+  int threads = 1;                            // 1 (or less): the calling thread only
   std::size_t basis_bytes = std::size_t{3} << 29;  // 1.5 GiB of kept basis values
 };
 
