@@ -7,6 +7,11 @@
 
 namespace velto {
 
+namespace {
+// Bytes of a stream line read before its control characters are dropped.
+constexpr size_t kRawLineMax = 4096;
+}  // namespace
+
 LineStatus RDLINE(char* text, int len) {
   if (ConsoleInputEnded()) return LineStatus::kEnded;
   std::string line;
@@ -14,8 +19,12 @@ LineStatus RDLINE(char* text, int len) {
   if (ConsoleRawKeys()) {
     st = TerminalReadLine(&line, len);
   } else {
-    st = ENV().ReadInputLine(&line, static_cast<size_t>(len > 0 ? len : 0));
+    // All of the line is read: control characters dropped from it leave
+    // room for the characters after them.
+    st = ENV().ReadInputLine(&line, kRawLineMax);
     if (st == LineStatus::kRead) {
+      CleanTypedLine(&line);
+      if (static_cast<int>(line.size()) > len) line.resize(static_cast<size_t>(len > 0 ? len : 0));
       TTYOUT(line);
       TTYOUT("\r\n");
     }
@@ -26,6 +35,18 @@ LineStatus RDLINE(char* text, int len) {
   for (; i < len && i < static_cast<int>(line.size()); ++i) text[i] = line[i];
   for (; i < len; ++i) text[i] = ' ';
   return LineStatus::kRead;
+}
+
+void CleanTypedLine(std::string* line) {
+  size_t kept = 0;
+  for (char ch : *line) {
+    const unsigned char b = static_cast<unsigned char>(ch);
+    if (b == '\t')
+      (*line)[kept++] = ' ';
+    else if (b >= 32 && b != 127)
+      (*line)[kept++] = ch;
+  }
+  line->resize(kept);
 }
 
 }  // namespace velto

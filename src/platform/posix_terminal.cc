@@ -64,7 +64,7 @@ void EnterRaw() {
 }
 
 void SetHandler(int sig, void (*handler)(int)) {
-  struct sigaction sa;
+  struct sigaction sa = {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
@@ -146,13 +146,15 @@ ConsoleKind PosixEnv::Console() {
   if (console_settled_) return console_kind_;
   console_settled_ = true;
   ConsoleKind kind;
-  // A run ended by a signal keeps what its spool file was given; so does
-  // one whose standard output has gone (the reader of its pipe quit).
+  // A run ended by a signal keeps what its spool file was given.
   CatchUnlessIgnored(SIGINT, OnEnd);
   CatchUnlessIgnored(SIGTERM, OnEnd);
   CatchUnlessIgnored(SIGHUP, OnEnd);
   CatchUnlessIgnored(SIGQUIT, OnEnd);
-  CatchUnlessIgnored(SIGPIPE, OnEnd);
+  // A run whose standard output has gone (the reader of its pipe quit) goes
+  // on to the end of its input: WriteOut then discards what would be shown,
+  // and the printed copy is made whole.
+  SetHandler(SIGPIPE, SIG_IGN);
   if (::isatty(0) && ::isatty(1) && ::tcgetattr(0, &saved_mode) == 0) {
     kind.raw_keys = true;
     struct winsize ws;
