@@ -3,36 +3,17 @@
 #include <string>
 
 #include "console/face.h"
-#include "console/screen.h"
 
 namespace velto {
-
-namespace {
-// Bytes of a stream line read before its control characters are dropped.
-constexpr size_t kRawLineMax = 4096;
-}  // namespace
 
 LineStatus RDLINE(char* text, int len) {
   if (ConsoleInputEnded()) return LineStatus::kEnded;
   std::string line;
-  LineStatus st;
-  if (ConsoleRawKeys()) {
-    st = TerminalReadLine(&line, len);
-  } else {
-    // All of the line is read: control characters dropped from it leave
-    // room for the characters after them.
-    st = ENV().ReadInputLine(&line, kRawLineMax);
-    if (st == LineStatus::kRead) {
-      CleanTypedLine(&line);
-      if (static_cast<int>(line.size()) > len) line.resize(static_cast<size_t>(len > 0 ? len : 0));
-      TTYOUT(line);
-      TTYOUT("\r\n");
-    }
-  }
+  const LineStatus st = FACE().ReadLine(&line, len);
   if (st == LineStatus::kEnded) MarkConsoleInputEnded();
   if (st != LineStatus::kRead) return st;
   int i = 0;
-  for (; i < len && i < static_cast<int>(line.size()); ++i) text[i] = line[i];
+  for (; i < len && i < static_cast<int>(line.size()); ++i) text[i] = line[static_cast<size_t>(i)];
   for (; i < len; ++i) text[i] = ' ';
   return LineStatus::kRead;
 }

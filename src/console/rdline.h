@@ -11,8 +11,9 @@
 // tab becomes a blank and every other control character (codes below 32,
 // and 127) is dropped, so that none reaches a report or the printed copy.
 //
-// Stream face: the next line of standard input without its line end. Terminal
-// face: a small line editor (console/line_editor.cc).
+// The line comes from the face (Face::ReadLine): on a pipe or a file the next
+// line of standard input without its line end; on a terminal a line editor
+// (console/line_editor.h).
 #ifndef VELTO_CONSOLE_RDLINE_H_
 #define VELTO_CONSOLE_RDLINE_H_
 

@@ -26,6 +26,7 @@ class PosixEnv final : public Env {
   int ReadKeyByte(int timeout_ms) override;
   void ConsoleRestore() override;
   bool ConsoleResumed() override;
+  bool ConsoleSize(int* rows, int* cols) override;
   void WriteOut(std::string_view bytes) override;
 
   int OpenRead(const std::string& name, int* fd) override;
