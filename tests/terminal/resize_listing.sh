@@ -62,7 +62,7 @@ finish() {
 start_shell
 run_listing
 resize_to 70 20
-window_has -F "$question" && fail "the listing was not held"
+if T capture-pane -p -t velto | grep -qF "$question"; then fail "the listing was not held"; fi
 touch "$WORK/go"
 wait_for_line "$question"
 expect_streamed_end
