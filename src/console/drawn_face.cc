@@ -35,10 +35,9 @@ void DrawnFace::Reset(bool utf8) {
 }
 
 void DrawnFace::Enter(int rows, int, bool afresh) {
-  rows_ = rows < kScreenRows ? rows : kScreenRows;
-  if (rows_ < 1) rows_ = 1;
+  if (rows > 0) rows_ = rows < kScreenRows ? rows : kScreenRows;  // else the last
   full_ = true;
-  if (afresh) out_.clear();
+  if (afresh) out_.clear();  // what was held for the window as it was
 }
 
 void DrawnFace::MoveTo(int row, int col) {

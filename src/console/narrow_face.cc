@@ -56,13 +56,15 @@ int NarrowFace::ReadKey() { return TerminalQuestionKey(); }
 LineStatus NarrowFace::ReadLine(std::string* line, int len) { return EditLine(line, len); }
 
 void NarrowFace::Enter(int rows, int cols, bool afresh) {
-  rows_ = rows > 0 ? rows : 24;
-  cols_ = cols > 1 ? cols : 2;
+  if (rows > 0) rows_ = rows;  // a size not known keeps the last one
+  if (cols > 0) cols_ = cols > 1 ? cols : 2;
   if (afresh) Relay();
 }
 
 void NarrowFace::Relay() {
-  // No scroll region (the drawn face's), the window cleared.
+  // What was held for the window as it was goes; no scroll region (the
+  // drawn face's), the window cleared.
+  out_.Discard();
   out_.Emit("\033[r\033[H\033[2J");
   out_.set_run(0);
   const Screen& s = SCREEN();

@@ -36,6 +36,8 @@ class StreamWriter {
   bool glyphs() const { return glyphs_; }
   bool utf8() const { return utf8_; }
   void Flush();
+  // Drops what is held and not yet written.
+  void Discard() { pending_.clear(); }
 
  private:
   void Spill();
