@@ -1,72 +1,94 @@
+#include "console/drawn_face.h"
 #include "console/face.h"
-
-#include "console/cp437.h"
+#include "console/line_editor.h"
+#include "console/narrow_face.h"
+#include "console/stream_face.h"
+#include "console/terminal_keys.h"
 #include "platform/env.h"
 
 namespace velto {
 
 namespace {
+
 StreamFace stream_face;
+NarrowFace narrow_face;
+DrawnFace drawn_face;
 Face* face = &stream_face;
+
+ConsoleKind kind;
+// The terminal is met as a stream for the whole run: it takes no control
+// sequences, or its size could not be told at start.
+bool plain = true;
 bool input_ended = false;
-bool raw_keys = false;
+const LineInEdit* edit = nullptr;
+
+// afresh: the terminal shows something else now (see Face::Enter).
+void ChooseFace(bool afresh) {
+  int rows = 0;
+  int cols = 0;
+  Face* next = &stream_face;
+  if (!plain) {
+    if (ENV().ConsoleSize(&rows, &cols))
+      next = cols >= kScreenCols && rows >= 2 ? static_cast<Face*>(&drawn_face) : &narrow_face;
+    else
+      next = face;  // the size is not known for now: the face stays
+  }
+  face = next;
+  face->Enter(rows, cols, afresh);
+  if (!afresh) return;
+  if (edit != nullptr)
+    face->DrawEdit(*edit, true);
+  else
+    face->Draw(SCREEN());
+}
+
+// After a resume or a resize the face is chosen afresh and has shown
+// everything; true then.
+bool Rechosen() {
+  if (!ENV().ConsoleResumed()) return false;
+  ChooseFace(true);
+  return true;
+}
+
 }  // namespace
 
-bool ConsoleRawKeys() { return raw_keys; }
+void Face::Flush(const Screen& s) {
+  if (Rechosen()) return;
+  Draw(s);
+}
+
+void Face::ShowEdit(const LineInEdit& e, bool first) {
+  if (Rechosen()) return;
+  DrawEdit(e, first);
+}
 
 void ConsoleStart() {
-  ConsoleKind kind = ENV().Console();
-  raw_keys = kind.raw_keys;
+  kind = ENV().Console();
   input_ended = false;
-  stream_face = StreamFace(kind.raw_keys, kind.utf8);
+  edit = nullptr;
   SCREEN() = Screen{};
-  Face* drawn = raw_keys ? TerminalStart(kind) : nullptr;
-  face = drawn ? drawn : &stream_face;
+  TerminalKeys().Reset();
+  LineEditorReset();
+  int rows, cols;
+  plain = !kind.raw_keys || kind.plain || !ENV().ConsoleSize(&rows, &cols);
+  stream_face.Reset(kind.raw_keys, kind.utf8);
+  narrow_face.Reset(kind.utf8);
+  drawn_face.Reset(kind.utf8);
+  face = &stream_face;
+  ChooseFace(false);
 }
 
 void ConsoleStop() {
   face->Flush(SCREEN());
-  if (raw_keys) TerminalRestore();
+  if (kind.raw_keys) ENV().ConsoleRestore();
 }
 
 Face& FACE() { return *face; }
 
+const LineInEdit* ConsoleEdit() { return edit; }
+void SetConsoleEdit(const LineInEdit* e) { edit = e; }
+
 bool ConsoleInputEnded() { return input_ended; }
 void MarkConsoleInputEnded() { input_ended = true; }
-
-// ---- The stream face ----
-
-void StreamFace::Emit(char ch) {
-  pending_.push_back(ch);
-  if (pending_.size() >= 4096) Flush(SCREEN());
-}
-
-void StreamFace::OnPut(unsigned char ch) {
-  if (glyphs_) {
-    AppendGlyph(&pending_, ch, utf8_);
-    if (pending_.size() >= 4096) Flush(SCREEN());
-  } else {
-    Emit(static_cast<char>(ch));
-  }
-  line_used_ = true;
-}
-
-void StreamFace::OnNewRow() {
-  Emit('\n');
-  line_used_ = false;
-}
-
-void StreamFace::OnBell() { Emit('\a'); }
-
-void StreamFace::OnClearRow() {
-  if (line_used_) Emit('\n');
-  line_used_ = false;
-}
-
-void StreamFace::Flush(const Screen&) {
-  if (pending_.empty()) return;
-  ENV().WriteOut(pending_);
-  pending_.clear();
-}
 
 }  // namespace velto

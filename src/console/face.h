@@ -1,17 +1,18 @@
-// The console's two faces, chosen once at start by ConsoleStart().
+// The faces of the console: how the 80 x 25 screen model and the keyboard
+// meet the user. Each face owns its output and its input; the console
+// chooses one at start (ConsoleStart) and again after every resume or
+// resize of the window, and the screen writers, GETKEY and RDLINE ask
+// FACE() for everything.
 //
-// The stream face (scripts, pipes, tests; also a terminal below 80 x 25)
-// writes to standard output what the screen would show, in order: every
-// character put on the screen; '\n' whenever the cursor moves to a new row
-// (line end, wrap after column 79, scroll before a text); BEL for the bell;
-// for SCRLIN a '\n' when the current output line is not empty. SCRCLR
-// writes nothing. Every answer is one line of standard input. On a terminal
-// smaller than 80 x 25 the same stream is written, keys are read one at a
-// time, and a character put on the screen goes out as its glyph
-// (console/cp437.h), never as a control.
-//
-// The terminal face draws the 80 x 25 model in the top-left of a terminal of
-// at least 80 x 25 and reads keys one at a time (console/terminal_face.*).
+//   stream (console/stream_face.h)  standard input or output is a pipe or
+//       a file: what the screen would show is written as a stream, every
+//       answer is one line of standard input. Also a terminal that takes no
+//       control sequences (TERM dumb or unset) or whose size cannot be told:
+//       the same stream, keys read one at a time, plain line input.
+//   narrow (console/narrow_face.h)  a terminal narrower than 80 columns: the
+//       stream, with a one-row line editor and wrong keys rubbed out.
+//   drawn (console/drawn_face.h)  a terminal of 80 columns or more: the
+//       80 x 25 screen drawn, on fewer rows its lowest rows in use.
 #ifndef VELTO_CONSOLE_FACE_H_
 #define VELTO_CONSOLE_FACE_H_
 
@@ -22,63 +23,72 @@
 
 namespace velto {
 
-// What the screen writers tell the face, one event per change.
+// The line being edited (console/line_editor.h), as the faces show it.
+struct LineInEdit {
+  int start;         // screen position (row * 80 + column) of its first character
+  const char* text;  // its characters
+  int n;             // how many
+  int k;             // the cursor, 0..n
+};
+
 class Face {
  public:
   virtual ~Face() = default;
+
+  // ---- What the screen writers tell the face, one event per change ----
   virtual void OnPut(unsigned char ch) = 0;  // a character put at the cursor
   virtual void OnNewRow() = 0;               // the cursor moved to a new row
   virtual void OnScroll() {}                 // the screen scrolled up one line
   virtual void OnBell() = 0;
   virtual void OnClearRow() = 0;             // SCRLIN
   virtual void OnClearScreen() {}            // SCRCLR
-  // The end of one operation: show the model as it now stands.
-  virtual void Flush(const Screen&) {}
+  // The end of one operation: show the model as it now stands. After a
+  // resume or a resize the console chooses its face afresh instead, and the
+  // face chosen shows everything.
+  void Flush(const Screen& s);
+
+  // ---- Input ----
+  // One key for GETKEY: 0..255 (a key without a character code as 128 + its
+  // scan code, a sequence that is no key of the PC keyboard as 0), or -1
+  // when the console input has ended.
+  virtual int ReadKey() = 0;
+  // One line for RDLINE: at most len characters, tabs as blanks and no other
+  // control characters, echoed; the cursor then at column 0 of the row after
+  // it. kRead, kEnded (for good) or kFailed.
+  virtual LineStatus ReadLine(std::string* line, int len) = 0;
+
+  // ---- The line editor ----
+  // Shows the line being edited; first: it has just begun, or the face has
+  // just been chosen. The model (SCREEN()) already holds the line's cells.
+  void ShowEdit(const LineInEdit& edit, bool first);
+  // The line is done: the face shows it as its echo would have.
+  virtual void EndEdit(const LineInEdit&) {}
+
+  // Called when the console chooses this face: the window is rows x cols
+  // (0 x 0 when not known); afresh: the window shows something else (another
+  // face, a shell while the program was stopped), so everything is laid out
+  // anew.
+  virtual void Enter(int rows, int cols, bool afresh) = 0;
+  virtual void Draw(const Screen& s) = 0;
+  virtual void DrawEdit(const LineInEdit&, bool) { Draw(SCREEN()); }
 };
 
-// Selects the faces from ENV().Console(); safe to call again (tests).
+// Chooses the face from ENV().Console() and the window's size, with a blank
+// screen model; safe to call again (tests).
 void ConsoleStart();
 // Puts the terminal back in its normal mode; safe to call more than once.
 void ConsoleStop();
 Face& FACE();
 
-// The stream face's writer, also used under the terminal face when the
-// terminal is smaller than 80 x 25.
-class StreamFace final : public Face {
- public:
-  // glyphs: the stream goes to a terminal (utf8: one that shows UTF-8).
-  explicit StreamFace(bool glyphs = false, bool utf8 = false)
-      : glyphs_(glyphs), utf8_(utf8) {}
-  void OnPut(unsigned char ch) override;
-  void OnNewRow() override;
-  void OnBell() override;
-  void OnClearRow() override;
-  void Flush(const Screen&) override;
-
- private:
-  void Emit(char ch);
-  std::string pending_;
-  bool line_used_ = false;  // the current output line holds characters
-  bool glyphs_;
-  bool utf8_;
-};
+// The line being edited now, or nullptr; set by the line editor.
+const LineInEdit* ConsoleEdit();
+void SetConsoleEdit(const LineInEdit* edit);
 
 // ---- Console input ----
 
 // Sticky end of the console input: once it has ended it stays ended.
 bool ConsoleInputEnded();
-// Keys are read one at a time from a terminal (terminal face input).
-bool ConsoleRawKeys();
 void MarkConsoleInputEnded();
-
-// Terminal face hooks (console/terminal_face.cc), used while keys are raw:
-// starting afresh (the face that draws the screen when kind.draw_screen,
-// else nullptr: the stream face serves); one decoded key (0..255, or -1
-// when the input has ended); one edited line; putting the terminal back.
-Face* TerminalStart(const ConsoleKind& kind);
-void TerminalRestore();
-int TerminalReadKey();
-LineStatus TerminalReadLine(std::string* line, int len);
 
 }  // namespace velto
 

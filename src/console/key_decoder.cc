@@ -6,7 +6,10 @@ namespace velto {
 
 namespace {
 
-constexpr int kNone = -3;  // a sequence was read and dropped
+// What a sequence may stand for besides keys.
+constexpr int kPasteStart = -10;  // ESC [ 200 ~
+constexpr int kPasteEnd = -11;    // ESC [ 201 ~
+constexpr int kPasteGapMs = 5000;  // a paste this still has lost its end mark
 
 bool IsFinal(int b) { return b >= 0x40 && b <= 0x7E; }
 
@@ -22,7 +25,7 @@ int LetterKey(int b) {
     case 'H': return Fn(kScanHome);
     case 'F': return Fn(kScanEnd);
     case 'P': case 'Q': case 'R': case 'S': return Fn(kScanF1 + (b - 'P'));
-    default: return kNone;
+    default: return kKeyUnknown;
   }
 }
 
@@ -39,7 +42,9 @@ int TildeKey(int n) {
   }
   if (n >= 11 && n <= 15) return Fn(kScanF1 + (n - 11));      // F1-F5
   if (n >= 17 && n <= 21) return Fn(kScanF1 + 5 + (n - 17));  // F6-F10
-  return kNone;
+  if (n == 200) return kPasteStart;
+  if (n == 201) return kPasteEnd;
+  return kKeyUnknown;
 }
 
 }  // namespace
@@ -55,12 +60,31 @@ int KeyDecoder::Take(int timeout_ms) {
 
 int KeyDecoder::Next() {
   for (;;) {
-    const int b = Take(-1);
+    int b;
+    if (in_paste_ && pending_ < 0) {
+      b = Take(kPasteGapMs);
+      if (b == -2) {  // no end mark came (or a resume cut the wait short)
+        in_paste_ = false;
+        continue;
+      }
+    } else {
+      b = Take(-1);
+    }
     if (b == -1) return kKeyEnded;
     if (b < 0) return kKeyResume;
-    if (b != 27) return b;
-    const int key = AfterEsc();
-    if (key != kNone) return key;
+    int key = b;
+    if (b == 27) {
+      key = AfterEsc();
+      if (key == kPasteStart || key == kPasteEnd) {
+        in_paste_ = key == kPasteStart;
+        continue;
+      }
+    } else if (b == '\r') {
+      const int next = Take(0);  // there already: the same burst
+      if (next >= 0 && next != '\n') pending_ = next;
+    }
+    pasted_ = in_paste_;
+    return key;
   }
 }
 
@@ -69,11 +93,8 @@ int KeyDecoder::AfterEsc() {
   if (b < 0) return 27;  // nothing followed (or the input ended after it)
   if (b == '[') return Csi();
   if (b == 'O') return Ss3();
-  if (b == 27) {  // Esc Esc: the first was a lone Esc
-    pending_ = b;
-    return 27;
-  }
-  return kNone;  // Alt with a key
+  pending_ = b;  // Esc and the key after it are two keys
+  return 27;
 }
 
 int KeyDecoder::Csi() {
@@ -82,13 +103,13 @@ int KeyDecoder::Csi() {
     b = Take(kSeqWaitMs);
     if (b >= 'A' && b <= 'E') return Fn(kScanF1 + (b - 'A'));
     if (b >= 0 && (b < 0x20 || b > 0x7E)) pending_ = b;
-    return kNone;
+    return kKeyUnknown;
   }
   int param[2] = {-1, -1};  // -1: not given
   int count = 0;            // parameters begun
   bool odd = false;         // private markers, intermediates, extra parameters
   for (;; b = Take(kSeqWaitMs)) {
-    if (b < 0) return kNone;  // cut off: dropped
+    if (b < 0) return kKeyUnknown;  // cut off
     if (b >= '0' && b <= '9') {
       if (count == 0) count = 1;
       if (count <= 2) {
@@ -106,13 +127,13 @@ int KeyDecoder::Csi() {
       break;
     } else {
       pending_ = b;  // a control or high byte: it starts the next key
-      return kNone;
+      return kKeyUnknown;
     }
   }
   const bool plain_mod = param[1] < 0 || param[1] == 1;
-  if (odd || !plain_mod) return kNone;
+  if (odd || !plain_mod) return kKeyUnknown;
   if (b == '~') return TildeKey(param[0]);
-  if (param[0] > 1) return kNone;
+  if (param[0] > 1) return kKeyUnknown;
   return LetterKey(b);
 }
 
@@ -123,12 +144,12 @@ int KeyDecoder::Ss3() {
     numbers = true;
     b = Take(kSeqWaitMs);
   }
-  if (b < 0) return kNone;
+  if (b < 0) return kKeyUnknown;
   if (!IsFinal(b)) {
     if (b < 0x20 || b > 0x7E) pending_ = b;
-    return kNone;
+    return kKeyUnknown;
   }
-  if (numbers) return kNone;
+  if (numbers) return kKeyUnknown;
   return LetterKey(b);
 }
 

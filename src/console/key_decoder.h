@@ -2,24 +2,30 @@
 //
 // KeyDecoder::Next reads through ENV().ReadKeyByte and returns one key:
 //   0..255           a byte as it came (Enter is 13, Backspace 8 or 127);
-//   27               a lone Esc, once no byte has followed it within
-//                    kEscWaitMs;
+//   27               Esc: a lone Esc, once no byte has followed it within
+//                    kEscWaitMs, or an Esc followed by anything but the '['
+//                    or 'O' that begins a sequence (Esc then y is two keys);
 //   kFnKey + scan    a function or cursor key from its CSI, SS3 or Linux
 //                    console (ESC [ [) sequence, by PC scan code: F1-F10
 //                    59-68, Home 71, Up 72, PgUp 73, Left 75, Right 77,
 //                    End 79, Down 80, PgDn 81, Ins 82, Del 83;
+//   kKeyUnknown      any other sequence (F11, F12, keys with Shift, Ctrl or
+//                    Alt, a sequence cut short by a pause or by a control
+//                    byte), read to its end as one key; a control byte that
+//                    cut it short is the next key;
 //   kKeyEnded        the keyboard input has ended;
 //   kKeyResume       a resume cut the wait short (see Env::ConsoleResumed).
-// A sequence it does not know (other keys, keys with Shift, Ctrl or Alt,
-// Alt with a letter) is read to its end and dropped, never passed on as
-// stray keys; a control byte inside a sequence ends it and starts the next
-// key.
+// A line feed that is already there when a carriage return has been read
+// (the two came in one burst: CR LF) belongs to that line end and is
+// dropped. The marks of a bracketed paste (ESC [ 200 ~ and ESC [ 201 ~) are
+// no keys: Pasted() tells whether the key just returned came between them.
 #ifndef VELTO_CONSOLE_KEY_DECODER_H_
 #define VELTO_CONSOLE_KEY_DECODER_H_
 
 namespace velto {
 
 constexpr int kFnKey = 0x100;
+constexpr int kKeyUnknown = 0x200;
 constexpr int kKeyEnded = -1;
 constexpr int kKeyResume = -2;
 constexpr int kEscWaitMs = 50;   // a lone Esc: nothing follows within this
@@ -41,14 +47,22 @@ constexpr int kScanDel = 83;
 class KeyDecoder {
  public:
   int Next();
-  void Reset() { pending_ = -1; }
+  // The key Next returned last came inside a bracketed paste.
+  bool Pasted() const { return pasted_; }
+  void Reset() {
+    pending_ = -1;
+    in_paste_ = false;
+    pasted_ = false;
+  }
 
  private:
   int Take(int timeout_ms);
   int AfterEsc();
   int Csi();
   int Ss3();
-  int pending_ = -1;  // a byte read that starts the next key
+  int pending_ = -1;        // a byte read that starts the next key
+  bool in_paste_ = false;   // between the marks of a bracketed paste
+  bool pasted_ = false;
 };
 
 }  // namespace velto

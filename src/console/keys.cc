@@ -1,27 +1,14 @@
 #include "console/keys.h"
 
-#include <string>
-
 #include "console/face.h"
 #include "console/screen.h"
 #include "driver/shared_state.h"
-#include "platform/env.h"
 
 namespace velto {
 
 bool GETKEY(char* key) {
   if (ConsoleInputEnded()) return false;
-  int code;
-  if (ConsoleRawKeys()) {
-    code = TerminalReadKey();
-  } else {
-    std::string line;
-    LineStatus st = ENV().ReadInputLine(&line, 1);
-    if (st != LineStatus::kRead)
-      code = -1;
-    else
-      code = line.empty() ? kEnter : static_cast<unsigned char>(line[0]);
-  }
+  int code = FACE().ReadKey();
   if (code < 0) {
     MarkConsoleInputEnded();
     return false;

@@ -1,11 +1,13 @@
 // Single-key input and the question protocol.
 //
-// GETKEY waits for one key, upper-cases 'a'..'z', maps a key without a
-// character code to 128 + its scan code (F1 gives 187), stores it and echoes
+// GETKEY waits for one key (the face's, Face::ReadKey), upper-cases 'a'..'z',
+// maps a key without a character code to 128 + its scan code (F1 gives 187)
+// and a sequence that is no PC key (F11, Ctrl-Up) to 0, stores it and echoes
 // it at the cursor by teletype output. It returns false, storing nothing and
 // echoing nothing, when the console input has ended (for good: every later
-// call returns false too). Stream face: the first character of the next line
-// of standard input; an empty line is Enter (13).
+// call returns false too). On a pipe or a file: the first character of the
+// next line of standard input; an empty line is Enter (13). On a terminal:
+// a key typed (not pasted); Ctrl-D is Enter.
 //
 // ASKKEY asks one question: shows the prompt (ending in '_'), reads a key into
 // ANSKEY; an accepted key is returned (no line end is shown: the caller shows

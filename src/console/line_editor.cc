@@ -1,9 +1,8 @@
 #include "console/line_editor.h"
 
 #include "console/face.h"
-#include "console/key_decoder.h"
 #include "console/screen.h"
-#include "console/terminal_face.h"
+#include "console/terminal_keys.h"
 #include "driver/shared_state.h"
 
 namespace velto {
@@ -12,9 +11,6 @@ namespace {
 
 constexpr int kMaxLen = kInputLen;
 constexpr int kLastCell = kScreenRows * kScreenCols - 1;
-
-constexpr int kCtrlD = 4;
-constexpr int kCtrlU = 21;
 
 // The lines of the run, newest at `newest`.
 struct History {
@@ -40,162 +36,185 @@ const char* Recalled(int back, int* n) {
   return history.text[i];
 }
 
-bool Printable(int key) { return key == 9 || (key >= 32 && key <= 255 && key != 127); }
+// What a key does to the line.
+enum class Act {
+  kEnter, kInsert, kBackspace, kErase, kDeleteAt, kLeft, kRight, kHome, kEnd,
+  kOlder, kNewer, kBell, kNothing
+};
+
+// blank: the line holds nothing but blanks; empty: it holds nothing.
+Act Classify(int key, bool pasted, bool blank, bool empty) {
+  switch (key) {
+    case '\r':
+    case '\n':
+      return pasted && blank ? Act::kNothing : Act::kEnter;
+    case kCtrlD:
+      if (pasted) return Act::kNothing;
+      return empty ? Act::kEnter : Act::kDeleteAt;
+    case 8:
+    case 127:
+      return pasted ? Act::kNothing : Act::kBackspace;
+    case kCtrlU:
+      return pasted ? Act::kNothing : Act::kErase;
+    case '\t':
+      return Act::kInsert;
+    case kFnKey + kScanLeft: return Act::kLeft;
+    case kFnKey + kScanRight: return Act::kRight;
+    case kFnKey + kScanHome: return Act::kHome;
+    case kFnKey + kScanEnd: return Act::kEnd;
+    case kFnKey + kScanDel: return Act::kDeleteAt;
+    case kFnKey + kScanUp: return Act::kOlder;
+    case kFnKey + kScanDown: return Act::kNewer;
+    default:
+      break;
+  }
+  if (key >= 32 && key <= 255) return Act::kInsert;  // 127 is Backspace above
+  if (key >= 0 && key < 32) return Act::kNothing;    // a control character is dropped
+  return Act::kBell;                                 // a key without a use here
+}
+
+// The line being typed and the recall of earlier lines, for both editors.
+class LineBuffer {
+ public:
+  explicit LineBuffer(int len) : len_(len < 0 ? 0 : (len > kMaxLen ? kMaxLen : len)) {}
+  bool Blank() const {
+    for (int i = 0; i < n_; ++i)
+      if (buf_[i] != ' ') return false;
+    return true;
+  }
+  // Recall: step +1 goes back to an older line, -1 forward to a newer one;
+  // false when there is none.
+  bool Recall(int step) {
+    const int to = back_ + step;
+    if (to < -1 || to >= history.count) return false;
+    if (back_ == -1) {
+      for (int i = 0; i < n_; ++i) draft_[i] = buf_[i];
+      draft_n_ = n_;
+    }
+    back_ = to;
+    int n = draft_n_;
+    const char* text = draft_;
+    if (to >= 0) text = Recalled(to, &n);
+    if (n > len_) n = len_;
+    for (int i = 0; i < n; ++i) buf_[i] = text[i];
+    n_ = k_ = n;
+    return true;
+  }
+
+  char buf_[kMaxLen];
+  int n_ = 0;  // characters in the line
+  int k_ = 0;  // the cursor, 0..n_
+  int len_;    // the most characters the line takes
+
+ private:
+  int back_ = -1;  // the recalled line; -1 the line being typed
+  char draft_[kMaxLen];
+  int draft_n_ = 0;
+};
+
+// ---- The editor of the narrow and the drawn face ----
 
 class Editor {
  public:
-  Editor(int len, bool drawn);
+  explicit Editor(int len);
+  ~Editor() { SetConsoleEdit(nullptr); }
   LineStatus Run(std::string* line);
 
  private:
   void Insert(unsigned char ch);
   void DeleteAt(int i);
-  void Load(const char* text, int n);
-  void Recall(int step);
-  void Erase();
   void Enter();
-  // The drawn line: its cells from start_, the cursor at k_.
-  void Render();
+  // The line into the model's cells from start_, the cursor at k_; then
+  // the face shows it.
+  void Render(bool first = false);
   void ScrollScreen();  // and the line with it
-  // The stream: count characters off the end of the echo.
-  void Unecho(int count);
 
-  char buf_[kMaxLen];
-  int n_ = 0;     // characters in the line
-  int k_ = 0;     // the cursor, 0..n_
-  int len_;       // the most characters the line takes
-  bool drawn_;
-  int start_ = 0;           // screen position (row * 80 + column) of the line
-  Cell saved_[kMaxLen];     // the cells under the line before it was typed
-  int shown_n_ = 0;         // characters of the line in the cells now
-  int back_ = -1;           // the recalled line; -1 the line being typed
-  char draft_[kMaxLen];
-  int draft_n_ = 0;
+  LineBuffer b_;
+  int start_ = 0;        // screen position (row * 80 + column) of the line
+  Cell saved_[kMaxLen];  // the cells under the line before it was typed
+  int shown_n_ = 0;      // characters of the line in the cells now
+  LineInEdit view_;
 };
 
-Editor::Editor(int len, bool drawn)
-    : len_(len < 0 ? 0 : (len > kMaxLen ? kMaxLen : len)), drawn_(drawn) {
+Editor::Editor(int len) : b_(len) {
   const Screen& s = SCREEN();
   start_ = s.row * kScreenCols + s.col;
-  for (int i = 0; i < len_; ++i) {
+  for (int i = 0; i < b_.len_; ++i) {
     const int pos = start_ + i;
     saved_[i] = pos <= kLastCell ? s.cell[pos / kScreenCols][pos % kScreenCols] : Cell{};
   }
+  view_ = LineInEdit{start_, b_.buf_, 0, 0};
+  SetConsoleEdit(&view_);
 }
 
 LineStatus Editor::Run(std::string* line) {
+  Render(true);
   for (;;) {
     const int key = TerminalKeys().Next();
     if (key == kKeyResume) {
-      TerminalRefresh();
+      Render();
       continue;
     }
     if (key == kKeyEnded) return LineStatus::kEnded;
-    if (key == kCtrlD && n_ == 0) return LineStatus::kEnded;
-    if (key == '\r' || key == '\n') {
-      Enter();
-      line->assign(buf_, static_cast<size_t>(n_));
-      return LineStatus::kRead;
-    }
-    if (Printable(key)) {
-      Insert(static_cast<unsigned char>(key));
-    } else if (key == 8 || key == 127) {
-      if (k_ > 0) DeleteAt(k_ - 1);
-    } else if (key == kCtrlU) {
-      Erase();
-    } else if (key == kFnKey + kScanUp) {
-      Recall(+1);
-    } else if (key == kFnKey + kScanDown) {
-      Recall(-1);
-    } else if (drawn_) {
-      if (key == kCtrlD || key == kFnKey + kScanDel) {
-        if (k_ < n_) DeleteAt(k_);
-      } else if (key == kFnKey + kScanLeft) {
-        if (k_ > 0) --k_;
-      } else if (key == kFnKey + kScanRight) {
-        if (k_ < n_) ++k_;
-      } else if (key == kFnKey + kScanHome) {
-        k_ = 0;
-      } else if (key == kFnKey + kScanEnd) {
-        k_ = n_;
-      } else {
+    const Act act = Classify(key, TerminalKeys().Pasted(), b_.Blank(), b_.n_ == 0);
+    switch (act) {
+      case Act::kEnter:
+        Enter();
+        line->assign(b_.buf_, static_cast<size_t>(b_.n_));
+        return LineStatus::kRead;
+      case Act::kInsert:
+        Insert(key == '\t' ? ' ' : static_cast<unsigned char>(key));
         continue;
-      }
-      Render();
+      case Act::kBackspace:
+        if (b_.k_ > 0) DeleteAt(b_.k_ - 1);
+        continue;
+      case Act::kDeleteAt:
+        if (b_.k_ < b_.n_) DeleteAt(b_.k_);
+        continue;
+      case Act::kErase: b_.n_ = b_.k_ = 0; break;
+      case Act::kLeft: if (b_.k_ > 0) --b_.k_; break;
+      case Act::kRight: if (b_.k_ < b_.n_) ++b_.k_; break;
+      case Act::kHome: b_.k_ = 0; break;
+      case Act::kEnd: b_.k_ = b_.n_; break;
+      case Act::kOlder:
+      case Act::kNewer:
+        if (!b_.Recall(act == Act::kOlder ? +1 : -1)) continue;
+        break;
+      case Act::kBell:
+        BEEP();
+        continue;
+      case Act::kNothing:
+        continue;
     }
+    Render();
   }
 }
 
 void Editor::Insert(unsigned char ch) {
-  if (n_ >= len_) {
+  if (b_.n_ >= b_.len_) {
     BEEP();
     return;
   }
-  for (int i = n_; i > k_; --i) buf_[i] = buf_[i - 1];
-  buf_[k_++] = static_cast<char>(ch);
-  ++n_;
-  if (drawn_)
-    Render();
-  else
-    TTYOUT(ch);
+  for (int i = b_.n_; i > b_.k_; --i) b_.buf_[i] = b_.buf_[i - 1];
+  b_.buf_[b_.k_++] = static_cast<char>(ch);
+  ++b_.n_;
+  Render();
 }
 
 void Editor::DeleteAt(int i) {
-  for (int j = i; j < n_ - 1; ++j) buf_[j] = buf_[j + 1];
-  --n_;
-  if (k_ > i) --k_;
-  if (drawn_)
-    Render();
-  else
-    Unecho(1);
-}
-
-void Editor::Erase() {
-  const int had = n_;
-  n_ = k_ = 0;
-  if (drawn_)
-    Render();
-  else
-    Unecho(had);
-}
-
-void Editor::Load(const char* text, int n) {
-  if (n > len_) n = len_;
-  if (!drawn_) Unecho(n_);
-  for (int i = 0; i < n; ++i) buf_[i] = text[i];
-  n_ = k_ = n;
-  if (drawn_)
-    Render();
-  else
-    TTYOUT(std::string_view(buf_, static_cast<size_t>(n_)));
-}
-
-// step +1 goes back to an older line, -1 forward to a newer one.
-void Editor::Recall(int step) {
-  const int to = back_ + step;
-  if (to < -1 || to >= history.count) return;
-  if (back_ == -1) {
-    for (int i = 0; i < n_; ++i) draft_[i] = buf_[i];
-    draft_n_ = n_;
-  }
-  back_ = to;
-  if (to == -1) {
-    Load(draft_, draft_n_);
-  } else {
-    int n;
-    const char* text = Recalled(to, &n);
-    Load(text, n);
-  }
+  for (int j = i; j < b_.n_ - 1; ++j) b_.buf_[j] = b_.buf_[j + 1];
+  --b_.n_;
+  if (b_.k_ > i) --b_.k_;
+  Render();
 }
 
 void Editor::Enter() {
-  Remember(buf_, n_);
-  if (!drawn_) {
-    TTYOUT("\r\n");
-    return;
-  }
+  Remember(b_.buf_, b_.n_);
+  view_ = LineInEdit{start_, b_.buf_, b_.n_, b_.n_};
+  FACE().EndEdit(view_);
+  SetConsoleEdit(nullptr);
   Screen& s = SCREEN();
-  const int end_row = (start_ + n_) / kScreenCols;
+  const int end_row = (start_ + b_.n_) / kScreenCols;
   if (end_row >= kScreenRows - 1) {
     ScrollScreen();
     s.row = kScreenRows - 1;
@@ -212,26 +231,98 @@ void Editor::ScrollScreen() {
   start_ -= kScreenCols;
 }
 
-void Editor::Render() {
+void Editor::Render(bool first) {
   Screen& s = SCREEN();
   // The cursor after the last character must be on the screen, as teletype
   // output would have scrolled for it.
-  while (start_ + n_ > kLastCell) ScrollScreen();
-  const int upto = n_ > shown_n_ ? n_ : shown_n_;
+  while (start_ + b_.n_ > kLastCell) ScrollScreen();
+  const int upto = b_.n_ > shown_n_ ? b_.n_ : shown_n_;
   for (int i = 0; i < upto; ++i) {
     const int pos = start_ + i;
     if (pos < 0) continue;
     s.cell[pos / kScreenCols][pos % kScreenCols] =
-        i < n_ ? Cell{static_cast<unsigned char>(buf_[i]), kAttr} : saved_[i];
+        i < b_.n_ ? Cell{static_cast<unsigned char>(b_.buf_[i]), kAttr} : saved_[i];
   }
-  shown_n_ = n_;
-  const int cur = start_ + k_;
+  shown_n_ = b_.n_;
+  const int cur = start_ + b_.k_;
   s.row = cur / kScreenCols;
   s.col = cur % kScreenCols;
-  FACE().Flush(s);
+  view_ = LineInEdit{start_, b_.buf_, b_.n_, b_.k_};
+  FACE().ShowEdit(view_, first);
 }
 
-void Editor::Unecho(int count) {
+// ---- The plain editor: the echo of a stream ----
+
+class PlainEditor {
+ public:
+  explicit PlainEditor(int len) : b_(len) {}
+  LineStatus Run(std::string* line);
+
+ private:
+  // Count characters off the end of the echo.
+  void Unecho(int count);
+
+  LineBuffer b_;
+};
+
+LineStatus PlainEditor::Run(std::string* line) {
+  for (;;) {
+    const int key = TerminalKeys().Next();
+    if (key == kKeyResume) {
+      FACE().Flush(SCREEN());
+      continue;
+    }
+    if (key == kKeyEnded) return LineStatus::kEnded;
+    const Act act = Classify(key, TerminalKeys().Pasted(), b_.Blank(), b_.n_ == 0);
+    switch (act) {
+      case Act::kEnter:
+        Remember(b_.buf_, b_.n_);
+        TTYOUT("\r\n");
+        line->assign(b_.buf_, static_cast<size_t>(b_.n_));
+        return LineStatus::kRead;
+      case Act::kInsert:
+        if (b_.n_ >= b_.len_) {
+          BEEP();
+        } else {
+          const unsigned char ch = key == '\t' ? ' ' : static_cast<unsigned char>(key);
+          b_.buf_[b_.n_++] = static_cast<char>(ch);
+          TTYOUT(ch);
+        }
+        break;
+      case Act::kBackspace:
+        if (b_.n_ > 0) {
+          --b_.n_;
+          Unecho(1);
+        }
+        break;
+      case Act::kErase:
+        Unecho(b_.n_);
+        b_.n_ = 0;
+        break;
+      case Act::kOlder:
+      case Act::kNewer: {
+        const int had = b_.n_;
+        if (!b_.Recall(act == Act::kOlder ? +1 : -1)) break;
+        Unecho(had);
+        TTYOUT(std::string_view(b_.buf_, static_cast<size_t>(b_.n_)));
+        break;
+      }
+      case Act::kDeleteAt:  // the cursor is always at the end here
+      case Act::kNothing:
+        break;
+      case Act::kLeft:
+      case Act::kRight:
+      case Act::kHome:
+      case Act::kEnd:
+      case Act::kBell:
+        BEEP();
+        break;
+    }
+    b_.k_ = b_.n_;
+  }
+}
+
+void PlainEditor::Unecho(int count) {
   Screen& s = SCREEN();
   // Characters before a wrap of the stream cannot be taken back.
   if (count > s.col) count = s.col;
@@ -248,8 +339,13 @@ void Editor::Unecho(int count) {
 
 }  // namespace
 
-LineStatus EditLine(std::string* line, int len, bool drawn) {
-  Editor editor(len, drawn);
+LineStatus EditLine(std::string* line, int len) {
+  Editor editor(len);
+  return editor.Run(line);
+}
+
+LineStatus PlainEditLine(std::string* line, int len) {
+  PlainEditor editor(len);
   return editor.Run(line);
 }
 

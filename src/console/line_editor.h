@@ -1,24 +1,32 @@
-// The line editor of the terminal face: one line typed at the keyboard,
-// shown through the screen model while it is edited.
+// The line editors of the terminal faces: one line typed at the keyboard.
 //
-// EditLine reads keys (TerminalKeys) until Enter and leaves the line, at
-// most len characters (len above kInputLen counts as kInputLen), in *line;
-// the cursor then stands at column 0 of the row after the line, scrolling
-// at the bottom, as if the line had been echoed by teletype output. Keys:
-//   printable characters and Tab (bytes 32..126, 128..255, 9) go in at the
-//   cursor; the bell when the line is full;
-//   Backspace (8 or 127) deletes before the cursor, Del and Ctrl-D (on a
-//   line with characters) at it; Ctrl-U erases the line;
-//   Left, Right, Home, End move the cursor;
+// Both read keys (TerminalKeys) until a line end and leave the line, at most
+// len characters (len above kInputLen counts as kInputLen), in *line; the
+// cursor then stands at column 0 of the row after the line, scrolling at the
+// bottom, as if the line had been echoed by teletype output. Keys:
+//   printable characters (bytes 32..126, 128..255) go in at the cursor, a
+//   tab as a blank; the bell when the line is full;
+//   Backspace (8 or 127) deletes before the cursor; Ctrl-U erases the line;
 //   Up and Down recall the earlier lines of the run (the last kHistoryLines
 //   lines with characters), Down past the newest gives back the line being
 //   typed;
-//   Enter (CR, or LF) ends the line; other keys do nothing.
-// drawn false (a terminal smaller than 80 x 25, written as a stream): the
-// characters are echoed as they are typed and the line is edited at its end
-// only (Backspace, Ctrl-U and recall erase with BS blank BS); no cursor keys.
-// Outcomes: kRead; kEnded for Ctrl-D on an empty line or the end of the
-// keyboard input (the line is then dropped).
+//   Enter (CR, or LF), and Ctrl-D on an empty line, end the line;
+//   any other control character is dropped; any other key rings the bell.
+// Inside a bracketed paste a line end ends the line only when the line holds
+// more than blanks (so a pasted empty line, or the second half of a CR LF
+// that came as CR CR, answers nothing), and Backspace, Ctrl-U and Ctrl-D are
+// dropped like the other control characters.
+//
+// EditLine, for the narrow and the drawn face, also takes Left, Right, Home,
+// End, and Del and Ctrl-D (on a line with characters) deleting at the
+// cursor. It keeps the line in the screen model's cells as the echo would
+// put them and has the face show it (Face::ShowEdit), so that a change of
+// face in the middle of a line loses nothing.
+// PlainEditLine, for a terminal that takes no control sequences, echoes the
+// characters as they are typed and edits at the line's end only (Backspace,
+// Ctrl-U and recall erase with BS blank BS).
+// Outcomes: kRead; kEnded when the keyboard input ended (the line is then
+// dropped).
 #ifndef VELTO_CONSOLE_LINE_EDITOR_H_
 #define VELTO_CONSOLE_LINE_EDITOR_H_
 
@@ -30,7 +38,8 @@ namespace velto {
 
 constexpr int kHistoryLines = 20;
 
-LineStatus EditLine(std::string* line, int len, bool drawn);
+LineStatus EditLine(std::string* line, int len);
+LineStatus PlainEditLine(std::string* line, int len);
 // Forgets the lines of the run (a fresh console).
 void LineEditorReset();
 

@@ -25,7 +25,9 @@ struct SpoolFile {
   volatile std::sig_atomic_t writing = 0;  // SPLBUF is on its way to the file
   char name[kSpoolNameMax];                // as shown in the messages
   int name_len = 0;
-  bool write_failed = false;  // the failure has been told
+  // A write has failed (and been told): nothing more goes to the file, so
+  // that it plainly ends where the copy was lost.
+  volatile std::sig_atomic_t write_failed = 0;
 };
 SpoolFile spool;
 
@@ -90,14 +92,18 @@ void PrinterEnd() {
 void SpoolWrite() {
   const int n = spool.fill;
   if (n == 0 || spool.fd < 0) return;
+  if (spool.write_failed) {
+    spool.fill = 0;
+    return;
+  }
   spool.writing = 1;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   const int rc = ENV().Write(spool.fd, spool.SPLBUF, static_cast<size_t>(n));
   std::atomic_signal_fence(std::memory_order_seq_cst);
   spool.fill = 0;
   spool.writing = 0;
-  if (rc != 0 && !spool.write_failed) {
-    spool.write_failed = true;
+  if (rc != 0) {
+    spool.write_failed = 1;
     Tell("spool failure - unable to write file");
   }
 }
@@ -196,7 +202,7 @@ void SPOOL(std::string_view name, int16_t* status) {
   spool.name_len = len;
   spool.fill = 0;
   spool.writing = 0;
-  spool.write_failed = false;
+  spool.write_failed = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   spool.fd = fd;
   dest = Dest::kFile;
@@ -207,6 +213,8 @@ void PRTTXT(std::string_view text) {
   Send(text.data(), end == std::string_view::npos ? text.size() : end);
   if (end != std::string_view::npos && text[end] == '<') Send("\r\n", 2);
 }
+
+void PrintAsTyped(std::string_view text) { Send(text.data(), text.size()); }
 
 void PRTPAG() { Send("\f\r\n", 3); }
 
@@ -222,7 +230,7 @@ void SpoolEmergencyClose() {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   // While a block is being written it counts as written: writing it again
   // would double it in the file.
-  if (!spool.writing && spool.fill > 0)
+  if (!spool.writing && !spool.write_failed && spool.fill > 0)
     ENV().Write(fd, spool.SPLBUF, static_cast<size_t>(spool.fill));
   ENV().Close(fd);
 }

@@ -13,7 +13,9 @@
 // output. Two faults are told once each, on a line of their own: a spooler
 // that cannot be started or fails ("printer not available - printed copy
 // discarded": the rest of that copy is dropped) and a failed write of the
-// spool buffer ("spool failure - unable to write file": the run goes on).
+// spool buffer ("spool failure - unable to write file": the run goes on, and
+// nothing more goes to that file, not even its closing bytes, so that it
+// plainly ends where the copy was lost).
 #ifndef VELTO_CONSOLE_PRINTER_H_
 #define VELTO_CONSOLE_PRINTER_H_
 
@@ -33,6 +35,10 @@ void SPOOL(std::string_view name, int16_t* status);
 // Sends text to the destination up to its first marker: '<' sends CR LF,
 // '_' ends without a line end.
 void PRTTXT(std::string_view text);
+// Sends text to the destination as it stands: none of its characters is a
+// marker. For what the user typed (a file name, values), which is printed
+// as typed and never ends or cuts a line.
+void PrintAsTyped(std::string_view text);
 // Form feed, carriage return, line feed.
 void PRTPAG();
 // SCRTXT(text); then PRTTXT(text) while PRCOPY is on.

@@ -7,10 +7,17 @@
 // kEnded when the console input has ended (for good); kFailed when the read
 // failed. On kEnded and kFailed the text is left unchanged.
 //
-// Stream face: the next line of standard input without its line end. Terminal
-// face: a small line editor (console/line_editor.cc).
+// A typed line is taken as the data-file reader takes a line of a file: a
+// tab becomes a blank and every other control character (codes below 32,
+// and 127) is dropped, so that none reaches a report or the printed copy.
+//
+// The line comes from the face (Face::ReadLine): on a pipe or a file the next
+// line of standard input without its line end; on a terminal a line editor
+// (console/line_editor.h).
 #ifndef VELTO_CONSOLE_RDLINE_H_
 #define VELTO_CONSOLE_RDLINE_H_
+
+#include <string>
 
 #include "driver/shared_state.h"
 #include "platform/env.h"
@@ -18,6 +25,9 @@
 namespace velto {
 
 LineStatus RDLINE(char* text, int len);
+
+// Tabs to blanks, other control characters out, in place.
+void CleanTypedLine(std::string* line);
 
 template <int N>
 LineStatus RDLINE(Text<N>& text) {

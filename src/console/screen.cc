@@ -58,12 +58,6 @@ void TtyChar(unsigned char ch) {
 
 }  // namespace
 
-bool Screen::RowBlank(int r) const {
-  for (const Cell& c : cell[r])
-    if (c.ch != ' ') return false;
-  return true;
-}
-
 std::string_view Screen::RowText(int r, char* buf) const {
   for (int c = 0; c < kScreenCols; ++c) buf[c] = static_cast<char>(cell[r][c].ch);
   return std::string_view(buf, kScreenCols);

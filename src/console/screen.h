@@ -6,8 +6,10 @@
 // the change on a terminal or writes it to a stream.
 //
 // SCRTXT marks: '<' ends the line (cursor to column 0 of the next row,
-// scrolling on row 24); '_' ends a prompt (cursor stays). One call shows at
-// most one line; nothing after the first marker is shown.
+// scrolling on row 24); '_' ends a prompt (cursor stays). Nothing after the
+// first marker is shown; a text longer than the rest of its row goes on at
+// column 0 of the next row (scrolling on row 24), so one call may fill
+// several rows.
 #ifndef VELTO_CONSOLE_SCREEN_H_
 #define VELTO_CONSOLE_SCREEN_H_
 
@@ -29,7 +31,6 @@ struct Screen {
   int row = 0;
   int col = 0;
 
-  bool RowBlank(int r) const;
   std::string_view RowText(int r, char* buf) const;  // buf: 80 characters
 };
 

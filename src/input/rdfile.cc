@@ -43,10 +43,12 @@ void RDFILE() {
 
   G.NPTS = 0;
   int32_t lines = 0;  // lines handed out by the reader, data or not
+  bool cut = false;   // a read of the file failed: the rest is not known
   for (;;) {
     int16_t nch, eof;
     TXREAD(G.INPLIN.data(), kInputLen, &nch, &status, &eof);
-    if (status != 0 || eof != 0) break;  // a read error ends the file too
+    if (status != 0) cut = true;         // a read error ends the file too
+    if (status != 0 || eof != 0) break;
     if (lines < INT32_MAX) ++lines;
     int16_t npos;
     SCANUM(G.INPLIN.data(), kInputLen, &npos, G.SCNVAL.data(), G.NCOLS, &G.IERR);
@@ -56,18 +58,21 @@ void RDFILE() {
 
   Fmt().T("lines read").I(4, lines).T("  data points found").I(4, G.NPTS).T("<").Out();
   SCRTXT(G.OUTLIN);
+  if (cut) SCRTXT("file could not be read to its end<");
   if (G.PRCOPY) {
     PRTTXT("<");
-    Fmt()
-        .T("data file: ")
+    Fmt line;
+    line.T("data file: ")
         .A(12, std::string_view(name, kNameLen))
         .T("  lines read")
         .I(4, lines)
         .T("  data points found")
-        .I(4, G.NPTS)
-        .T("<")
-        .Out();
-    PRTTXT(G.OUTLIN);
+        .I(4, G.NPTS);
+    if (cut) line.T("  not read to end");
+    line.Out();
+    // The name is printed as typed: a '_' or '<' in it is no marker.
+    PrintAsTyped(line.str());
+    PRTTXT("<");
   }
   if (G.NPTS < kMinPoints) {
     SCRTXT("too few points to correlate<");

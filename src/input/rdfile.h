@@ -7,7 +7,9 @@
 // SCNVAL, INPLIN, OUTLIN, IERR; or sets QUIT: the name or the column count
 // not given, the file not opened, fewer than 3 points found. Shows the count
 // line "lines read  data points found" and, while PRCOPY, prints it with the
-// file name. The file is closed on every path.
+// file name as typed. A read error keeps the points found so far and is told
+// on the screen ("file could not be read to its end") and at the end of the
+// printed line ("not read to end"). The file is closed on every path.
 #ifndef VELTO_INPUT_RDFILE_H_
 #define VELTO_INPUT_RDFILE_H_
 

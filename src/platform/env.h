@@ -3,9 +3,10 @@
 // program uses PosixEnv; tests install a MemoryEnv (tests/support) that
 // scripts the input, captures the output and can be told to fail.
 //
-// Console bytes: ReadInputLine serves the stream face (one answer a line);
-// ReadKeyByte serves the terminal face (raw key bytes). WriteOut writes to
-// standard output as it stands.
+// Console bytes: ReadInputLine serves a pipe or a file (one answer a line);
+// ReadKeyByte serves a terminal (raw key bytes). WriteOut writes to standard
+// output as it stands. Which face of the console meets the user is the
+// console's choice (console/face.h), from Console() and ConsoleSize().
 #ifndef VELTO_PLATFORM_ENV_H_
 #define VELTO_PLATFORM_ENV_H_
 
@@ -20,9 +21,11 @@ enum class LineStatus { kRead, kEnded, kFailed };
 
 // How the console is driven, settled once at start.
 struct ConsoleKind {
-  bool raw_keys = false;     // keys one at a time without echo (a terminal)
-  bool draw_screen = false;  // the 80 x 25 screen drawn on a terminal
-  bool utf8 = false;         // the terminal shows UTF-8 (from the locale)
+  bool raw_keys = false;  // a terminal: keys one at a time without echo
+  // The terminal takes no control sequences (TERM unset, empty or "dumb"):
+  // only characters, the bell, backspace and line ends go to it.
+  bool plain = false;
+  bool utf8 = false;  // the terminal shows UTF-8 (from the locale)
 };
 
 class Env {
@@ -34,17 +37,23 @@ class Env {
   // Stream face: the next line of standard input without its line end (LF or
   // CR LF); at most `keep` bytes of it are kept, the rest is read and dropped.
   virtual LineStatus ReadInputLine(std::string* line, size_t keep) = 0;
-  // Terminal face: the next byte typed, or -1 when the input has ended, or
-  // -2 when none came within timeout_ms (timeout_ms < 0 waits for ever) or
-  // when a resume cut the wait short (see ConsoleResumed).
+  // Terminal: the next byte typed, or -1 when the input has ended (the
+  // terminal hung up), or -2 when none came within timeout_ms (timeout_ms < 0
+  // waits for ever) or when a resume cut the wait short (see ConsoleResumed).
   virtual int ReadKeyByte(int timeout_ms) = 0;
-  // Terminal face: puts the terminal back in the mode it had before
-  // Console(); safe to call more than once.
+  // Terminal: puts it back in the mode it had before Console(); safe to call
+  // more than once.
   virtual void ConsoleRestore() {}
-  // Terminal face: true once after the program was stopped and continued (or
-  // the terminal resized): the keys are raw again and the whole screen is to
-  // be drawn afresh.
+  // Terminal: true once after the program was stopped and continued, or the
+  // window was resized: the keys are raw again and the console lays out its
+  // screen afresh for the window's size.
   virtual bool ConsoleResumed() { return false; }
+  // Terminal: the window's size now; false when it cannot be told.
+  virtual bool ConsoleSize(int* rows, int* cols) {
+    (void)rows;
+    (void)cols;
+    return false;
+  }
   virtual void WriteOut(std::string_view bytes) = 0;
 
   // ---- Files (descriptors are small non-negative ints) ----

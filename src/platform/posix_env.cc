@@ -15,6 +15,13 @@ PosixEnv* DefaultEnv() {
 Env* current_env = nullptr;
 }  // namespace
 
+int AboveStdio(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  ::close(fd);
+  return moved;
+}
+
 Env& ENV() { return current_env ? *current_env : *DefaultEnv(); }
 
 Env* SetEnv(Env* env) {
@@ -59,13 +66,17 @@ LineStatus PosixEnv::ReadInputLine(std::string* line, size_t keep) {
 }
 
 void PosixEnv::WriteOut(std::string_view bytes) {
+  if (out_gone_) return;
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
     ssize_t n = ::write(1, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return;  // standard output is gone; nothing more can be shown
+      // Closed, or its reader has quit (SIGPIPE is ignored): for good. Any
+      // other failure (a full disk) loses this text only.
+      if (errno == EBADF || errno == EPIPE) out_gone_ = true;
+      return;
     }
     p += n;
     left -= static_cast<size_t>(n);
@@ -77,6 +88,8 @@ void PosixEnv::WriteOut(std::string_view bytes) {
 int PosixEnv::OpenRead(const std::string& name, int* fd) {
   int f = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (f < 0) return errno ? errno : EIO;
+  f = AboveStdio(f);
+  if (f < 0) return EMFILE;
   struct stat st;
   if (::fstat(f, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode))) {
     ::close(f);
@@ -107,7 +120,12 @@ int PosixEnv::CreateNew(const std::string& name, int* fd) {
   int f = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                  0666);
   if (f < 0) return errno ? errno : EIO;
-  *fd = f;
+  const int moved = AboveStdio(f);
+  if (moved < 0) {
+    ::unlink(name.c_str());  // made just now, and empty
+    return EMFILE;
+  }
+  *fd = moved;
   return 0;
 }
 

@@ -12,6 +12,11 @@
 
 namespace velto {
 
+// Moves fd to the lowest free descriptor above 2 (closing fd), so that no
+// file or pipe the program opens takes the place of a closed standard input,
+// output or error; -1 when it cannot. A descriptor above 2 is kept as it is.
+int AboveStdio(int fd);
+
 class PosixEnv final : public Env {
  public:
   PosixEnv() = default;
@@ -21,6 +26,7 @@ class PosixEnv final : public Env {
   int ReadKeyByte(int timeout_ms) override;
   void ConsoleRestore() override;
   bool ConsoleResumed() override;
+  bool ConsoleSize(int* rows, int* cols) override;
   void WriteOut(std::string_view bytes) override;
 
   int OpenRead(const std::string& name, int* fd) override;
@@ -39,6 +45,9 @@ class PosixEnv final : public Env {
   size_t inpos_ = 0;
   size_t inlen_ = 0;
   bool ineof_ = false;
+  // Standard output is gone (closed, or the reader of its pipe quit): what
+  // would be shown is discarded.
+  bool out_gone_ = false;
 
   // The console, settled by the first Console() call.
   bool console_settled_ = false;

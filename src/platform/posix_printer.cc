@@ -16,23 +16,11 @@ extern char** environ;
 
 namespace velto {
 
-namespace {
-
-// A closed standard input would let the pipe's read end become fd 0, which
-// the spawn could then not hand to the child; keep both ends above 2.
-int AboveStdio(int fd) {
-  if (fd < 0 || fd > 2) return fd;
-  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  ::close(fd);
-  return moved;
-}
-
-}  // namespace
-
 bool PosixEnv::PrinterStart() {
   if (lp_pid_ > 0) return false;  // one copy at a time
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  // A pipe end on fd 0 could not be handed to the child by the spawn.
   fds[0] = AboveStdio(fds[0]);
   fds[1] = AboveStdio(fds[1]);
   if (fds[0] < 0 || fds[1] < 0) {

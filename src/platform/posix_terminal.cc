@@ -2,9 +2,10 @@
 // putting the terminal back on every way out of the program.
 //
 // The keys are raw (no echo, no line buffering, CR kept as CR) with ISIG on,
-// so that Ctrl-C is SIGINT and Ctrl-Z is SIGTSTP. What the handlers touch is
-// written before they are installed or is a sig_atomic_t, and they call only
-// async-signal-safe functions.
+// so that Ctrl-C is SIGINT and Ctrl-Z is SIGTSTP; a terminal that takes
+// control sequences also has its bracketed paste on while the keys are raw.
+// What the handlers touch is written before they are installed or is a
+// sig_atomic_t, and they call only async-signal-safe functions.
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -23,13 +24,14 @@ namespace {
 
 struct termios saved_mode;  // the terminal's mode before the program
 struct termios raw_mode;
-volatile sig_atomic_t raw_on = 0;   // the keys are raw now
-volatile sig_atomic_t drawn = 0;    // the screen is drawn (a scroll region set)
-volatile sig_atomic_t resumed = 0;  // continued or resized since last asked
+volatile sig_atomic_t raw_on = 0;     // the keys are raw now
+volatile sig_atomic_t sequences = 0;  // the terminal takes control sequences
+volatile sig_atomic_t resumed = 0;    // continued or resized since last asked
 
-// Scroll region off (it homes the cursor, hence the save and restore around
-// it), plain attributes, cursor shown.
-const char kUndraw[] = "\0337\033[r\0338\033[0m\033[?25h";
+const char kPasteOn[] = "\033[?2004h";
+// Bracketed paste off, scroll region off (it homes the cursor, hence the
+// save and restore around it), plain attributes, cursor shown.
+const char kUndraw[] = "\033[?2004l\0337\033[r\0338\033[0m\033[?25h";
 
 void WriteAll(const char* p, size_t n) {
   while (n > 0) {
@@ -52,7 +54,7 @@ void SetMode(const struct termios* mode) {
 // (a signal, exit() from inside a run), so the shell's prompt gets one.
 void Restore(bool fresh_line) {
   if (!raw_on) return;
-  if (drawn) WriteAll(kUndraw, sizeof kUndraw - 1);
+  if (sequences) WriteAll(kUndraw, sizeof kUndraw - 1);
   if (fresh_line) WriteAll("\r\n", 2);
   SetMode(&saved_mode);
   raw_on = 0;
@@ -61,10 +63,11 @@ void Restore(bool fresh_line) {
 void EnterRaw() {
   raw_on = 1;  // first, so that a signal in between restores
   SetMode(&raw_mode);
+  if (sequences) WriteAll(kPasteOn, sizeof kPasteOn - 1);
 }
 
 void SetHandler(int sig, void (*handler)(int)) {
-  struct sigaction sa;
+  struct sigaction sa = {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
@@ -130,6 +133,16 @@ bool ContainsUtf8(const char* v) {
   return false;
 }
 
+// A terminal that takes no control sequences: TERM unset, empty or dumb.
+bool PlainTerminal() {
+  const char* term = ::getenv("TERM");
+  if (term == nullptr || *term == '\0') return true;
+  const char dumb[] = "dumb";
+  for (int i = 0; i < 5; ++i)
+    if (term[i] != dumb[i]) return false;
+  return true;
+}
+
 // The locale's character set: the first of LC_ALL, LC_CTYPE, LANG that is
 // set decides.
 bool LocaleIsUtf8() {
@@ -146,17 +159,18 @@ ConsoleKind PosixEnv::Console() {
   if (console_settled_) return console_kind_;
   console_settled_ = true;
   ConsoleKind kind;
-  // A run ended by a signal keeps what its spool file was given; so does
-  // one whose standard output has gone (the reader of its pipe quit).
+  // A run ended by a signal keeps what its spool file was given.
   CatchUnlessIgnored(SIGINT, OnEnd);
   CatchUnlessIgnored(SIGTERM, OnEnd);
   CatchUnlessIgnored(SIGHUP, OnEnd);
   CatchUnlessIgnored(SIGQUIT, OnEnd);
-  CatchUnlessIgnored(SIGPIPE, OnEnd);
+  // A run whose standard output has gone (the reader of its pipe quit) goes
+  // on to the end of its input: WriteOut then discards what would be shown,
+  // and the printed copy is made whole.
+  SetHandler(SIGPIPE, SIG_IGN);
   if (::isatty(0) && ::isatty(1) && ::tcgetattr(0, &saved_mode) == 0) {
     kind.raw_keys = true;
-    struct winsize ws;
-    kind.draw_screen = ::ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_col >= 80 && ws.ws_row >= 25;
+    kind.plain = PlainTerminal();
     kind.utf8 = LocaleIsUtf8();
     raw_mode = saved_mode;
     raw_mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
@@ -164,11 +178,11 @@ ConsoleKind PosixEnv::Console() {
     raw_mode.c_lflag |= ISIG;
     raw_mode.c_cc[VMIN] = 1;
     raw_mode.c_cc[VTIME] = 0;
-    drawn = kind.draw_screen ? 1 : 0;
+    sequences = kind.plain ? 0 : 1;
     ::atexit(RestoreAtExit);
     CatchUnlessIgnored(SIGTSTP, OnStop);
     SetHandler(SIGCONT, OnResume);
-    if (kind.draw_screen) SetHandler(SIGWINCH, OnResume);
+    SetHandler(SIGWINCH, OnResume);
     EnterRaw();
   }
   console_kind_ = kind;
@@ -218,6 +232,14 @@ int PosixEnv::ReadKeyByte(int timeout_ms) {
 }
 
 void PosixEnv::ConsoleRestore() { Restore(false); }
+
+bool PosixEnv::ConsoleSize(int* rows, int* cols) {
+  struct winsize ws = {};
+  if (::ioctl(1, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+  *rows = ws.ws_row;
+  *cols = ws.ws_col;
+  return true;
+}
 
 bool PosixEnv::ConsoleResumed() {
   if (!resumed) return false;

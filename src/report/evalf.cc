@@ -99,9 +99,10 @@ Pass OnePass(const int* columns, int m) {
     return Pass::kEnd;
   }
   if (G.PRCOPY) {
-    // The typed values complete the prompt's line on the printed copy.
-    G.INPLIN(typed < kInputLen ? typed + 1 : kInputLen) = '<';
-    PRTTXT(G.INPLIN);
+    // The typed values, all of them and as typed, complete the prompt's line
+    // on the printed copy.
+    PrintAsTyped(std::string_view(G.INPLIN.data(), static_cast<size_t>(typed)));
+    PRTTXT("<");
   }
 
   float value[kMaxCols + 1] = {};

@@ -311,6 +311,32 @@ TEST_F(Spool, FailedWriteIsToldOnceAndTheRunGoesOn) {
             std::string::npos);
 }
 
+// A disk that fills and is then given room again: the file ends with the
+// last block written before the failure, with no hole and no closing bytes,
+// whether the run closes the file or a signal does.
+TEST_F(Spool, AfterAFailedWriteNothingMoreGoesToTheFile) {
+  for (const bool by_signal : {false, true}) {
+    SCOPED_TRACE(by_signal ? "closed by a signal" : "closed by the run");
+    const std::string name = by_signal ? "SIG.LST" : "RUN.LST";
+    ScriptedRun run("");
+    ASSERT_EQ(Spool1(name), 0);
+    const std::string first(512, 'a');
+    PRTTXT(first);
+    PRTTXT("b");  // the first block goes out
+    run.env.file_write_fails = true;
+    PRTTXT(std::string(600, 'c'));  // the second block is lost
+    run.env.file_write_fails = false;
+    for (int i = 0; i < 100; ++i) PRTTXT("later rows<");
+    if (by_signal) SpoolEmergencyClose();
+    EXPECT_EQ(Spool1("PRN"), 0);
+    EXPECT_EQ(ReadWholeFile(name), first);
+    const std::string told = "spool failure - unable to write file\n";
+    const size_t at = run.Out().find(told);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(run.Out().find(told, at + 1), std::string::npos);
+  }
+}
+
 TEST_F(Spool, EmergencyCloseWritesWhatIsHeld) {
   ScriptedRun run("");
   ASSERT_EQ(Spool1("CUT.LST"), 0);

@@ -119,8 +119,10 @@ TEST(Screen, ScrclrBlanksEverything) {
   SCREEN().col = 40;
   SCRCLR();
   for (int r = 0; r < kScreenRows; ++r) {
-    EXPECT_TRUE(SCREEN().RowBlank(r)) << r;
-    for (const Cell& c : SCREEN().cell[r]) EXPECT_EQ(c.attr, kAttr);
+    for (const Cell& c : SCREEN().cell[r]) {
+      EXPECT_EQ(c.ch, ' ') << r;
+      EXPECT_EQ(c.attr, kAttr) << r;
+    }
   }
   EXPECT_EQ(SCREEN().row, 0);
   EXPECT_EQ(SCREEN().col, 0);

@@ -64,6 +64,16 @@ TEST(StreamFace, TypedLineIsEchoedAndPadded) {
   EXPECT_EQ(SCREEN().col, 0);
 }
 
+// A tab is a blank and other control characters are dropped, so that the
+// line holds (and its echo shows) what a file line of the same bytes would.
+TEST(StreamFace, TypedLineTakesTabsAsBlanksAndDropsControls) {
+  ScriptedRun run("1\t2\x1a\f3\x1b\x7f" + std::string(130, '4') + "\n");
+  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+  const std::string kept = "1 23" + std::string(124, '4');
+  EXPECT_EQ(std::string(G.INPLIN.view()), kept);
+  EXPECT_EQ(run.Out(), kept.substr(0, 80) + "\n" + kept.substr(80) + "\n");
+}
+
 TEST(StreamFace, TypedLineIsCutToTheCallersLength) {
   ScriptedRun run(std::string(70, 'n') + "\n");
   Text<64> name;

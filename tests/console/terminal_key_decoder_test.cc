@@ -14,6 +14,7 @@ namespace velto {
 namespace {
 
 constexpr int F(int scan) { return kFnKey + scan; }
+constexpr int U = kKeyUnknown;
 
 // A gap in the typing: "|" in the case strings below (there is no '|' key
 // in any case).
@@ -47,25 +48,34 @@ TEST(KeyDecoder, SequencesToKeys) {
       {"\x1b|x", {27, 'x'}},
       {"\x1b\x1b[A", {27, F(72)}},
       {"\x1b", {27}},  // and then the input ends
-      // unknown sequences are swallowed whole
-      {"\x1b[23~x", {'x'}},           // F11
-      {"\x1b[1;5Ax", {'x'}},          // Ctrl-Up
-      {"\x1b[15;2~x", {'x'}},         // Shift-F5
-      {"\x1b[200~y", {'y'}},          // a paste mark
-      {"\x1b[?1;2cz", {'z'}},         // a private report
-      {"\x1b[2Ax", {'x'}},
-      {"\x1b[Ex", {'x'}},
-      {"\x1bOMx", {'x'}},
-      {"\x1bO2Px", {'x'}},
-      {"\x1b[[Zx", {'x'}},
-      {"\x1bxy", {'y'}},              // Alt-x
-      {"\x1b[99999999999~x", {'x'}},  // a number past any key
+      // Esc and a key after it at once are two keys (no sequence begins so)
+      {"\x1by", {27, 'y'}},
+      {"\x1b\r", {27, 13}},
+      // sequences that are no PC key are one key each, read whole
+      {"\x1b[23~x", {U, 'x'}},           // F11
+      {"\x1b[24~", {U}},                 // F12
+      {"\x1b[1;5Ax", {U, 'x'}},          // Ctrl-Up
+      {"\x1b[15;2~x", {U, 'x'}},         // Shift-F5
+      {"\x1b[?1;2cz", {U, 'z'}},         // a private report
+      {"\x1b[2Ax", {U, 'x'}},
+      {"\x1b[Ex", {U, 'x'}},
+      {"\x1bOMx", {U, 'x'}},
+      {"\x1bO2Px", {U, 'x'}},
+      {"\x1b[[Zx", {U, 'x'}},
+      {"\x1b[99999999999~x", {U, 'x'}},  // a number past any key
       // a control byte cuts a sequence short and is the next key
-      {"\x1b[1\r", {13}},
-      {"\x1b[\x1b[B", {F(80)}},
-      {"\x1bO\r", {13}},
-      // a sequence cut off by a gap is dropped
-      {"\x1b[1|~", {'~'}},
+      {"\x1b[1\r", {U, 13}},
+      {"\x1b[\x1b[B", {U, F(80)}},
+      {"\x1bO\r", {U, 13}},
+      // a sequence cut off by a gap is one key, what follows another
+      {"\x1b[1|~", {U, '~'}},
+      // a LF there at once after a CR is part of that line end
+      {"1\r\n2\r\n", {'1', 13, '2', 13}},
+      {"\r\r\n\n", {13, 13, '\n'}},
+      {"\r|\n", {13, '\n'}},  // typed later: a key of its own
+      {"\n\r", {'\n', 13}},
+      // the marks of a paste are no keys
+      {"\x1b[200~ab\x1b[201~c", {'a', 'b', 'c'}},
   };
   for (const DecodeCase& c : cases) {
     std::string shown;
@@ -92,6 +102,24 @@ TEST(KeyDecoder, SequencesToKeys) {
     }
     EXPECT_EQ(got, c.keys);
   }
+}
+
+// Which keys came inside a paste, and that a paste whose end mark never
+// comes ends when its bytes stop.
+TEST(KeyDecoder, PastedKeys) {
+  TerminalRun run;
+  run.term.Type("a");
+  run.term.Paste("b\r");
+  run.term.Type("c\x1b[200~d");
+  run.term.Pause();
+  run.term.Type("e");
+  KeyDecoder decoder;
+  std::vector<std::pair<int, bool>> got;
+  for (int k = decoder.Next(); k != kKeyEnded; k = decoder.Next())
+    got.emplace_back(k, decoder.Pasted());
+  const std::vector<std::pair<int, bool>> want = {
+      {'a', false}, {'b', true}, {13, true}, {'c', false}, {'d', true}, {'e', false}};
+  EXPECT_EQ(got, want);
 }
 
 TEST(KeyDecoder, EscWaitsOnlyAShortWhile) {
@@ -132,7 +160,10 @@ TEST(KeyDecoder, GetkeyMapsToPcCodes) {
       {"\x1bOP", 187},  {"\x1b[21~", 196}, {"\x1b[A", 200}, {"\x1b[B", 208},
       {"\x1b[D", 203},  {"\x1b[C", 205},   {"\x1b[H", 199}, {"\x1b[F", 207},
       {"\x1b[5~", 201}, {"\x1b[6~", 209},  {"\x1b[2~", 210}, {"\x1b[3~", 211},
-      {"y", 'Y'},       {"z", 'Z'},        {"\r", 13},      {"\x1b[9~q", 'Q'},
+      {"y", 'Y'},       {"z", 'Z'},        {"\r", 13},      {"\x1b[9~q", 0},
+      // Ctrl-D is Enter; F11 and Ctrl-Up are no PC keys; a pasted key is
+      // passed over
+      {"\x04", 13},     {"\x1b[23~", 0},   {"\x1b[1;5A", 0}, {"\x1b[200~\r\ry\x1b[201~n", 'N'},
   };
   for (const GetkeyCase& c : cases) {
     SCOPED_TRACE(c.key);

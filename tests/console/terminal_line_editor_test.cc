@@ -56,8 +56,13 @@ TEST(LineEditor, Editing) {
        "ab"},
       {"backspace in the middle", std::string("abc") + kLeft + bs + "\r", "ac"},
       {"Ctrl-U erases the line", "wrong\x15right\r", "right"},
-      {"other keys do nothing", std::string("a\x1bOP\x01\x1b[5~") + "\x1b|b\r", "ab"},
-      {"tab is a character", "1\t2\r", "1\t2"},
+      {"keys without a use here do nothing", std::string("a\x1bOP\x1b[5~\x1b[23~") + "b\r",
+       "ab"},
+      {"control characters are dropped", "a\x01\x1a\x0c\x1b|b\r", "ab"},
+      {"a tab is a blank", "1\t2\r", "1 2"},
+      {"Esc and a key at once are two keys", "a\x1b" "b\r", "ab"},
+      {"Ctrl-D on an empty line is Enter", "\x04", ""},
+      {"CR LF at once is one line end", "7\r\n", "7"},
       {"high bytes are characters", "\xc3\xa9\r", "\xc3\xa9"},
   };
   for (const EditCase& c : cases) {
@@ -91,12 +96,44 @@ TEST(LineEditor, TheScreenShowsTheLineAsItIsEdited) {
   EXPECT_TRUE(ConsoleInputEnded());
 }
 
-TEST(LineEditor, CtrlDOnAnEmptyLineEndsTheInput) {
+// Ctrl-D on an empty line answers as Enter does: the input goes on. Only
+// the end of the keyboard input (a hang-up) ends it, for good.
+TEST(LineEditor, CtrlDOnAnEmptyLineIsAnEmptyLine) {
   TerminalRun run;
   run.term.Type("\x04more\r");
-  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kEnded);
+  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+  EXPECT_EQ(Line(), "");
+  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+  EXPECT_EQ(Line(), "more");
+  EXPECT_FALSE(ConsoleInputEnded());
+  EXPECT_EQ(RDLINE(G.INPLIN), LineStatus::kEnded);
   EXPECT_TRUE(ConsoleInputEnded());
   EXPECT_EQ(RDLINE(G.INPLIN), LineStatus::kEnded);  // for good
+}
+
+// Keys that do nothing in a line ring the bell; dropped control characters
+// do not.
+TEST(LineEditor, BellForKeysWithoutAUse) {
+  TerminalRun run;
+  run.term.Type("a\x1bOP\x1b[23~\x1b[1;5C\x01\x1a\r");
+  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+  EXPECT_EQ(Line(), "a");
+  EXPECT_EQ(run.term.bells, 3);
+}
+
+// A paste: each of its lines is one line, whatever its line ends (CR, LF,
+// CR LF, or CR CR as some terminals send a CR LF); empty and blank lines in
+// it are passed over, and so are Backspace and Ctrl-D in it; a tab is a
+// blank. What stands after its last line end waits for the user's Enter.
+TEST(LineEditor, PastedLines) {
+  TerminalRun run;
+  run.term.Paste("1 2\r\r2\t4\r\n\r\n   \r3 6\n\n4 8\x7f\x04\r\r5");
+  run.term.Type("0\r");
+  std::vector<std::string> got;
+  while (RDLINE(G.INPLIN) == LineStatus::kRead) got.push_back(Line());
+  const std::vector<std::string> want = {"1 2", "2 4", "   3 6", "4 8", "50"};
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(run.term.Differs(SCREEN()), "");
 }
 
 TEST(LineEditor, LengthLimit) {
@@ -222,30 +259,35 @@ TEST(LineEditor, ResumeRedrawsWhileTyping) {
   EXPECT_EQ(run.term.Differs(SCREEN()), "");
 }
 
-// ---- A terminal below 80 x 25: the echo goes out as a stream ----
+// ---- A terminal that takes no control sequences: plain line input ----
 
-TEST(LineEditor, SmallTerminalEchoesAndTakesBackCharacters) {
-  TerminalRun run(false, true, 24, 60);
+TEST(LineEditor, PlainTerminalEchoesAndTakesBackCharacters) {
+  TerminalRun run(24, 60, true, true);
   SCRTXT("enter _");
-  run.term.Type("abx\x7f" "c\r");
+  run.term.Type("abx\x7f" "c\t\r");
   ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
   EXPECT_EQ(Line(), "abc");
-  EXPECT_EQ(run.term.out, "enter abx\b \bc\n");
-  EXPECT_EQ(run.term.Row(0), "enter abc" + std::string(51, ' '));
+  EXPECT_EQ(run.term.out, "enter abx\b \bc \n");
+  EXPECT_EQ(run.term.Text(0), "enter abc");
   EXPECT_EQ(run.term.row, 1);
+  EXPECT_EQ(run.term.unknown_sequences, 0);
 }
 
-TEST(LineEditor, SmallTerminalErasesAndRecalls) {
-  TerminalRun run(false, true, 24, 60);
+TEST(LineEditor, PlainTerminalErasesRecallsAndTakesCtrlDAsEnter) {
+  TerminalRun run(24, 60, true, true);
   run.term.Type("one\r");
   run.term.Type(std::string("xy\x15") + "two" + kLeft + "\r");  // no cursor keys here
   run.term.Type(std::string(kUp) + kUp + "\r");
+  run.term.Type("\x04");
   ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
   ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
   EXPECT_EQ(Line(), "two");
   ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
   EXPECT_EQ(Line(), "one");
-  EXPECT_EQ(run.term.out, "one\nxy\b \b\b \btwo\ntwo\b \b\b \b\b \bone\n");
+  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+  EXPECT_EQ(Line(), "");
+  EXPECT_EQ(run.term.out, "one\nxy\b \b\b \btwo\a\ntwo\b \b\b \b\b \bone\n\n");
+  EXPECT_EQ(run.term.unknown_sequences, 0);
 }
 
 }  // namespace

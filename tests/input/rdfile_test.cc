@@ -185,30 +185,54 @@ TEST(Rdfile, ColumnCountRefusalsAndGivingUp) {
   }
 }
 
-TEST(Rdfile, PrintedCopyHoldsTheFileNameAndCounts) {
-  InputDir dir;
-  dir.Write("measurements.dat", "X Y\r\n1 2\r\n2 4\r\n3 6\r\n\r\n");
-  ScriptedRun run("measurements.dat\n2\n");
-  G.PRCOPY = true;
-  RDFILE();
-  int16_t st;
-  SPOOL("PRN ", &st);  // hands the printed copy to the spooler
-  EXPECT_EQ(run.env.printed,
-            "\r\ndata file: measurements  lines read   5  data points found   3\r\n");
-  EXPECT_EQ(run.Out(), Opening("measurements.dat", "2") + Counts("   5", "   3") +
-                           "printer output spooled to: PRN\n");
+// The name as typed, its first 12 characters: a '_' or '<' in it is no
+// marker that would cut the printed line short.
+TEST(Rdfile, PrintedCopyHoldsTheFileNameAsTypedAndCounts) {
+  const struct {
+    const char* file;
+    const char* printed;
+  } cases[] = {
+      {"measurements.dat", "measurements"},
+      {"my_data.dat", "my_data.dat "},
+      {"a<b_c.dat", "a<b_c.dat   "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    InputDir dir;
+    dir.Write(c.file, "X Y\r\n1 2\r\n2 4\r\n3 6\r\n\r\n");
+    ScriptedRun run(std::string(c.file) + "\n2\n");
+    G.PRCOPY = true;
+    RDFILE();
+    int16_t st;
+    SPOOL("PRN ", &st);  // hands the printed copy to the spooler
+    EXPECT_EQ(run.env.printed, std::string("\r\ndata file: ") + c.printed +
+                                   "  lines read   5  data points found   3\r\n");
+    EXPECT_EQ(run.Out(), Opening(c.file, "2") + Counts("   5", "   3") +
+                             "printer output spooled to: PRN\n");
+  }
 }
 
-TEST(Rdfile, AReadErrorEndsTheReadingWithThePointsFoundSoFar) {
+// A file that breaks part-way (EIO after 14 bytes, inside "4 8"): the points
+// before it are kept, and the screen and the printed line say so.
+TEST(Rdfile, AReadErrorKeepsThePointsFoundSoFarAndIsTold) {
   InputDir dir;
   dir.Write("f.dat", "1 2\n2 4\n3 6\n4 8\n5 10\n");
   ScriptedRun run("f.dat\n2\n");
-  ReadErrorEnv env(&run.env, 14);  // breaks inside "4 8"
+  G.PRCOPY = true;
+  ReadErrorEnv env(&run.env, 14);
   Env* previous = SetEnv(&env);
   RDFILE();
   SetEnv(previous);
-  EXPECT_EQ(run.Out(), Opening("f.dat", "2") + Counts("   3", "   3"));
+  int16_t st;
+  SPOOL("PRN ", &st);
+  EXPECT_EQ(run.Out(), Opening("f.dat", "2") + Counts("   3", "   3") +
+                           "file could not be read to its end\n"
+                           "printer output spooled to: PRN\n");
+  EXPECT_EQ(run.env.printed,
+            "\r\ndata file: f.dat         lines read   3  data points found   3"
+            "  not read to end\r\n");
   EXPECT_EQ(G.NPTS, 3);
+  EXPECT_FALSE(G.QUIT);
   EXPECT_FALSE(TXFILE.open);
 }
 

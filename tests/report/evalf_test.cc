@@ -136,7 +136,7 @@ TEST(Evalf, ALineOfZeroCharactersEndsTheEvaluation) {
   PolynomialFit();
   EVALF();
   EXPECT_FALSE(G.QUIT);
-  EXPECT_EQ(run.Out(), std::string("\nenter X2,X6 \0\0\n\n", 17));
+  EXPECT_EQ(run.Out(), "\nenter X2,X6 \n\n");  // control characters are dropped
 }
 
 TEST(Evalf, PrintedCopyHasPromptAndValuesOnOneLine) {
@@ -154,14 +154,28 @@ TEST(Evalf, PrintedCopyHasPromptAndValuesOnOneLine) {
             "enter X2,X3 \r\n");
 }
 
-TEST(Evalf, PrintedCopyTakesAtMost127TypedCharacters) {
-  const std::string typed = "2" + std::string(126, ' ') + "3";  // 128 characters
-  ScriptedRun run(typed + "9\n\n");  // the 129th is dropped by the line reader
-  StartPrintedCopy();
-  RangedFit();
-  EVALF();
-  EXPECT_EQ(EndPrintedCopy(run), "\r\nenter X2,X3 " + typed.substr(0, 127) +
-                                 "\r\n  2.3343    \r\n\r\nenter X2,X3 \r\n");
+// The typed values go to the printed copy whole and as typed: a full
+// 128-character line keeps its last character, and '_' or '<' among the
+// values ends nothing.
+TEST(Evalf, PrintedCopyHoldsTheWholeEntryAsTyped) {
+  const std::string full = "2" + std::string(126, ' ') + "3";  // 128 characters
+  const struct {
+    std::string typed;  // the line typed
+    std::string kept;   // what the line reader keeps of it
+  } cases[] = {
+      {full + "9", full},  // the 129th is dropped by the line reader
+      {"2 3_x", "2 3_x"},
+      {"2 3<x", "2 3<x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScriptedRun run(c.typed + "\n\n");
+    StartPrintedCopy();
+    RangedFit();
+    EVALF();
+    EXPECT_EQ(EndPrintedCopy(run), "\r\nenter X2,X3 " + c.kept +
+                                   "\r\n  2.3343    \r\n\r\nenter X2,X3 \r\n");
+  }
 }
 
 TEST(Evalf, ChangesOnlyItsOwnItems) {

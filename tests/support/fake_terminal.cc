@@ -10,9 +10,10 @@
 
 namespace velto {
 
-FakeTerminal::FakeTerminal(bool draw, bool utf8, int rows, int cols)
-    : draw_(draw),
-      utf8_(utf8),
+FakeTerminal::FakeTerminal(int rows, int cols, bool utf8, bool plain, bool sized)
+    : utf8_(utf8),
+      plain_(plain),
+      sized_(sized),
       rows_(rows),
       cols_(cols),
       grid_(static_cast<size_t>(rows), std::vector<char32_t>(static_cast<size_t>(cols), U' ')),
@@ -21,15 +22,54 @@ FakeTerminal::FakeTerminal(bool draw, bool utf8, int rows, int cols)
 void FakeTerminal::Type(std::string_view bytes) {
   for (char ch : bytes) keys_.push_back(static_cast<unsigned char>(ch));
 }
+void FakeTerminal::Paste(std::string_view bytes) {
+  Type("\x1b[200~");
+  Type(bytes);
+  Type("\x1b[201~");
+}
 void FakeTerminal::Pause() { keys_.push_back(kGap); }
 void FakeTerminal::Resume() { keys_.push_back(kResume); }
+void FakeTerminal::Resize(int rows, int cols) {
+  keys_.push_back(kResize);
+  sizes_.emplace_back(rows, cols);
+}
+void FakeTerminal::ResizeNow(int rows, int cols) {
+  ApplySize(rows, cols);
+  resumed_ = true;
+}
+
+// As a terminal does: the cells that still fit are kept, the scroll region
+// is the whole window again, the cursor stays inside.
+void FakeTerminal::ApplySize(int rows, int cols) {
+  std::vector<std::vector<char32_t>> grid(static_cast<size_t>(rows),
+                                          std::vector<char32_t>(static_cast<size_t>(cols), U' '));
+  for (int r = 0; r < rows && r < rows_; ++r)
+    for (int c = 0; c < cols && c < cols_; ++c)
+      grid[static_cast<size_t>(r)][static_cast<size_t>(c)] =
+          grid_[static_cast<size_t>(r)][static_cast<size_t>(c)];
+  grid_ = std::move(grid);
+  rows_ = rows;
+  cols_ = cols;
+  top_ = 0;
+  bottom_ = rows - 1;
+  row = std::min(row, rows - 1);
+  col = std::min(col, cols - 1);
+  wrap_pending_ = false;
+}
 
 ConsoleKind FakeTerminal::Console() {
   ConsoleKind k;
   k.raw_keys = true;
-  k.draw_screen = draw_;
+  k.plain = plain_;
   k.utf8 = utf8_;
   return k;
+}
+
+bool FakeTerminal::ConsoleSize(int* rows, int* cols) {
+  if (!sized_) return false;
+  *rows = rows_;
+  *cols = cols_;
+  return true;
 }
 
 LineStatus FakeTerminal::ReadInputLine(std::string* line, size_t) {
@@ -46,6 +86,13 @@ int FakeTerminal::ReadKeyByte(int timeout_ms) {
     if (k == kResume) {
       keys_.pop_front();
       Feed("\x1b[r\x1b[H\x1b[2J[1]+  Stopped    velto\r\n$ fg\r\n");
+      resumed_ = true;
+      continue;
+    }
+    if (k == kResize) {
+      keys_.pop_front();
+      ApplySize(sizes_.front().first, sizes_.front().second);
+      sizes_.pop_front();
       resumed_ = true;
       continue;
     }
@@ -77,11 +124,18 @@ std::string FakeTerminal::Row(int r) const {
   return s;
 }
 
-std::string FakeTerminal::Differs(const Screen& s) const {
-  for (int r = 0; r < kScreenRows; ++r) {
+std::string FakeTerminal::Text(int r) const {
+  std::string s = Row(r);
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+std::string FakeTerminal::Differs(const Screen& s, int top) const {
+  const int shown = std::min(rows_, kScreenRows);
+  if (cols_ < kScreenCols) return "the window is narrower than the screen";
+  for (int r = 0; r < shown; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
       std::string want;
-      AppendGlyph(&want, s.cell[r][c].ch, utf8_);
+      AppendGlyph(&want, s.cell[top + r][c].ch, utf8_);
       std::string have;
       AppendUtf8(&have, grid_[static_cast<size_t>(r)][static_cast<size_t>(c)]);
       if (want != have)
@@ -90,9 +144,10 @@ std::string FakeTerminal::Differs(const Screen& s) const {
     }
   }
   const int want_col = s.col < kScreenCols ? s.col : kScreenCols - 1;
-  if (row != s.row || col != want_col)
+  if (row != s.row - top || col != want_col)
     return "cursor at " + std::to_string(row) + "," + std::to_string(col) + ", model at " +
-           std::to_string(s.row) + "," + std::to_string(want_col);
+           std::to_string(s.row) + "," + std::to_string(want_col) + " from row " +
+           std::to_string(top);
   return "";
 }
 
@@ -141,6 +196,18 @@ void FakeTerminal::Sequence(char final, const std::string& params) {
     return;
   }
   switch (final) {
+    case 'A':
+      row = std::max(row - arg(0, 1), row >= top_ ? top_ : 0);
+      return;
+    case 'C':
+      col = std::min(col + arg(0, 1), cols_ - 1);
+      return;
+    case 'K':
+      if (arg(0, 0) == 0) {
+        for (int c = col; c < cols_; ++c) grid_[static_cast<size_t>(row)][static_cast<size_t>(c)] = U' ';
+        return;
+      }
+      break;
     case 'H':
       row = std::min(arg(0, 1), rows_) - 1;
       col = std::min(arg(1, 1), cols_) - 1;
@@ -148,6 +215,12 @@ void FakeTerminal::Sequence(char final, const std::string& params) {
     case 'J':
       if (arg(0, 0) == 2) {
         for (auto& line : grid_) line.assign(static_cast<size_t>(cols_), U' ');
+        return;
+      }
+      if (arg(0, 0) == 0) {
+        for (int c = col; c < cols_; ++c) grid_[static_cast<size_t>(row)][static_cast<size_t>(c)] = U' ';
+        for (int r = row + 1; r < rows_; ++r)
+          grid_[static_cast<size_t>(r)].assign(static_cast<size_t>(cols_), U' ');
         return;
       }
       break;
@@ -236,8 +309,8 @@ void FakeTerminal::Feed(std::string_view bytes) {
   }
 }
 
-TerminalRun::TerminalRun(bool draw, bool utf8, int rows, int cols)
-    : term(draw, utf8, rows, cols) {
+TerminalRun::TerminalRun(int rows, int cols, bool utf8, bool plain, bool sized)
+    : term(rows, cols, utf8, plain, sized) {
   previous_ = SetEnv(&term);
   ResetSharedState();
   SetCommandTail("");

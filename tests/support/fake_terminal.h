@@ -1,7 +1,7 @@
-// A terminal for tests of the terminal face. Keys come from a script of
-// bytes with gaps in it; what the program writes is fed to a small emulator
-// of a terminal (the escape sequences the terminal face sends, a scroll
-// region, autowrap), so that a test sees the screen a user would see.
+// A terminal for tests of the terminal faces. Keys come from a script of
+// bytes with gaps, resumes and resizes in it; what the program writes is fed
+// to a small emulator of a terminal (the escape sequences the faces send, a
+// scroll region, autowrap), so that a test sees the screen a user would see.
 // The emulator counts what a careful face never does: relying on the
 // terminal's own wrap, control bytes other than CR, LF, BS, BEL and ESC, and
 // sequences it does not know.
@@ -21,16 +21,23 @@ namespace velto {
 
 class FakeTerminal final : public Env {
  public:
-  // draw: the terminal is at least 80 x 25 (rows x cols of the emulator);
-  // utf8: it shows UTF-8.
-  FakeTerminal(bool draw, bool utf8, int rows = 25, int cols = 80);
+  // A window of rows x cols; utf8: it shows UTF-8; plain: it takes no
+  // control sequences (TERM=dumb); sized: its size can be told.
+  explicit FakeTerminal(int rows = 25, int cols = 80, bool utf8 = true, bool plain = false,
+                        bool sized = true);
 
   // ---- Keys ----
   void Type(std::string_view bytes);
+  // Typed inside the marks of a bracketed paste.
+  void Paste(std::string_view bytes);
   void Pause();   // a gap: a read with a timeout finds nothing there
   // The program is stopped here, the shell writes over the screen, and the
   // program is continued (ConsoleResumed answers true once).
   void Resume();
+  // The window is resized here (ConsoleResumed answers true once).
+  void Resize(int rows, int cols);
+  // The window is resized now, between two of the program's writes.
+  void ResizeNow(int rows, int cols);
   int timed_reads = 0;  // reads made with a timeout
 
   // ---- What the terminal shows ----
@@ -45,18 +52,24 @@ class FakeTerminal final : public Env {
   int col = 0;
   // Row r as UTF-8, trailing blanks kept (cols characters).
   std::string Row(int r) const;
-  char32_t At(int r, int c) const { return grid_[r][c]; }
+  // Row r as UTF-8, trailing blanks dropped.
+  std::string Text(int r) const;
+  char32_t At(int r, int c) const { return grid_[static_cast<size_t>(r)][static_cast<size_t>(c)]; }
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
   // Writes text as another program would (it meets the emulator only).
   void Garble(std::string_view text) { Feed(text); }
-  // Empty when the emulator's top-left 80 x 25 and cursor show the model
-  // exactly (cells as code page 437 glyphs); else what differs first.
-  std::string Differs(const Screen& s) const;
+  // Empty when the emulator's top-left 80 columns and its first rows (25 at
+  // most) and the cursor show the model exactly (cells as code page 437
+  // glyphs) from the model's row top; else what differs first.
+  std::string Differs(const Screen& s, int top = 0) const;
 
   ConsoleKind Console() override;
   LineStatus ReadInputLine(std::string* line, size_t keep) override;
   int ReadKeyByte(int timeout_ms) override;
   void ConsoleRestore() override { ++restores; }
   bool ConsoleResumed() override;
+  bool ConsoleSize(int* rows, int* cols) override;
   void WriteOut(std::string_view bytes) override;
 
   int OpenRead(const std::string& name, int* fd) override { return real_.OpenRead(name, fd); }
@@ -71,16 +84,20 @@ class FakeTerminal final : public Env {
  private:
   static constexpr int kGap = -2;
   static constexpr int kResume = -3;
+  static constexpr int kResize = -4;  // the next size in sizes_
   void Feed(std::string_view bytes);
+  void ApplySize(int rows, int cols);
   void Print(char32_t cp);
   void LineFeed();
   void Sequence(char final, const std::string& params);
 
-  bool draw_;
   bool utf8_;
+  bool plain_;
+  bool sized_;
   int rows_;
   int cols_;
   std::deque<int> keys_;
+  std::deque<std::pair<int, int>> sizes_;
   bool resumed_ = false;
   std::vector<std::vector<char32_t>> grid_;
   int top_ = 0;      // scroll region, 0-based rows
@@ -100,7 +117,8 @@ class FakeTerminal final : public Env {
 // and starts the console on it; puts the previous Env back at the end.
 class TerminalRun {
  public:
-  explicit TerminalRun(bool draw = true, bool utf8 = true, int rows = 25, int cols = 80);
+  explicit TerminalRun(int rows = 25, int cols = 80, bool utf8 = true, bool plain = false,
+                       bool sized = true);
   ~TerminalRun();
   FakeTerminal term;
 

@@ -21,6 +21,7 @@ class ForwardingEnv : public Env {
   int ReadKeyByte(int timeout_ms) override { return base_->ReadKeyByte(timeout_ms); }
   void ConsoleRestore() override { base_->ConsoleRestore(); }
   bool ConsoleResumed() override { return base_->ConsoleResumed(); }
+  bool ConsoleSize(int* rows, int* cols) override { return base_->ConsoleSize(rows, cols); }
   void WriteOut(std::string_view bytes) override { base_->WriteOut(bytes); }
 
   int OpenRead(const std::string& name, int* fd) override { return base_->OpenRead(name, fd); }

@@ -49,6 +49,27 @@ start_shell() {
   T pipe-pane -o -t velto "cat >> '$WORK/raw'"
 }
 
+# Resizes the window to $1 columns and $2 rows and waits until its terminal
+# has that size (the program has then been told).
+resize_to() {
+  local tty i
+  T resize-window -t velto -x "$1" -y "$2"
+  tty=$(T display -p -t velto '#{pane_tty}')
+  for i in $(seq 200); do
+    [ "$(stty -F "$tty" size 2>/dev/null)" = "$2 $1" ] && return 0
+    sleep 0.05
+  done
+  fail "the window never became $1 x $2"
+}
+
+# The rows of the window as they are, trailing blanks dropped.
+window() {
+  local line
+  while IFS= read -r line; do
+    printf '%s\n' "${line%"${line##*[! ]}"}"
+  done < <(T capture-pane -p -t velto)
+}
+
 # The top-left 80 x 25 of the window, trailing blanks dropped.
 screen() {
   local line n=0
@@ -59,11 +80,12 @@ screen() {
   done < <(T capture-pane -p -t velto)
 }
 
-# Waits (up to 10 s) until grep with the given options finds the text in
-# what the window shows; true when it did.
+# Waits (up to 10 s, or WAIT_STEPS twentieths of a second) until grep with
+# the given options finds the text in what the window shows; true when it
+# did.
 window_has() {
   local i
-  for i in $(seq 200); do
+  for i in $(seq "${WAIT_STEPS:-200}"); do
     if T capture-pane -p -t velto | grep -q "$1" -- "$2"; then return 0; fi
     sleep 0.05
   done
@@ -97,6 +119,17 @@ program_pid() {
     sleep 0.05
   done
   fail "no program runs in the shell"
+}
+
+# Waits until the top-left 80 x 25 is what the file holds.
+wait_for_screen() {
+  local i
+  for i in $(seq 200); do
+    if diff -q "$1" <(screen) >/dev/null; then return 0; fi
+    sleep 0.05
+  done
+  diff -u "$1" <(screen) || true
+  fail "the screen never became $1"
 }
 
 # Compares the top-left 80 x 25 with an expected screen file.

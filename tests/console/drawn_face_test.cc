@@ -1,4 +1,4 @@
-// The terminal face: what a terminal of at least 80 x 25 shows, checked
+// The drawn face: what a terminal of at least 80 columns shows, checked
 // through an emulator against the screen model.
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 
 #include "console/face.h"
 #include "console/keys.h"
+#include "console/rdline.h"
 #include "console/screen.h"
 #include "driver/shared_state.h"
 #include "support/fake_terminal.h"
@@ -21,6 +22,14 @@ namespace {
     EXPECT_EQ((term).unknown_sequences, 0);       \
   } while (0)
 
+#define EXPECT_SHOWS_MODEL_FROM(term, top)     \
+  do {                                          \
+    EXPECT_EQ((term).Differs(SCREEN(), top), ""); \
+    EXPECT_EQ((term).own_wraps, 0);             \
+    EXPECT_EQ((term).stray_controls, 0);        \
+    EXPECT_EQ((term).unknown_sequences, 0);     \
+  } while (0)
+
 constexpr char kPrompt[] = "do you want a printed copy?(Y/N)_";
 
 void Banner() {
@@ -32,7 +41,7 @@ void Banner() {
   SCRTXT("<");
 }
 
-TEST(TerminalFace, EveryOperationIsOneWriteAndShowsTheModel) {
+TEST(DrawnFace, EveryOperationIsOneWriteAndShowsTheModel) {
   TerminalRun run;
   FakeTerminal& t = run.term;
   int writes = t.writes;
@@ -62,7 +71,7 @@ TEST(TerminalFace, EveryOperationIsOneWriteAndShowsTheModel) {
   EXPECT_EQ(t.Row(0).substr(0, 20), "VELTO/V1.3: Plenwick");
 }
 
-TEST(TerminalFace, WrongKeyAndF1AtAQuestion) {
+TEST(DrawnFace, WrongKeyAndF1AtAQuestion) {
   TerminalRun run;
   FakeTerminal& t = run.term;
   Banner();
@@ -77,7 +86,7 @@ TEST(TerminalFace, WrongKeyAndF1AtAQuestion) {
   EXPECT_NE(t.out.find("\xe2\x95\x97"), std::string::npos);
 }
 
-TEST(TerminalFace, TheBottomRowAndItsScroll) {
+TEST(DrawnFace, TheBottomRowAndItsScroll) {
   TerminalRun run;
   FakeTerminal& t = run.term;
   SCRCLR();
@@ -94,7 +103,7 @@ TEST(TerminalFace, TheBottomRowAndItsScroll) {
   EXPECT_SHOWS_MODEL(t);
 }
 
-TEST(TerminalFace, LongListingScrollsTheRegion) {
+TEST(DrawnFace, LongListingScrollsTheRegion) {
   TerminalRun run;
   FakeTerminal& t = run.term;
   SCRCLR();
@@ -107,8 +116,8 @@ TEST(TerminalFace, LongListingScrollsTheRegion) {
   EXPECT_EQ(t.Row(23).substr(0, 63), text + "499");
 }
 
-TEST(TerminalFace, NothingOutsideTheTopLeft80x25) {
-  TerminalRun run(true, true, 30, 100);
+TEST(DrawnFace, NothingOutsideTheTopLeft80x25) {
+  TerminalRun run(30, 100);
   FakeTerminal& t = run.term;
   SCRCLR();
   for (int i = 0; i < 40; ++i) SCRTXT(std::string(85, static_cast<char>('a' + i % 26)) + "<");
@@ -122,7 +131,7 @@ TEST(TerminalFace, NothingOutsideTheTopLeft80x25) {
     }
 }
 
-TEST(TerminalFace, CellsShowAsTheirGlyphs) {
+TEST(DrawnFace, CellsShowAsTheirGlyphs) {
   TerminalRun run;
   FakeTerminal& t = run.term;
   SCRCLR();
@@ -140,8 +149,8 @@ TEST(TerminalFace, CellsShowAsTheirGlyphs) {
   EXPECT_SHOWS_MODEL(t);
 }
 
-TEST(TerminalFace, WithoutUtf8AQuestionMark) {
-  TerminalRun run(true, false);
+TEST(DrawnFace, WithoutUtf8AQuestionMark) {
+  TerminalRun run(25, 80, false);
   FakeTerminal& t = run.term;
   SCRCLR();
   SCRTXT("a\xbb\x1b\x07z<");
@@ -150,7 +159,7 @@ TEST(TerminalFace, WithoutUtf8AQuestionMark) {
   EXPECT_SHOWS_MODEL(t);
 }
 
-TEST(TerminalFace, ResumeRedrawsTheWholeScreen) {
+TEST(DrawnFace, ResumeRedrawsTheWholeScreen) {
   TerminalRun run;
   FakeTerminal& t = run.term;
   Banner();
@@ -163,7 +172,7 @@ TEST(TerminalFace, ResumeRedrawsTheWholeScreen) {
   EXPECT_SHOWS_MODEL(t);
 }
 
-TEST(TerminalFace, ResumeDuringOutputRedrawsAtTheNextLine) {
+TEST(DrawnFace, ResumeDuringOutputRedrawsAtTheNextLine) {
   TerminalRun run;
   FakeTerminal& t = run.term;
   Banner();
@@ -174,33 +183,116 @@ TEST(TerminalFace, ResumeDuringOutputRedrawsAtTheNextLine) {
   EXPECT_SHOWS_MODEL(t);
 }
 
-TEST(TerminalFace, StopPutsTheTerminalBack) {
+TEST(DrawnFace, StopPutsTheTerminalBack) {
   TerminalRun run;
   Banner();
   ConsoleStop();
   EXPECT_EQ(run.term.restores, 1);
 }
 
-// A terminal below 80 x 25: the stream face's bytes, keys still raw.
-TEST(TerminalFace, SmallTerminalWritesTheStream) {
-  TerminalRun run(false, true, 24, 60);
-  FakeTerminal& t = run.term;
-  SCRCLR();
-  SCRTXT("VELTO/V1.3: Plenwick<");
-  t.Type("x\x1bOPy");
-  EXPECT_EQ(ASKKEY(kPrompt, "YN \r"), 'Y');
-  const std::string shown = "do you want a printed copy?(Y/N)";
-  EXPECT_EQ(t.out, "VELTO/V1.3: Plenwick\n" + shown + "X\a\n" + shown + "\xe2\x95\x97\a\n" + shown +
-                       "Y");
-  EXPECT_EQ(t.stray_controls, 0);
-  ConsoleStop();
-  EXPECT_EQ(t.restores, 1);
+// ---- A window of fewer than 25 rows: the lowest rows in use ----
+
+// The rows on view from the top while the screen fills, then its lowest
+// rows, one region scroll a line.
+TEST(DrawnFace, FewerRowsShowTheLowestRowsInUse) {
+  for (const int rows : {24, 10, 2}) {
+    SCOPED_TRACE(rows);
+    TerminalRun run(rows, 80);
+    FakeTerminal& t = run.term;
+    SCRCLR();
+    for (int i = 0; i < 40; ++i) {
+      SCRTXT("row " + std::to_string(i) + "<");
+      const int in_use = SCREEN().row;  // nothing below the cursor
+      const int top = in_use < rows ? 0 : in_use - rows + 1;
+      ASSERT_EQ(t.Differs(SCREEN(), top), "") << "after row " << i;
+    }
+    EXPECT_EQ(t.own_wraps, 0);
+    EXPECT_EQ(t.unknown_sequences, 0);
+    // The region is the window: nothing scrolled away below it.
+    EXPECT_EQ(t.Text(rows - 2), "row 39");
+  }
 }
 
-TEST(TerminalFace, SmallTerminalNeverGetsARawControl) {
-  TerminalRun run(false, false, 24, 60);
-  SCRTXT("a\x1b\x01\xbbz<");
-  EXPECT_EQ(run.term.out, "a???z\n");
+TEST(DrawnFace, At80x24AWrongKeyRubsOutItsRowAndLinesAreEdited) {
+  TerminalRun run(24, 80);
+  FakeTerminal& t = run.term;
+  SCRCLR();
+  for (int i = 0; i < 30; ++i) SCRTXT("listing " + std::to_string(i) + "<");
+  t.Type("x\x1b[23~n");
+  EXPECT_EQ(ASKKEY(kPrompt, "YN \r"), 'N');
+  EXPECT_EQ(t.bells, 2);
+  EXPECT_EQ(t.Text(22), "listing 29");
+  EXPECT_EQ(t.Text(23), "do you want a printed copy?(Y/N)N");
+  SCRTXT("<");
+  t.Type(std::string("abc\x1b[D\x1b[DX\x1b[H>\x1b[F!\r"));
+  SCRTXT("enter _");
+  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+  EXPECT_EQ(std::string(G.INPLIN.view()).substr(0, 6), ">aXbc!");
+  EXPECT_EQ(t.Text(22), "enter >aXbc!");
+  EXPECT_SHOWS_MODEL_FROM(t, 1);
+}
+
+// ---- Resizing ----
+
+// Smaller and larger windows one after the other, in the middle of a
+// listing: every change lays the screen out anew, drawn or as a stream.
+TEST(DrawnFace, ResizedInTheMiddleOfAListing) {
+  TerminalRun run(25, 80);
+  FakeTerminal& t = run.term;
+  SCRCLR();
+  auto listing = [](int from, int to) {
+    for (int i = from; i < to; ++i) SCRTXT("    " + std::to_string(i) + "   listed<");
+  };
+  listing(0, 40);
+  t.ResizeNow(24, 80);  // one row less: still drawn, from row 1
+  listing(40, 45);
+  EXPECT_SHOWS_MODEL_FROM(t, 1);
+  t.ResizeNow(20, 70);  // narrower: the stream, the last rows again
+  listing(45, 50);
+  for (int r = 0; r < 19; ++r) EXPECT_EQ(t.Text(r), "    " + std::to_string(31 + r) + "   listed");
+  EXPECT_EQ(t.Text(19), "");
+  EXPECT_EQ(t.row, 19);
+  t.ResizeNow(30, 100);  // larger again: drawn in the top-left
+  listing(50, 52);
+  EXPECT_SHOWS_MODEL(t);
+  EXPECT_EQ(t.Text(23), "    51   listed");
+  for (int r = 25; r < 30; ++r) EXPECT_EQ(t.Text(r), "");
+}
+
+TEST(DrawnFace, ResizedAtAQuestion) {
+  TerminalRun run(30, 100);
+  FakeTerminal& t = run.term;
+  Banner();
+  for (int i = 0; i < 30; ++i) SCRTXT("    " + std::to_string(i) + "   listed<");
+  SCRTXT("<");
+  t.Resize(20, 70);
+  t.Type("x");
+  t.Resize(24, 80);
+  t.Type("y");
+  EXPECT_EQ(ASKKEY("do you want to change any of these?(Y/N)_", "YN"), 'Y');
+  EXPECT_EQ(t.bells, 1);
+  EXPECT_SHOWS_MODEL_FROM(t, 1);
+  EXPECT_EQ(t.Text(23), "do you want to change any of these?(Y/N)Y");
+  EXPECT_EQ(t.Text(22), "");
+  EXPECT_EQ(t.Text(21), "    29   listed");
+}
+
+// The line being typed when the window changes is kept and shown again,
+// both ways.
+TEST(DrawnFace, ResizedInTheMiddleOfALine) {
+  TerminalRun run(25, 80);
+  FakeTerminal& t = run.term;
+  Banner();
+  SCRTXT("enter file name _");
+  t.Type("pts.d\x1b[D");
+  t.Resize(20, 40);
+  t.Type("\x1b[Ca");
+  t.Resize(25, 80);
+  t.Type("t\r");
+  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+  EXPECT_EQ(std::string(G.INPLIN.view()).substr(0, 8), "pts.dat ");
+  EXPECT_EQ(t.Differs(SCREEN()), "");  // the stream in between wrapped rows
+  EXPECT_EQ(t.Text(5), "enter file name pts.dat");
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+#include "console/stream_face.h"
+
+#include "console/cp437.h"
+#include "console/keys.h"
+#include "console/line_editor.h"
+#include "console/rdline.h"
+#include "console/terminal_keys.h"
+#include "platform/env.h"
+
+namespace velto {
+
+namespace {
+// Bytes of a line of standard input read before its control characters are
+// dropped.
+constexpr size_t kRawLineMax = 4096;
+constexpr size_t kSpill = 4096;  // pending bytes that go out at once
+}  // namespace
+
+// ---- The writer ----
+
+void StreamWriter::Reset(bool glyphs, bool utf8) {
+  pending_.clear();
+  run_ = 0;
+  glyphs_ = glyphs;
+  utf8_ = utf8;
+}
+
+void StreamWriter::Spill() {
+  if (pending_.size() >= kSpill) Flush();
+}
+
+void StreamWriter::Emit(std::string_view bytes) {
+  pending_.append(bytes);
+  Spill();
+}
+
+void StreamWriter::Put(unsigned char ch) {
+  if (glyphs_)
+    AppendGlyph(&pending_, ch, utf8_);
+  else
+    pending_.push_back(static_cast<char>(ch));
+  ++run_;
+  Spill();
+}
+
+void StreamWriter::NewRow() {
+  pending_.push_back('\n');
+  run_ = 0;
+  Spill();
+}
+
+void StreamWriter::Flush() {
+  if (pending_.empty()) return;
+  ENV().WriteOut(pending_);
+  pending_.clear();
+}
+
+// ---- The face ----
+
+void StreamFace::Reset(bool keys, bool utf8) {
+  keys_ = keys;
+  out_.Reset(keys, utf8);
+}
+
+void StreamFace::OnClearRow() {
+  if (out_.run() > 0) out_.NewRow();
+}
+
+int StreamFace::ReadKey() {
+  if (keys_) return TerminalQuestionKey();
+  std::string line;
+  if (ENV().ReadInputLine(&line, 1) != LineStatus::kRead) return -1;
+  return line.empty() ? kEnter : static_cast<unsigned char>(line[0]);
+}
+
+LineStatus StreamFace::ReadLine(std::string* line, int len) {
+  if (keys_) return PlainEditLine(line, len);
+  const LineStatus st = ENV().ReadInputLine(line, kRawLineMax);
+  if (st != LineStatus::kRead) return st;
+  CleanTypedLine(line);
+  const size_t keep = static_cast<size_t>(len < 0 ? 0 : len);
+  if (line->size() > keep) line->resize(keep);
+  TTYOUT(*line);
+  TTYOUT("\r\n");
+  return LineStatus::kRead;
+}
+
+}  // namespace velto
