@@ -7,6 +7,20 @@
 // same expressions as the single-precision catalogue otherwise; outside
 // 1..60 it gives NaN. PowQ(x, k): x**k for an integer k, by repeated
 // squaring (1/x**|k| for k < 0), so 0**(-k) is an infinity.
+//
+// SuitQ(xmin, xmax, n): the catalogue's suitability rule for function n
+// (1..60) on a range held in quadruple precision. The rules are those of
+// the single-precision catalogue, applied to the range rounded outward to
+// single precision (xmin down, xmax up; beyond the single range an
+// infinity), so a range of single values is judged exactly as the
+// interactive program judges it and a wider value is never let through by
+// rounding. n outside 1..60 gives false.
+// SuitTermQ(xmin, xmax, term): the same for a FormulaTerm: function 1..60 as
+// SuitQ; function 0 (the integer power X**power, power -20..20): the
+// catalogue's rule for that power when |power| <= 9 (functions 1..19),
+// otherwise a positive power is always suitable and a negative one when
+// the range lies wholly on one side of zero (xmin * xmax > 0); a power
+// outside -20..20 is not suitable.
 #ifndef VELTO_ENGINE_QUAD_H_
 #define VELTO_ENGINE_QUAD_H_
 
@@ -16,6 +30,10 @@ using Quad = __float128;
 
 Quad FofxQ(Quad x, int n);
 Quad PowQ(Quad x, int k);
+bool SuitQ(Quad xmin, Quad xmax, int n);
+
+struct FormulaTerm;
+bool SuitTermQ(Quad xmin, Quad xmax, const FormulaTerm& term);
 
 }  // namespace velto::engine
 
