@@ -30,7 +30,9 @@
 //
 // Definitions (m points, n terms, y the dependent values, d_k(i) the value
 // of term k at point i, r(i) = y(i) - sum_k coef[k] d_k(i)):
-//   residual     S = sum r(i)^2 (formed from the residuals themselves).
+//   residual     S = sum r(i)^2, the square of the last diagonal element
+//                of the QR of the design matrix with y as a last column
+//                (the length of the residual vector, with no cancellation).
 //   total        T = sum y(i)^2, not about the mean, as the interactive
 //                program defines it.
 //   compactness  C = (sum_k coef[k]^2 * sum_i d_k(i)^2) / T; 0 when T = 0.

@@ -10,11 +10,14 @@
 //
 // SuitQ(xmin, xmax, n): the catalogue's suitability rule for function n
 // (1..60) on a range held in quadruple precision. The rules are those of
-// the single-precision catalogue, applied to the range rounded outward to
-// single precision (xmin down, xmax up; beyond the single range an
-// infinity), so a range of single values is judged exactly as the
-// interactive program judges it and a wider value is never let through by
-// rounding. n outside 1..60 gives false.
+// the single-precision catalogue, applied to the range rounded to the
+// nearest single values (beyond the single range: an infinity), as the
+// interactive program stores a decimal it reads, so the same data file is
+// judged the same way by both programs. The conditions on the side of zero
+// (xmin >= 0, xmin > 0, xmin * xmax > 0) are also required of the range
+// itself, so that rounding never admits a value where the function is
+// undefined (-1E-50 rounds to -0.0). n outside 1..60 or a NaN limit gives
+// false.
 // SuitTermQ(xmin, xmax, term): the same for a FormulaTerm: function 1..60 as
 // SuitQ; function 0 (the integer power X**power, power -20..20): the
 // catalogue's rule for that power when |power| <= 9 (functions 1..19),

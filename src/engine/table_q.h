@@ -14,6 +14,7 @@
 #ifndef VELTO_ENGINE_TABLE_Q_H_
 #define VELTO_ENGINE_TABLE_Q_H_
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/quad.h"
@@ -27,7 +28,7 @@ struct TableQ {
   int ncols() const { return col.empty() ? 0 : static_cast<int>(col.size()) - 1; }
   bool Holds(int c) const {
     return c >= 1 && c <= ncols() &&
-           static_cast<long long>(col[static_cast<size_t>(c)].size()) == points &&
+           static_cast<long long>(col[static_cast<std::size_t>(c)].size()) == points &&
            points > 0;
   }
 };
