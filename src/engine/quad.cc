@@ -15,6 +15,7 @@ velto::engine::Quad sqrtq(velto::engine::Quad);
 velto::engine::Quad cbrtq(velto::engine::Quad);
 velto::engine::Quad sinq(velto::engine::Quad);
 velto::engine::Quad cosq(velto::engine::Quad);
+velto::engine::Quad fmaq(velto::engine::Quad, velto::engine::Quad, velto::engine::Quad);
 velto::engine::Quad nanq(const char*);
 }
 
@@ -61,8 +62,15 @@ Quad FofxQ(Quad x, int n) {
     case 40: return expq(-x) / x;
     default: break;
   }
-  if (n >= 41 && n <= 50) return sinq(static_cast<Quad>(n - 40) * x);
-  if (n >= 51 && n <= 60) return cosq(static_cast<Quad>(n - 50) * x);
+  if (n >= 41 && n <= 60) {
+    // k*x rounds; its rounding error e (exact through the fused
+    // multiply-add) enters to first order: sin(a + e) = sin a + e cos a.
+    const Quad k = static_cast<Quad>(n <= 50 ? n - 40 : n - 50);
+    const Quad a = k * x;
+    const Quad e = fmaq(k, x, -a);
+    if (n <= 50) return sinq(a) + e * cosq(a);
+    return cosq(a) - e * sinq(a);
+  }
   return nanq("");
 }
 
