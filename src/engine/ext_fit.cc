@@ -6,7 +6,7 @@
 
 #include <boost/math/distributions/students_t.hpp>
 
-#include "engine/parallel.h"
+#include "engine/parallel_for.h"
 
 extern "C" {
 velto::engine::Quad sqrtq(velto::engine::Quad);

@@ -1,4 +1,4 @@
-#include "engine/parallel.h"
+#include "engine/parallel_for.h"
 
 #include <atomic>
 #include <thread>

@@ -7,8 +7,8 @@
 // order of i, so the outcome is the same for any number of threads.
 // ThreadCount(threads): the number of threads that 0 or a count stands for
 // (at least 1).
-#ifndef VELTO_ENGINE_PARALLEL_H_
-#define VELTO_ENGINE_PARALLEL_H_
+#ifndef VELTO_ENGINE_PARALLEL_FOR_H_
+#define VELTO_ENGINE_PARALLEL_FOR_H_
 
 #include <functional>
 
@@ -19,4 +19,4 @@ void ParallelFor(long long count, int threads, const std::function<void(long lon
 
 }  // namespace velto::engine
 
-#endif  // VELTO_ENGINE_PARALLEL_H_
+#endif  // VELTO_ENGINE_PARALLEL_FOR_H_
