@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/quad.h"
-#include "model/catalogue.h"
+#include "engine/catalogue.h"
 
 namespace velto::engine {
 

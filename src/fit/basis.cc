@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "fit/running_sum.h"
-#include "model/catalogue.h"
+#include "engine/catalogue.h"
 
 namespace velto {
 

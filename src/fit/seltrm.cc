@@ -12,7 +12,7 @@
 #include "fit/basis.h"
 #include "fit/termfit.h"
 #include "input/scanum.h"
-#include "model/catalogue.h"
+#include "engine/catalogue.h"
 
 namespace velto {
 

@@ -11,7 +11,7 @@
 #include "fit/running_sum.h"
 #include "fit/seltrm.h"
 #include "fit/simeq.h"
-#include "model/catalogue.h"
+#include "engine/catalogue.h"
 
 namespace velto {
 

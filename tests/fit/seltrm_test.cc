@@ -17,7 +17,7 @@
 #include "fit/basis.h"
 #include "fit/fit_support.h"
 #include "fit/termfit.h"
-#include "model/catalogue.h"
+#include "engine/catalogue.h"
 #include "support/memory_env.h"
 
 namespace velto {
