@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "engine/formula.h"
-#include "model/catalogue.h"
+#include "engine/catalogue.h"
 
 // libquadmath's functions, declared here: its header is GCC's own and not
 // on every compiler's path, while the library links with both.
@@ -100,7 +100,7 @@ bool SuitQ(Quad xmin, Quad xmax, int n) {
   if (n < 1 || n > 60) return false;
   if (xmin != xmin || xmax != xmax) return false;
   return ZeroSide(xmin, xmax, n) &&
-         velto::SUIT(NearestSingle(xmin), NearestSingle(xmax), n);
+         SUIT(NearestSingle(xmin), NearestSingle(xmax), n);
 }
 
 bool SuitTermQ(Quad xmin, Quad xmax, const FormulaTerm& term) {
