@@ -6,7 +6,7 @@
 
 #include "batch/column_spec.h"
 #include "batch/options.h"
-#include "model/catalogue.h"
+#include "engine/catalogue.h"
 
 namespace velto::batch {
 
