@@ -286,7 +286,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, DataSet* out, Progress* p
   std::vector<Quad> qv(kWide ? static_cast<size_t>(ncols) + 1 : 0, 0);
   std::vector<SingleSums> ssum(kWide ? 0 : static_cast<size_t>(ncols) + 1);
   std::vector<WideSums> wsum(kWide ? static_cast<size_t>(ncols) + 1 : 0);
-  if (kWide) out->wide.assign(static_cast<size_t>(ncols) + 1, {});
+  if (kWide) out->wide.col.assign(static_cast<size_t>(ncols) + 1, {});
   else out->single.assign(static_cast<size_t>(ncols) + 1, {});
 
   std::string clean;
@@ -332,7 +332,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, DataSet* out, Progress* p
       const size_t cc = static_cast<size_t>(c);
       if constexpr (kWide) {
         wsum[cc].Add(qv[cc]);
-        if (kept[cc]) out->wide[cc].push_back(qv[cc]);
+        if (kept[cc]) out->wide.col[cc].push_back(qv[cc]);
       } else {
         ssum[cc].Add(fv[cc]);
         if (kept[cc]) out->single[cc].push_back(fv[cc]);
@@ -343,6 +343,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, DataSet* out, Progress* p
   }
   if (!error->empty()) return false;
   out->points = points;
+  out->wide.points = points;
   out->stats.assign(static_cast<size_t>(ncols) + 1, ColumnStats{});
   for (int c = 1; c <= ncols; ++c) {
     const size_t cc = static_cast<size_t>(c);

@@ -30,6 +30,7 @@
 #include "batch/line_reader.h"
 #include "batch/progress.h"
 #include "engine/quad.h"
+#include "engine/table_q.h"
 
 namespace velto::batch {
 
@@ -54,10 +55,10 @@ struct DataSet {
                                      // strings when the file names none
   long long points = 0;
   // The values of the kept columns, by data column: single[c][i] in
-  // single precision, wide[c][i] in extended precision, point i from 0;
-  // empty for a column not kept (and index 0).
+  // single precision, wide.col[c][i] in extended precision, point i from
+  // 0; empty for a column not kept (and index 0).
   std::vector<std::vector<float>> single;
-  std::vector<std::vector<engine::Quad>> wide;
+  engine::TableQ wide;
   std::vector<ColumnStats> stats;    // stats[c], c = 1..columns (index 0 unused)
 
   // The name of column c as reports show it: its header name, else X<c>.

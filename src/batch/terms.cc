@@ -1,10 +1,9 @@
 #include "batch/terms.h"
 
-#include <cfloat>
-#include <cmath>
 #include <cstdlib>
 
 #include "batch/column_spec.h"
+#include "batch/number_format.h"
 #include "batch/options.h"
 #include "engine/catalogue.h"
 
@@ -86,28 +85,11 @@ bool SameTerm(const FormulaTerm& a, const FormulaTerm& b) {
   return a.column == b.column && a.function == b.function && a.power == b.power;
 }
 
-// A value rounded to single precision towards -inf (down) or +inf.
-float Outward(Quad v, bool down) {
-  if (v != v) return std::nanf("");
-  if (v > static_cast<Quad>(FLT_MAX)) return down ? FLT_MAX : HUGE_VALF;
-  if (v < -static_cast<Quad>(FLT_MAX)) return down ? -HUGE_VALF : -FLT_MAX;
-  const float f = static_cast<float>(v);
-  const Quad back = f;
-  if (down && back > v) return std::nextafter(f, -HUGE_VALF);
-  if (!down && back < v) return std::nextafter(f, HUGE_VALF);
-  return f;
-}
-
 }  // namespace
-
-std::string FunctionName(const FormulaTerm& t) {
-  if (t.function == 0) return "X**" + std::to_string(t.power);
-  return CatalogueName(t.function);
-}
 
 std::string TermText(const FormulaTerm& t, const DataSet& data) {
   if (t.column == 0 || t.function == 1) return "1";
-  return data.Label(t.column) + ":" + FunctionName(t);
+  return data.Label(t.column) + ":" + engine::TermName(t);
 }
 
 bool ParseTerms(const std::string& list, int columns, const std::vector<std::string>& names,
@@ -164,19 +146,9 @@ bool ParseTerms(const std::string& list, int columns, const std::vector<std::str
 
 bool Suits(const FormulaTerm& t, Quad lo, Quad hi, Precision p) {
   if (t.column == 0 || t.function == 1) return true;
-  if (t.function == 0) {
-    const Quad big = hi > -lo ? hi : -lo;
-    const Quad small = lo > 0 ? lo : hi < 0 ? -hi : 0;
-    const int k = t.power;
-    if (k < 0) {
-      if (!(lo > 0 || hi < 0)) return false;
-      return std::log(static_cast<double>(small)) * -k < std::log(DBL_MAX);
-    }
-    return big == 0 || std::log(static_cast<double>(big)) * k < std::log(DBL_MAX);
-  }
-  if (p == Precision::kSingle)
+  if (p == Precision::kSingle && t.function != 0)
     return SUIT(static_cast<float>(lo), static_cast<float>(hi), t.function);
-  return SUIT(Outward(lo, true), Outward(hi, false), t.function);
+  return engine::SuitTermQ(lo, hi, t);
 }
 
 bool CheckSuitable(const std::vector<FormulaTerm>& terms, const DataSet& data, Precision p,
@@ -186,8 +158,8 @@ bool CheckSuitable(const std::vector<FormulaTerm>& terms, const DataSet& data, P
     const ColumnStats& s = data.stats[static_cast<size_t>(t.column)];
     if (!Suits(t, s.min, s.max, p)) {
       *error = "the term " + TermText(t, data) + " does not suit the range of column " +
-               std::to_string(t.column) + " (" + std::to_string(static_cast<double>(s.min)) +
-               " to " + std::to_string(static_cast<double>(s.max)) + ")";
+               std::to_string(t.column) + " (" + Shortest(static_cast<double>(s.min)) +
+               " to " + Shortest(static_cast<double>(s.max)) + ")";
       return false;
     }
   }

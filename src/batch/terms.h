@@ -27,19 +27,13 @@ bool ParseTerms(const std::string& list, int columns, const std::vector<std::str
                 int y_column, const std::vector<int>& allowed,
                 std::vector<engine::FormulaTerm>* terms, std::string* error);
 
-// The name of a term's function: the catalogue's, without its padding
-// ("ALOG(X)"), or X**k for a power term.
-std::string FunctionName(const engine::FormulaTerm& t);
-
 // The term as --terms writes it, for messages: 1, or COL:NAME.
 std::string TermText(const engine::FormulaTerm& t, const DataSet& data);
 
-// Whether function n (1..60) suits the range lo..hi of a column: in single
-// precision the catalogue's rule on the single values; in extended
-// precision the same rule on the range rounded outwards to single values,
-// so that a range it admits holds the true one. A power term X**k suits
-// a range when no value is 0 for k < 0, and when the largest magnitude
-// raised to k stays finite in double precision for k > 0.
+// Whether the term suits the range lo..hi of its column: in single
+// precision a catalogue function by the catalogue's rule on the single
+// values (SUIT, as the interactive program decides); otherwise the rule of
+// SuitTermQ (engine/quad.h) on the range as it is.
 bool Suits(const engine::FormulaTerm& t, engine::Quad lo, engine::Quad hi, Precision p);
 
 bool CheckSuitable(const std::vector<engine::FormulaTerm>& terms, const DataSet& data,

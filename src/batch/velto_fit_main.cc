@@ -1,1 +1,4 @@
-int main() { return 0; }
+// velto-fit, the batch fitting program: see batch/program.h and velto-fit.1.
+#include "batch/program.h"
+
+int main(int argc, char** argv) { return velto::batch::VeltoFit(argc, argv); }
