@@ -80,10 +80,10 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
   optind = 0;  // a fresh scan, also when called again
   opterr = 0;  // the messages are ours
   for (;;) {
-    const int prev = optind;
     const int c = getopt_long(argc, argv, ":y:x:hV", kLong, nullptr);
     if (c == -1) break;
-    const std::string opt = prev >= 1 && prev < argc ? argv[prev] : "";
+    // The option just read (for the messages).
+    const std::string opt = optind >= 1 && optind <= argc ? argv[optind - 1] : "";
     switch (c) {
       case 'y':
         o->y = optarg;
@@ -181,7 +181,9 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
         version = true;
         break;
       case ':':
-        *error = "option " + (optopt != 0 ? "-" + std::string(1, static_cast<char>(optopt)) : opt) +
+        *error = "option " +
+                 (optopt > 0 && optopt < 256 ? "-" + std::string(1, static_cast<char>(optopt))
+                                             : opt.substr(0, opt.find('='))) +
                  " needs a value";
         return ParseStatus::kBad;
       default:
