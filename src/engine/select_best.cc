@@ -282,45 +282,53 @@ Projection ProjectionOf(const Products& pr, const Set& set, bool* ok) {
   return pj;
 }
 
-// Every subset of up to `depth` candidates, the best `keep` of each size in
-// tops[size]. The work is split by the smallest member of the subset.
-void Exhaustive(const Products& pr, int depth, size_t keep, int threads,
-                std::vector<TopList>* tops) {
-  const int p = pr.p;
-  std::vector<std::vector<TopList>> parts(static_cast<size_t>(p));
-  ParallelFor(p, threads, [&](long long first) {
+// Every subset of up to `depth` members of `pool` (candidate numbers,
+// ascending) added to the set of `base`: the best `keep` of each count of
+// added members s in tops[s], as whole sets. The work is split by the
+// smallest added member; the candidates between the pool's first and last
+// are kept up to date, so a pool of one column's candidates costs no more
+// than that column.
+void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, size_t keep,
+               int threads, std::vector<TopList>* tops) {
+  const int np = static_cast<int>(pool.size());
+  if (np == 0 || depth < 1) return;
+  const int hi = pool.back() + 1;
+  std::vector<std::vector<TopList>> parts(pool.size());
+  ParallelFor(np, threads, [&](long long first) {
     std::vector<TopList>& mine = parts[static_cast<size_t>(first)];
     mine.assign(static_cast<size_t>(depth) + 1, TopList(keep));
-    Projection root(pr);
-    const int a = static_cast<int>(first);
-    if (!root.Open(a)) return;
-    mine[1].Offer(root.With(a), {a});
-    if (depth < 2) return;
+    const int i0 = static_cast<int>(first);
+    const int a = pool[static_cast<size_t>(i0)];
+    if (!base.Open(a)) return;
+    mine[1].Offer(base.With(a), Sorted([&] { Set s = base.set(); s.push_back(a); return s; }()));
+    if (depth < 2 || i0 + 1 >= np) return;
     // Depth-first, one projection per level.
     std::vector<Projection> level;
     level.reserve(static_cast<size_t>(depth));
-    level.push_back(root);
-    level.back().Add(a, a + 1);
-    std::vector<int> next{a + 1};
+    level.push_back(base);
+    level.back().Add(a, pool[static_cast<size_t>(i0) + 1], hi);
+    std::vector<int> next{i0 + 1};
+    const int base_size = base.size();
     while (!level.empty()) {
       Projection& top = level.back();
-      int& j = next.back();
-      const size_t size = top.set().size() + 1;
-      if (j >= p) {
+      int& i = next.back();
+      if (i >= np) {
         level.pop_back();
         next.pop_back();
         continue;
       }
-      const int cand = j++;
+      const int at = i++;
+      const int cand = pool[static_cast<size_t>(at)];
       if (!top.Open(cand)) continue;
+      const int added = top.size() - base_size + 1;
       Set s = top.set();
       s.push_back(cand);
-      mine[size].Offer(top.With(cand), s);
-      if (static_cast<int>(size) < depth && cand + 1 < p) {
+      mine[static_cast<size_t>(added)].Offer(top.With(cand), Sorted(std::move(s)));
+      if (added < depth && at + 1 < np) {
         Projection child = top;
-        child.Add(cand, cand + 1);
+        child.Add(cand, pool[static_cast<size_t>(at) + 1], hi);
         level.push_back(std::move(child));
-        next.push_back(cand + 1);
+        next.push_back(at + 1);
       }
     }
   });
@@ -329,17 +337,20 @@ void Exhaustive(const Products& pr, int depth, size_t keep, int threads,
 }
 
 // The subset sizes that can be searched through completely within the work
-// budget: the largest depth whose subsets, counted, stay below it.
+// budget: the largest depth (at most kDeepest) whose subsets, each weighed
+// by the work of reaching it (a projection step of s + 2 products), stay
+// below the budget, about a second of one thread.
+constexpr double kBudget = 3.0E7;
+constexpr int kDeepest = 5;
+
 int ExhaustiveDepth(int p, int most) {
-  constexpr double kBudget = 6.0E6;
-  most = std::min(most, 3);
-  double count = 0.0;
+  double work = 0.0;
   double choose = 1.0;
   int depth = 0;
-  for (int s = 1; s <= most && s <= p; ++s) {
+  for (int s = 1; s <= std::min(most, kDeepest) && s <= p; ++s) {
     choose = choose * static_cast<double>(p - s + 1) / static_cast<double>(s);
-    count += choose;
-    if (count > kBudget) break;
+    work += choose * static_cast<double>(s + 2);
+    if (work > kBudget) break;
     depth = s;
   }
   return depth;
@@ -442,7 +453,10 @@ bool BestPairSwap(const Search& se, Scored* cur, int width) {
 }
 
 // The members on one column, chosen afresh: every subset of that column's
-// candidates of the same count, the other members held.
+// candidates of the same count, the other members held; where such subsets
+// are few enough to go through.
+constexpr double kBlockSubsets = 6.0E4;
+
 bool BestBlock(const Search& se, Scored* cur) {
   const Products& pr = *se.pr;
   const std::vector<int>& group = *se.group;
@@ -451,61 +465,31 @@ bool BestBlock(const Search& se, Scored* cur) {
   for (int j : base) columns.push_back(group[static_cast<size_t>(j)]);
   std::sort(columns.begin(), columns.end());
   columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
-  std::vector<Scored> found(columns.size(), *cur);
-  ParallelFor(static_cast<long long>(columns.size()), se.threads, [&](long long ci) {
-    const int col = columns[static_cast<size_t>(ci)];
+  Scored best = *cur;
+  for (const int col : columns) {
     Set rest;
     int count = 0;
     for (int j : base) {
       if (group[static_cast<size_t>(j)] == col) ++count;
       else rest.push_back(j);
     }
-    std::vector<int> mine;  // numbered in one run: candidates come column by column
+    std::vector<int> mine;  // one run of numbers: candidates come column by column
     for (int j = 0; j < pr.p; ++j)
       if (group[static_cast<size_t>(j)] == col) mine.push_back(j);
-    const int lo = mine.front();
-    const int hi = mine.back() + 1;
-    // Only where the subsets are few.
     double n = 1.0;
-    for (int s = 1; s <= count; ++s)
-      n = n * static_cast<double>(static_cast<int>(mine.size()) - s + 1) / static_cast<double>(s);
-    if (count < 2 || n > 2.0E5) return;
+    for (int k = 1; k <= count; ++k)
+      n = n * static_cast<double>(static_cast<int>(mine.size()) - k + 1) / static_cast<double>(k);
+    if (count < 2 || n > kBlockSubsets) continue;
     bool ok;
     const Projection pj = ProjectionOf(pr, rest, &ok);
-    if (!ok) return;
-    Scored& best = found[static_cast<size_t>(ci)];
-    // Depth-first over `count` of the column's candidates.
-    std::vector<Projection> level{pj};
-    std::vector<size_t> next{0};
-    while (!level.empty()) {
-      Projection& top = level.back();
-      size_t& i = next.back();
-      if (i >= mine.size()) {
-        level.pop_back();
-        next.pop_back();
-        continue;
-      }
-      const int cand = mine[i++];
-      if (!top.Open(cand)) continue;
-      if (top.size() + 1 - static_cast<int>(rest.size()) == count) {
-        const Quad rss = top.With(cand);
-        if (Improves(rss, best.rss, pr)) {
-          Set s = top.set();
-          s.push_back(cand);
-          best.rss = rss;
-          best.set = Sorted(s);
-        }
-        continue;
-      }
-      Projection child = top;
-      child.Add(cand, lo, hi);
-      level.push_back(std::move(child));
-      next.push_back(i);
-    }
-  });
-  Scored best = *cur;
-  for (const Scored& f : found)
-    if (Better(f, best)) best = f;
+    if (!ok) continue;
+    std::vector<TopList> tops(static_cast<size_t>(count) + 1, TopList(1));
+    Enumerate(pj, mine, count, 1, se.threads, &tops);
+    const TopList& got = tops[static_cast<size_t>(count)];
+    if (!got.empty() && Improves(got.items().front().rss, best.rss, pr) &&
+        Better(got.items().front(), best))
+      best = got.items().front();
+  }
   if (best.set == cur->set) return false;
   *cur = best;
   return true;
@@ -546,6 +530,13 @@ double EntryPenalty(long long m, int n, int p) {
   return static_cast<double>(m) * std::log1p(q * q / d);
 }
 
+// The penalties of terms 1..n + 1.
+std::vector<double> Penalties(long long m, int n, int p) {
+  std::vector<double> pen;
+  for (int i = 0; i <= n; ++i) pen.push_back(EntryPenalty(m, i, p));
+  return pen;
+}
+
 // Criterion(S, n) = m ln S + the penalties of terms 1..n (penalty[i] is
 // that of term i + 1); minus infinity for an exact fit.
 double Criterion(Quad rss, Quad total, long long m, int n, const std::vector<double>& penalty) {
@@ -555,30 +546,60 @@ double Criterion(Quad rss, Quad total, long long m, int n, const std::vector<dou
   return c;
 }
 
+// Models the data cannot tell apart, their criteria within this of the
+// lowest (a likelihood ratio below e), are ranked by simplicity instead.
+constexpr double kTie = 2.0;
+
 struct Branch {
   bool constant = false;
-  std::vector<Scored> best;  // best[k]: the best set of k candidates found
-  int chosen = -1;           // k with the lowest criterion
+  Set chosen;                // the candidates of the model chosen
   double criterion = std::numeric_limits<double>::infinity();
 };
 
-Branch SearchBranch(const Products& pr, const std::vector<int>& group, bool constant,
-                    long long m, int most, int threads,
-                    const std::function<void(int, int)>& progress, int progress_max) {
+// The simpler of two sets the data cannot tell apart: fewer terms; then the
+// functions earlier in the catalogue, whose order runs from the plain
+// powers through the logarithm and the roots to the exponentials and the
+// sines (the smaller sum of function numbers, then the smaller list); then
+// the smaller residual.
+bool Simpler(const Scored& a, const Scored& b, const std::vector<FormulaTerm>& cand) {
+  if (a.set.size() != b.set.size()) return a.set.size() < b.set.size();
+  auto functions = [&](const Set& s) {
+    std::vector<int> f;
+    for (int j : s) f.push_back(cand[static_cast<size_t>(j)].function);
+    std::sort(f.begin(), f.end());
+    return f;
+  };
+  const std::vector<int> fa = functions(a.set), fb = functions(b.set);
+  int sa = 0, sb = 0;
+  for (int f : fa) sa += f;
+  for (int f : fb) sb += f;
+  if (sa != sb) return sa < sb;
+  if (fa != fb) return fa < fb;
+  return Better(a, b);
+}
+
+Branch SearchBranch(const Products& pr, const std::vector<FormulaTerm>& cand,
+                    const std::vector<int>& group, bool constant, long long m, int most,
+                    int threads, const std::function<void(int, int)>& progress,
+                    int progress_max) {
   Branch br;
   br.constant = constant;
-  br.best.assign(1, Scored{pr.yy, {}});
   const int extra = constant ? 1 : 0;
   const size_t keep = 40;
   const int depth = std::min(ExhaustiveDepth(pr.p, most), most);
   std::vector<TopList> tops(static_cast<size_t>(most) + 1, TopList(keep));
+  tops[0].Offer(pr.yy, {});
   if (progress) progress(extra + 1, progress_max);
-  if (depth >= 1) Exhaustive(pr, depth, keep, threads, &tops);
+  if (depth >= 1) {
+    std::vector<int> all;
+    for (int j = 0; j < pr.p; ++j) all.push_back(j);
+    Enumerate(Projection(pr), all, depth, keep, threads, &tops);
+  }
   const Search se{&pr, &group, threads};
-  std::vector<double> penalty;
-  for (int n = 0; n <= most + extra; ++n) penalty.push_back(EntryPenalty(m, n, pr.p));
-  br.chosen = 0;
-  br.criterion = Criterion(pr.yy, pr.yy, m, extra, penalty);
+  const std::vector<double> penalty = Penalties(m, most + extra, pr.p);
+  double lowest = Criterion(pr.yy, pr.yy, m, extra, penalty);
+  int best_size = 0;
+  int reached = 0;
   for (int k = 1; k <= most; ++k) {
     if (k > depth) {
       if (progress) progress(k + extra, progress_max);
@@ -603,22 +624,31 @@ Branch SearchBranch(const Products& pr, const std::vector<int>& group, bool cons
       const std::vector<Scored> first(here.items().begin(),
                                       here.items().begin() +
                                           static_cast<long>(std::min<size_t>(3, here.items().size())));
-      for (Scored s : first) {
-        Improve(se, &s);
-        here.Offer(s.rss, s.set);
+      for (Scored sc : first) {
+        Improve(se, &sc);
+        here.Offer(sc.rss, sc.set);
       }
     }
     const TopList& here = tops[static_cast<size_t>(k)];
     if (here.empty()) break;
-    br.best.push_back(here.items().front());
+    reached = k;
     const double crit = Criterion(here.items().front().rss, pr.yy, m, k + extra, penalty);
-    if (crit < br.criterion) {
-      br.criterion = crit;
-      br.chosen = k;
+    if (crit < lowest) {
+      lowest = crit;
+      best_size = k;
     }
     if (crit == -std::numeric_limits<double>::infinity()) break;
-    if (k >= br.chosen + 2) break;  // two sizes past the best without a gain
+    if (k >= best_size + 2) break;  // two sizes past the best without a gain
   }
+  // The simplest of the kept sets within kTie of the lowest criterion.
+  Scored pick = tops[static_cast<size_t>(best_size)].items().front();
+  for (int k = 0; k <= reached; ++k)
+    for (const Scored& sc : tops[static_cast<size_t>(k)].items()) {
+      const double crit = Criterion(sc.rss, pr.yy, m, k + extra, penalty);
+      if (crit <= lowest + kTie && Simpler(sc, pick, cand)) pick = sc;
+    }
+  br.chosen = pick.set;
+  br.criterion = Criterion(pick.rss, pr.yy, m, static_cast<int>(pick.set.size()) + extra, penalty);
   return br;
 }
 
@@ -671,28 +701,35 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
   const Sums sums = CrossProducts(t, ycol, cand, threads);
 
   const int p = static_cast<int>(cand.size());
-  Branch with = SearchBranch(sums.centred, group, true, m, std::min(max_terms - 1, p), threads,
-                             options.progress, max_terms);
-  // Models without the constant, by the sums about zero. A formula through
-  // the origin of n terms also fits as those terms and a constant of no
-  // weight, which the search above has then found at n + 1 terms or fewer,
-  // so no more than that many are tried here.
-  Branch without;
-  without.criterion = std::numeric_limits<double>::infinity();
-  const int reach = std::min({max_terms, p, with.chosen + 1});
-  if (reach >= 1)
-    without = SearchBranch(sums.plain, group, false, m, reach, threads, options.progress,
-                           max_terms);
-  // The criteria of the two branches are on the same footing: the residual
-  // is the residual of the whole model in both. A formula through the
-  // origin is the exception: it is taken only when its criterion is lower
-  // by half the penalty of a term, not when the two fit equally well.
-  const double margin = 0.5 * EntryPenalty(m, 0, p);
-  const bool use_with = !(without.criterion < with.criterion - margin) || without.chosen <= 0;
-  const Branch& br = use_with ? with : without;
+  Branch with = SearchBranch(sums.centred, cand, group, true, m, std::min(max_terms - 1, p),
+                             threads, options.progress, max_terms);
+  // A formula through the origin is the exception: models without the
+  // constant are searched only when leaving the constant out of the model
+  // chosen with it lowers the criterion (the constant is not worth its
+  // penalty). A formula through the origin of n terms also fits as those
+  // terms and a constant of no weight, which the search above then found at
+  // n + 1 terms or fewer, so no more terms than that are tried.
+  Branch br = with;
+  if (!with.chosen.empty()) {
+    const int n = static_cast<int>(with.chosen.size());
+    bool ok;
+    const Projection drop = ProjectionOf(sums.plain, with.chosen, &ok);
+    const double crit_drop =
+        ok ? Criterion(drop.rss(), sums.plain.yy, m, n, Penalties(m, n, p))
+           : std::numeric_limits<double>::infinity();
+    if (crit_drop < with.criterion) {
+      br.constant = false;
+      br.chosen = with.chosen;
+      br.criterion = crit_drop;
+      const Branch without = SearchBranch(sums.plain, cand, group, false, m,
+                                          std::min({max_terms, p, n + 1}), threads,
+                                          options.progress, max_terms);
+      if (without.criterion < crit_drop && !without.chosen.empty()) br = without;
+    }
+  }
   std::vector<FormulaTerm> terms;
   if (br.constant) terms.push_back({0, 1, 0});
-  for (int j : br.best[static_cast<size_t>(br.chosen)].set) terms.push_back(cand[static_cast<size_t>(j)]);
+  for (int j : br.chosen) terms.push_back(cand[static_cast<size_t>(j)]);
   if (terms.empty()) terms.push_back({0, 1, 0});
   std::sort(terms.begin(), terms.end(), [](const FormulaTerm& a, const FormulaTerm& b) {
     const int ca = a.function == 1 ? 0 : a.column;
