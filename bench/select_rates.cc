@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   double total = 0.0, worst = 0.0;
   for (long long seed = first; seed < first + count; ++seed) {
     const Problem pb = MakeProblem(static_cast<uint64_t>(seed), s);
-    SelectOptions o;
+    BestOptions o;
     o.threads = threads;
     const auto t0 = std::chrono::steady_clock::now();
     SelectResult r;

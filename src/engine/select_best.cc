@@ -655,7 +655,7 @@ Branch SearchBranch(const Products& pr, const std::vector<FormulaTerm>& cand,
 }  // namespace
 
 SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols,
-                        const SelectOptions& options) {
+                        const BestOptions& options) {
   SelectResult res;
   res.status = ExtStatus::kBadInput;
   if (!t.Holds(ycol) || xcols.empty()) return res;
