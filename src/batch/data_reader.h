@@ -78,16 +78,17 @@ class DataReader {
   const std::string& display_name() const { return display_; }
 
   // Reads every point, keeping the data columns keep (each 1..columns()) in
-  // the given precision, and the statistics of all columns. progress may
-  // be null. false: *error holds the message with the file and the line.
-  bool Read(const std::vector<int>& keep, Precision precision, Progress* progress,
-            DataSet* out, std::string* error);
+  // the given precision, and the statistics of all columns. The lines are
+  // parsed by `threads` threads in blocks side by side and taken in their
+  // order, so the result is the same for any number. progress may be null.
+  // false: *error holds the message with the file and the line.
+  bool Read(const std::vector<int>& keep, Precision precision, int threads,
+            Progress* progress, DataSet* out, std::string* error);
 
  private:
   template <Precision P>
-  bool ReadAll(const std::vector<int>& keep, DataSet* out, Progress* progress,
+  bool ReadAll(const std::vector<int>& keep, int threads, DataSet* out, Progress* progress,
                std::string* error);
-  bool NextLine(std::string_view* line, std::string* error);
   bool ReadAhead(std::string* error);  // one more line into pending_
 
   LineReader lines_;
@@ -97,9 +98,7 @@ class DataReader {
   int columns_ = 0;
   std::vector<std::string> names_;
   std::vector<std::string> pending_;  // lines read ahead, to be read again
-  size_t next_pending_ = 0;
   long long first_pending_line_ = 0;  // line number of pending_[0]
-  long long line_no_ = 0;             // line number of the line last handed out
 };
 
 }  // namespace velto::batch

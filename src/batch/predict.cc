@@ -47,7 +47,7 @@ bool WritePredictions(std::FILE* out, const std::string& path, const DataSet& da
     return false;
   }
   DataSet rows;
-  if (!reader.Read(from, report.precision, progress, &rows, error)) return false;
+  if (!reader.Read(from, report.precision, 1, progress, &rows, error)) return false;
 
   std::string line;
   for (size_t j = 0; j < nx; ++j) line += CsvField(data.Label(in_order[j])) + ",";

@@ -102,8 +102,11 @@ int VeltoFit(int argc, char** argv) {
 
   std::vector<int> keep = x;
   keep.push_back(y);
+  const int threads =
+      o.threads > 0 ? o.threads : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
   DataSet data;
-  if (!reader.Read(keep, o.precision, &progress, &data, &error)) return Fail(kBadInput, error);
+  if (!reader.Read(keep, o.precision, threads, &progress, &data, &error))
+    return Fail(kBadInput, error);
   progress.Done();
 
   if (data.points < kMinPoints)
@@ -136,8 +139,7 @@ int VeltoFit(int argc, char** argv) {
   request.terms = terms;
   request.limit = o.max_terms;
   request.trig_columns = trig;
-  request.threads = o.threads > 0 ? o.threads
-                                  : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  request.threads = threads;
   FitReport report;
   if (!RunFit(data, request, &progress, &report, &error)) return Fail(kCannotFit, error);
   progress.Done();
