@@ -5,6 +5,7 @@
 
 #include "batch/double_policy.h"
 #include "batch/fit_statistics.h"
+#include "batch/single_fit.h"
 #include "engine/arithmetic.h"
 #include "engine/catalogue.h"
 #include "engine/ext_fit.h"
@@ -113,24 +114,6 @@ bool HasConstant(const std::vector<FormulaTerm>& terms) {
 
 // ---- Single precision ----
 
-void SingleDesign(const DataSet& d, const std::vector<FormulaTerm>& terms, float* design) {
-  const Index m = d.points;
-  for (size_t k = 0; k < terms.size(); ++k) {
-    const FormulaTerm& t = terms[k];
-    float* out = design + static_cast<Index>(k) * m;
-    if (t.column == 0 || t.function == 1) {
-      engine::BasisColumn<Single>({}, 1, m, out, 1);
-    } else if (t.function == 0) {
-      const float* x = d.single[static_cast<size_t>(t.column)].data();
-      for (Index i = 0; i < m; ++i)
-        out[i] = engine::Round(std::pow(engine::Widen(x[i]), t.power));
-    } else {
-      engine::BasisColumn<Single>({d.single[static_cast<size_t>(t.column)].data(), 1},
-                                  t.function, m, out, 1);
-    }
-  }
-}
-
 // The given terms fitted as the interactive program's fit step does.
 bool FitSingle(const DataSet& d, const FitRequest& r, const std::vector<FormulaTerm>& terms,
                FitReport* out, std::string* error) {
@@ -140,23 +123,20 @@ bool FitSingle(const DataSet& d, const FitRequest& r, const std::vector<FormulaT
     *error = TooFew(m, n);
     return false;
   }
+  engine::Workers workers(r.threads);
   std::vector<float> design(static_cast<size_t>(m) * n);
-  SingleDesign(d, terms, design.data());
-  const engine::Matrix<float> dm{design.data(), m, 1};
-  const engine::Column<float> y{d.single[static_cast<size_t>(r.y_column)].data(), 1};
-  std::vector<float> a(n * n);
-  std::vector<float> b(n);
-  std::vector<int> order(n);
+  SingleDesign(d.single, terms, m, design.data(), workers);
+  const float* y = d.single[static_cast<size_t>(r.y_column)].data();
   std::vector<float> coef(n, 0.0f);
-  const engine::Status st = engine::NormalFit<Single>(dm, y, static_cast<Index>(n), m, a.data(),
-                                                      b.data(), order.data(), coef.data());
+  const engine::Status st =
+      SingleNormalFit(design.data(), y, static_cast<int>(n), m, coef.data(), workers);
   if (st != engine::Status::kOk) {
     *error = StatusText(st);
     return false;
   }
   std::vector<float> resid(static_cast<size_t>(m));
   const engine::Figures<float> fig =
-      engine::FitFigures<Single>(dm, y, coef.data(), static_cast<Index>(n), m, resid.data());
+      SingleFitFigures(design.data(), y, coef.data(), static_cast<int>(n), m, resid.data(), workers);
   out->terms.clear();
   for (size_t k = 0; k < n; ++k) {
     TermRow row;
@@ -168,7 +148,7 @@ bool FitSingle(const DataSet& d, const FitRequest& r, const std::vector<FormulaT
   out->fit.compactness = fig.C;
   out->fit.F = fig.F;
   if (!r.automatic) out->total = fig.T;
-  SingleFitStatistics(design.data(), y.data, static_cast<int>(n), m, fig.S, HasConstant(terms),
+  SingleFitStatistics(design.data(), y, static_cast<int>(n), m, fig.S, HasConstant(terms),
                       r.threads, &out->terms, &out->fit);
   return true;
 }
