@@ -14,6 +14,8 @@
 extern "C" {
 velto::engine::Quad sqrtq(velto::engine::Quad);
 velto::engine::Quad logq(velto::engine::Quad);
+velto::engine::Quad frexpq(velto::engine::Quad, int*);
+velto::engine::Quad ldexpq(velto::engine::Quad, int);
 }
 
 namespace velto::engine {
@@ -83,32 +85,58 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
   shift[up] = y[0];
   std::vector<Quad> s1(w, 0);
   std::vector<Quad> s2(w * w, 0);  // lower triangle, s2[i * w + j], j <= i
-  std::vector<Quad> v(w * static_cast<size_t>(kChunk));
+  // A chunk's values of each column, formed in quadruple precision, scaled
+  // by a power of two to at most 1 and kept as double-doubles, whose
+  // products are summed in double-double within the chunk and added to the
+  // quadruple sums once a chunk.
+  std::vector<DD> v(w * static_cast<size_t>(kChunk));
+  std::vector<int> expo(w);
   for (long long first = 0; first < m; first += kChunk) {
     const long long rows = std::min(kChunk, m - first);
     const size_t ur = static_cast<size_t>(rows);
     ParallelFor(static_cast<long long>(w), threads, [&](long long jj) {
       const size_t j = static_cast<size_t>(jj);
-      Quad* dst = &v[j * static_cast<size_t>(kChunk)];
+      std::vector<Quad> q(ur);
       if (j == up) {
-        for (size_t i = 0; i < ur; ++i) dst[i] = y[static_cast<size_t>(first) + i] - shift[j];
+        for (size_t i = 0; i < ur; ++i) q[i] = y[static_cast<size_t>(first) + i] - shift[j];
       } else {
         const std::vector<Quad>& x = t.col[static_cast<size_t>(cand[j].column)];
         for (size_t i = 0; i < ur; ++i)
-          dst[i] = TermValue(cand[j], x[static_cast<size_t>(first) + i]) - shift[j];
+          q[i] = TermValue(cand[j], x[static_cast<size_t>(first) + i]) - shift[j];
       }
       Quad s = 0;
-      for (size_t i = 0; i < ur; ++i) s += dst[i];
+      Quad big = 0;
+      for (size_t i = 0; i < ur; ++i) {
+        s += q[i];
+        const Quad a = q[i] < 0 ? -q[i] : q[i];
+        if (a > big) big = a;
+      }
       s1[j] += s;
+      int e = 0;
+      if (big > 0) frexpq(big, &e);
+      expo[j] = e;
+      const Quad down = ldexpq(1, -e);
+      DD* dst = &v[j * static_cast<size_t>(kChunk)];
+      for (size_t i = 0; i < ur; ++i) dst[i] = DD::FromQuad(q[i] * down);
     });
     ParallelFor(static_cast<long long>(w), threads, [&](long long ii) {
       const size_t i = static_cast<size_t>(ii);
-      const Quad* a = &v[i * static_cast<size_t>(kChunk)];
+      const DD* a = &v[i * static_cast<size_t>(kChunk)];
       for (size_t j = 0; j <= i; ++j) {
-        const Quad* c = &v[j * static_cast<size_t>(kChunk)];
-        Quad s = 0;
-        for (size_t r = 0; r < ur; ++r) s += a[r] * c[r];
-        s2[i * w + j] += s;
+        const DD* c = &v[j * static_cast<size_t>(kChunk)];
+        // Four sums side by side (point r into sum r mod 4), then added in
+        // a fixed order.
+        DD part[4];
+        size_t r = 0;
+        for (; r + 4 <= ur; r += 4) {
+          part[0] += a[r] * c[r];
+          part[1] += a[r + 1] * c[r + 1];
+          part[2] += a[r + 2] * c[r + 2];
+          part[3] += a[r + 3] * c[r + 3];
+        }
+        for (; r < ur; ++r) part[r % 4] += a[r] * c[r];
+        const DD sum = (part[0] + part[1]) + (part[2] + part[3]);
+        s2[i * w + j] += ldexpq(sum.ToQuad(), expo[i] + expo[j]);
       }
     });
   }
