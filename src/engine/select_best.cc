@@ -748,6 +748,155 @@ Branch SearchBranch(const Products& pr, const std::vector<FormulaTerm>& cand,
   return br;
 }
 
+// ---------------------------------------------------------------------------
+// The steps reported
+
+// The cross products of a few terms' columns and y about zero, in
+// quadruple precision, in chunks of points summed in order.
+struct TermProducts {
+  int n = 0;
+  std::vector<Quad> g;  // n x n
+  std::vector<Quad> b;
+  Quad total = 0;
+};
+
+TermProducts ProductsOf(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
+                        int threads) {
+  TermProducts tp;
+  tp.n = static_cast<int>(terms.size());
+  const size_t n = terms.size();
+  const size_t w = n + 1;
+  const long long m = t.points;
+  const long long chunks = (m + kChunk - 1) / kChunk;
+  std::vector<std::vector<Quad>> parts(static_cast<size_t>(chunks));
+  const std::vector<Quad>& y = t.col[static_cast<size_t>(ycol)];
+  ParallelFor(chunks, threads, [&](long long ch) {
+    std::vector<Quad>& sum = parts[static_cast<size_t>(ch)];
+    sum.assign(w * w, 0);
+    std::vector<Quad> v(w);
+    const long long end = std::min(m, (ch + 1) * kChunk);
+    for (long long i = ch * kChunk; i < end; ++i) {
+      const size_t ui = static_cast<size_t>(i);
+      for (size_t k = 0; k < n; ++k)
+        v[k] = terms[k].function == 1
+                   ? Quad(1)
+                   : TermValue(terms[k], t.col[static_cast<size_t>(terms[k].column)][ui]);
+      v[n] = y[ui];
+      for (size_t r = 0; r < w; ++r)
+        for (size_t c = 0; c <= r; ++c) sum[r * w + c] += v[r] * v[c];
+    }
+  });
+  std::vector<Quad> sum(w * w, 0);
+  for (const auto& part : parts)
+    for (size_t k = 0; k < sum.size(); ++k) sum[k] += part[k];
+  tp.g.assign(n * n, 0);
+  tp.b.assign(n, 0);
+  for (size_t r = 0; r < n; ++r) {
+    for (size_t c = 0; c <= r; ++c) tp.g[r * n + c] = tp.g[c * n + r] = sum[r * w + c];
+    tp.b[r] = sum[n * w + r];
+  }
+  tp.total = sum[n * w + n];
+  return tp;
+}
+
+// The least-squares fit of the terms `idx` from their cross products
+// (Cholesky in quadruple precision): the residual and the coefficients;
+// false when the system is not positive definite.
+bool SolveFromProducts(const TermProducts& tp, const std::vector<size_t>& idx, Quad* rss,
+                       std::vector<Quad>* coef) {
+  const size_t k = idx.size();
+  const size_t n = static_cast<size_t>(tp.n);
+  std::vector<Quad> l(k * k, 0);
+  for (size_t i = 0; i < k; ++i) {
+    for (size_t j = 0; j <= i; ++j) {
+      Quad sum = tp.g[idx[i] * n + idx[j]];
+      for (size_t q = 0; q < j; ++q) sum -= l[i * k + q] * l[j * k + q];
+      if (i == j) {
+        if (!(sum > 0)) return false;
+        l[i * k + i] = sqrtq(sum);
+      } else {
+        l[i * k + j] = sum / l[j * k + j];
+      }
+    }
+  }
+  std::vector<Quad> z(k);
+  Quad explained = 0;
+  for (size_t i = 0; i < k; ++i) {
+    Quad sum = tp.b[idx[i]];
+    for (size_t q = 0; q < i; ++q) sum -= l[i * k + q] * z[q];
+    z[i] = sum / l[i * k + i];
+    explained += z[i] * z[i];
+  }
+  coef->assign(k, 0);
+  for (size_t i = k; i-- > 0;) {
+    Quad sum = z[i];
+    for (size_t q = i + 1; q < k; ++q) sum -= l[q * k + i] * (*coef)[q];
+    (*coef)[i] = sum / l[i * k + i];
+  }
+  *rss = tp.total - explained;
+  if (*rss < 0) *rss = 0;
+  return true;
+}
+
+// The chosen terms in the order of a forward pass (each row adds the term
+// that lowers the residual most), with the figures of each row's fit; the
+// last row's are the final fit's.
+std::vector<SelectStep> Steps(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
+                              const ExtFit& fit, int threads) {
+  const TermProducts tp = ProductsOf(t, ycol, terms, threads);
+  const size_t n = terms.size();
+  const Quad mq = static_cast<Quad>(t.points);
+  std::vector<SelectStep> steps;
+  std::vector<size_t> prefix;
+  std::vector<char> taken(n, 0);
+  for (size_t row = 0; row < n; ++row) {
+    size_t pick = n;
+    Quad best_rss = 0;
+    std::vector<Quad> best_coef;
+    for (size_t k = 0; k < n; ++k) {
+      if (taken[k]) continue;
+      std::vector<size_t> trial = prefix;
+      trial.push_back(k);
+      Quad rss;
+      std::vector<Quad> coef;
+      if (!SolveFromProducts(tp, trial, &rss, &coef)) continue;
+      if (pick == n || rss < best_rss) {
+        pick = k;
+        best_rss = rss;
+        best_coef = coef;
+      }
+    }
+    if (pick == n) {  // what is left depends on the rows so far: in order
+      for (size_t k = 0; k < n && pick == n; ++k)
+        if (!taken[k]) pick = k;
+      best_rss = tp.total;
+      best_coef.assign(prefix.size() + 1, 0);
+    }
+    taken[pick] = 1;
+    prefix.push_back(pick);
+    SelectStep st;
+    st.term = terms[pick];
+    st.name = TermName(terms[pick]);
+    if (row + 1 == n) {
+      st.residual = fit.residual;
+      st.compactness = fit.compactness;
+      st.F = fit.F;
+    } else {
+      Quad c = 0;
+      for (size_t q = 0; q < prefix.size(); ++q)
+        c += best_coef[q] * best_coef[q] * tp.g[prefix[q] * n + prefix[q]];
+      const Quad np = static_cast<Quad>(prefix.size());
+      st.residual = static_cast<double>(best_rss);
+      st.compactness = tp.total == 0 ? 0.0 : static_cast<double>(c / tp.total);
+      st.F = best_rss <= static_cast<Quad>(1.0E-30) * tp.total
+                 ? 0.0
+                 : static_cast<double>((mq - np) * ((tp.total - best_rss) / best_rss) / np);
+    }
+    steps.push_back(st);
+  }
+  return steps;
+}
+
 }  // namespace
 
 SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols,
@@ -838,54 +987,7 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
   if (res.status != ExtStatus::kFit) return res;
   res.terms = terms;
 
-  // The steps: a forward pass over the chosen terms, by the sums about zero
-  // with the constant as a column of its own.
-  {
-    std::vector<int> index;  // into the plain products; -1 the constant
-    for (const FormulaTerm& term : terms) {
-      if (term.function == 1) {
-        index.push_back(-1);
-        continue;
-      }
-      for (int j = 0; j < p; ++j)
-        if (cand[static_cast<size_t>(j)].column == term.column &&
-            cand[static_cast<size_t>(j)].function == term.function)
-          index.push_back(j);
-    }
-    std::vector<bool> taken(terms.size(), false);
-    std::vector<FormulaTerm> prefix;
-    for (size_t row = 0; row < terms.size(); ++row) {
-      size_t pick = terms.size();
-      double best = std::numeric_limits<double>::infinity();
-      ExtFit pick_fit;
-      for (size_t k = 0; k < terms.size(); ++k) {
-        if (taken[k]) continue;
-        std::vector<FormulaTerm> trial = prefix;
-        trial.push_back(terms[k]);
-        if (row + 1 == terms.size()) {
-          pick = k;
-          break;
-        }
-        const ExtFit f = FitTermsQ(t, ycol, trial, threads);
-        const double s = f.status == ExtStatus::kFit ? f.residual : std::numeric_limits<double>::infinity();
-        if (pick == terms.size() || s < best) {
-          best = s;
-          pick = k;
-          pick_fit = f;
-        }
-      }
-      taken[pick] = true;
-      prefix.push_back(terms[pick]);
-      const ExtFit& f = row + 1 == terms.size() ? res.fit : pick_fit;
-      SelectStep st;
-      st.term = terms[pick];
-      st.name = TermName(terms[pick]);
-      st.residual = f.residual;
-      st.compactness = f.compactness;
-      st.F = f.F;
-      res.steps.push_back(st);
-    }
-  }
+  res.steps = Steps(t, ycol, terms, res.fit, threads);
   return res;
 }
 
