@@ -73,7 +73,7 @@ TEST(ExtFitTest, StatisticsAsAStatisticsPackageGivesThem) {
 TEST(ExtFitTest, Refusals) {
   const TableQ t = Columns({{1, 2, 3, 5}, {1, 2, 3, 4}, {-1, 0, 1, 2}});
   TableQ nan_y = t;
-  nan_y.col[1][2] = nan_y.col[1][2] / 0 * 0;  // NaN
+  nan_y.col[1][2] = static_cast<Quad>(std::nan(""));
   TableQ ragged = t;
   ragged.col[3].pop_back();
   struct Case {

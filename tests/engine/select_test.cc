@@ -130,7 +130,7 @@ TEST(SelectBestTest, Refusals) {
   }
   t.points = 10;
   TableQ nan_x = t;
-  nan_x.col[2][4] = nan_x.col[2][4] / 0 * 0;
+  nan_x.col[2][4] = static_cast<Quad>(std::nan(""));
   TableQ two = t;
   for (auto& c : two.col)
     if (!c.empty()) c.resize(2);
