@@ -98,19 +98,51 @@ Status NormalFit(Matrix<typename P::Stored> design, Column<typename P::Stored> y
   return Status::kOk;
 }
 
+namespace detail {
+
+// The compactness and the F-value from S, T and the sum over the terms of
+// coef(k)^2 times the term's sum of squares (cc).
+template <Arithmetic P>
+void Finish(Figures<typename P::Stored>* fig, typename P::Stored cc, Index m, Index n) {
+  using T = typename P::Stored;
+  using W = typename P::Wide;
+  fig->C = P::Round(P::Widen(cc) / P::Widen(fig->T));
+  if (fig->S > T(kExactFit)) {
+    const W t = P::Widen(fig->T);
+    const W s = P::Widen(fig->S);
+    fig->F = P::Round(static_cast<W>(m - n) * ((t - s) / s) / static_cast<W>(n));
+  }
+}
+
+// One term's share of the compactness added: cc + dsum * c * c.
+template <Arithmetic P>
+typename P::Stored AddShare(typename P::Stored cc, typename P::Stored dsum,
+                            typename P::Stored c) {
+  return P::Round(P::Widen(cc) + P::Widen(dsum) * P::Widen(c) * P::Widen(c));
+}
+
+// The residual of one point: y minus the terms one by one.
+template <Arithmetic P>
+typename P::Stored Residual(Matrix<typename P::Stored> design, typename P::Stored y,
+                            const typename P::Stored* coef, Index n, Index i) {
+  typename P::Stored r = y;
+  for (Index k = 0; k < n; ++k)
+    r = P::Round(P::Widen(r) - P::Widen(design(k, i)) * P::Widen(coef[k]));
+  return r;
+}
+
+}  // namespace detail
+
 template <Arithmetic P>
 Figures<typename P::Stored> FitFigures(Matrix<typename P::Stored> design,
                                        Column<typename P::Stored> y,
                                        const typename P::Stored* coef, Index n, Index m,
                                        typename P::Stored* resid) {
   using T = typename P::Stored;
-  using W = typename P::Wide;
   Figures<T> fig = {T(0.0f), T(0.0f), T(0.0f), T(0.0f)};
   for (Index i = 0; i < m; ++i) {
     const T yi = y[i];
-    T r = yi;
-    for (Index k = 0; k < n; ++k)
-      r = P::Round(P::Widen(r) - P::Widen(design(k, i)) * P::Widen(coef[k]));
+    const T r = detail::Residual<P>(design, yi, coef, n, i);
     resid[i] = r;
     fig.T = P::AddProduct(fig.T, yi, yi);
     fig.S = P::AddProduct(fig.S, r, r);
@@ -121,14 +153,9 @@ Figures<typename P::Stored> FitFigures(Matrix<typename P::Stored> design,
   for (Index k = 0; k < n; ++k) {
     T dsum(0.0f);
     for (Index i = 0; i < m; ++i) dsum = P::AddProduct(dsum, design(k, i), design(k, i));
-    cc = P::Round(P::Widen(cc) + P::Widen(dsum) * P::Widen(coef[k]) * P::Widen(coef[k]));
+    cc = detail::AddShare<P>(cc, dsum, coef[k]);
   }
-  fig.C = P::Round(P::Widen(cc) / P::Widen(fig.T));
-  if (fig.S > T(kExactFit)) {
-    const W t = P::Widen(fig.T);
-    const W s = P::Widen(fig.S);
-    fig.F = P::Round(static_cast<W>(m - n) * ((t - s) / s) / static_cast<W>(n));
-  }
+  detail::Finish<P>(&fig, cc, m, n);
   return fig;
 }
 

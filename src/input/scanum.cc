@@ -1,19 +1,15 @@
 #include "input/scanum.h"
 
-#include <cfloat>
 #include <cmath>
+
+#include "engine/precision.h"
 
 namespace velto {
 
-namespace {
+using engine::Round;
+using engine::Widen;
 
-// Rounds to single precision; a value beyond the single range becomes an
-// infinity of its sign rather than an undefined conversion.
-float ToSingle(double x) {
-  if (x > static_cast<double>(FLT_MAX)) return HUGE_VALF;
-  if (x < -static_cast<double>(FLT_MAX)) return -HUGE_VALF;
-  return static_cast<float>(x);
-}
+namespace {
 
 // The scale of the n-th fraction digit: the scale divided by 10 and rounded
 // to single precision once per digit, as the scan goes.
@@ -23,7 +19,7 @@ struct ScaleTable {
     float x = 1.0f;
     s[0] = x;
     for (int n = 1; n < 256; ++n) {
-      x = static_cast<float>(static_cast<double>(x) / 10.0);
+      x = Round(Widen(x) / 10.0);
       s[n] = x;
     }
   }
@@ -159,10 +155,9 @@ void SCANUM(const char* line, int16_t len, int16_t* npos, float* values,
             if (f.digits < 255) ++f.digits;
             if (f.point) {
               if (f.fraction < 255) ++f.fraction;
-              f.value = ToSingle(static_cast<double>(f.value) +
-                                 static_cast<double>(kScale.s[f.fraction]) * d);
+              f.value = Round(Widen(f.value) + Widen(kScale.s[f.fraction]) * d);
             } else {
-              f.value = ToSingle(static_cast<double>(f.value) * 10.0 + d);
+              f.value = Round(Widen(f.value) * 10.0 + d);
               if (f.count <= 10) f.count = static_cast<uint8_t>(f.count * 10 + d);
             }
             continue;
@@ -178,11 +173,11 @@ void SCANUM(const char* line, int16_t len, int16_t* npos, float* values,
 
       // End of the field.
       if (f.exp_letter && f.exponent > 0) {
-        double x = f.value;
+        double x = Widen(f.value);
         for (int i = 0; i < f.exponent; ++i) {
           if (f.exp_negative) x /= 10.0; else x *= 10.0;
         }
-        f.value = ToSingle(x);
+        f.value = Round(x);
       }
       if (f.digits != 0) {
         if (f.negative) f.value = -f.value;
@@ -222,7 +217,7 @@ void CHFILL(char* text, int n, char c) {
 
 int16_t NINT16(float v) {
   if (std::isnan(v)) return 32767;
-  const double r = std::round(static_cast<double>(v));  // halves away from zero
+  const double r = std::round(Widen(v));  // halves away from zero
   if (r >= 32767.0) return 32767;
   if (r <= -32768.0) return -32768;
   return static_cast<int16_t>(r);
