@@ -21,7 +21,7 @@ std::string Chosen(const SelectResult& r) { return Describe(r.terms); }
 
 SelectResult Select(const TableQ& t, int ycol, const std::vector<int>& xcols, int max_terms = 20,
                     std::vector<int> trig = {}, int threads = 2) {
-  SelectOptions o;
+  BestOptions o;
   o.max_terms = max_terms;
   o.trig_columns = std::move(trig);
   o.threads = threads;
