@@ -204,7 +204,7 @@ bool DataReader::Open(const std::string& path, std::string* error) {
   std::string scratch;
   std::vector<std::string_view> head;
   std::vector<std::string_view> row;
-  const char delim = first.find('\t') != std::string::npos ? '\t'
+  const char delim = first.find('\t') != std::string::npos  ? '\t'
                      : first.find(',') != std::string::npos ? ','
                                                             : 0;
   bool table = false;
@@ -260,7 +260,7 @@ template <class T>
 struct Share {
   std::vector<T> rows;
   long long points = 0;
-  long long bad_line = -1;   // index in the block of a line refused
+  long long bad_line = -1;  // index in the block of a line refused
   std::string why;
   std::string clean;
   std::string text;
@@ -299,9 +299,8 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
       Split(line, delimiter_, &sh.fields);
       if (sh.fields.size() != width) {
         sh.bad_line = index;
-        sh.why = std::to_string(sh.fields.size()) +
-                 (sh.fields.size() == 1 ? " field" : " fields") + " where the header names " +
-                 std::to_string(ncols);
+        sh.why = std::to_string(sh.fields.size()) + (sh.fields.size() == 1 ? " field" : " fields") +
+                 " where the header names " + std::to_string(ncols);
         return false;
       }
       for (size_t c = 0; c < width; ++c) {
@@ -313,15 +312,20 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
                    " is not a number: " + std::string(Trim(sh.fields[c]));
           return false;
         }
-        if constexpr (kWide) row[c] = q; else row[c] = f;
+        if constexpr (kWide)
+          row[c] = q;
+        else
+          row[c] = f;
       }
     } else {
       Clean(line, &sh.clean);
       const char* base = sh.clean.data();
       const ScanResult r = ScanFields(base, static_cast<int>(sh.clean.size()), ncols,
                                       [&](int k, const ScanField& f) {
-                                        if constexpr (kWide) row[k - 1] = QuadOfField(base, f);
-                                        else row[k - 1] = f.value;
+                                        if constexpr (kWide)
+                                          row[k - 1] = QuadOfField(base, f);
+                                        else
+                                          row[k - 1] = f.value;
                                       });
       if (r.ierr != 0) {  // not a point: a heading or a remark
         sh.rows.resize(at);
@@ -348,8 +352,8 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
     });
     for (size_t t = 0; t < tasks; ++t)
       if (shares[t].bad_line >= 0) {
-        *error = display_ + ":" + std::to_string(first_line + shares[t].bad_line) + ": " +
-                 shares[t].why;
+        *error =
+            display_ + ":" + std::to_string(first_line + shares[t].bad_line) + ": " + shares[t].why;
         return false;
       }
     // Column by column, the points in their order: the kept values and the

@@ -34,8 +34,10 @@ std::string TooFew(long long m, size_t n) {
 
 std::string StatusText(engine::Status s) {
   switch (s) {
-    case engine::Status::kOk: return "fitted";
-    case engine::Status::kNoTerms: return "no terms to fit";
+    case engine::Status::kOk:
+      return "fitted";
+    case engine::Status::kNoTerms:
+      return "no terms to fit";
     case engine::Status::kSingular:
       return "the equations are singular: the terms are linearly dependent at the data, "
              "as far as single precision can tell";
@@ -51,14 +53,17 @@ std::string StatusText(engine::Status s) {
 
 std::string ExtStatusText(engine::ExtStatus s, long long m, size_t n) {
   switch (s) {
-    case engine::ExtStatus::kFit: return "fitted";
-    case engine::ExtStatus::kTooFewPoints: return TooFew(m, n);
+    case engine::ExtStatus::kFit:
+      return "fitted";
+    case engine::ExtStatus::kTooFewPoints:
+      return TooFew(m, n);
     case engine::ExtStatus::kSingular:
       return "the equations are singular: the terms are linearly dependent at the data";
     case engine::ExtStatus::kNotFinite:
       return "a value of the fit is not finite (a basis value, a dependent value or a "
              "coefficient)";
-    case engine::ExtStatus::kBadInput: return "the fit was given terms it cannot take";
+    case engine::ExtStatus::kBadInput:
+      return "the fit was given terms it cannot take";
     case engine::ExtStatus::kNoCandidates:
       return "no independent column has a suitable function besides the constant: nothing "
              "suitable for the selection";
@@ -135,8 +140,8 @@ bool FitSingle(const DataSet& d, const FitRequest& r, const std::vector<FormulaT
     return false;
   }
   std::vector<float> resid(static_cast<size_t>(m));
-  const engine::Figures<float> fig =
-      SingleFitFigures(design.data(), y, coef.data(), static_cast<int>(n), m, resid.data(), workers);
+  const engine::Figures<float> fig = SingleFitFigures(
+      design.data(), y, coef.data(), static_cast<int>(n), m, resid.data(), workers);
   out->terms.clear();
   for (size_t k = 0; k < n; ++k) {
     TermRow row;
@@ -173,9 +178,8 @@ StepRow ToStep(const engine::Step<T>& s) {
 template <engine::Arithmetic P>
 bool SelectVelto(const std::vector<const typename P::Stored*>& x_values,
                  const typename P::Stored* y, const std::vector<engine::Candidates>& candidates,
-                 const DataSet& d, const FitRequest& r, std::size_t basis_bytes,
-                 Progress* progress, FitReport* out, std::vector<FormulaTerm>* terms,
-                 std::string* error) {
+                 const DataSet& d, const FitRequest& r, std::size_t basis_bytes, Progress* progress,
+                 FitReport* out, std::vector<FormulaTerm>* terms, std::string* error) {
   using T = typename P::Stored;
   const Index m = d.points;
   if (!AnyBesidesConstant(candidates)) {
@@ -200,11 +204,11 @@ bool SelectVelto(const std::vector<const typename P::Stored*>& x_values,
   std::vector<T> coef(limit, T(0.0f));
   std::vector<T> resid(static_cast<size_t>(m));
   int step = 0;
-  const engine::Selection<T> sel = engine::Select<P>(
-      problem, options, {design.data(), m, 1}, coef.data(), resid.data(),
-      [&](const engine::Step<T>&) {
-        if (progress) progress->Step(++step, options.limit);
-      });
+  const engine::Selection<T> sel =
+      engine::Select<P>(problem, options, {design.data(), m, 1}, coef.data(), resid.data(),
+                        [&](const engine::Step<T>&) {
+                          if (progress) progress->Step(++step, options.limit);
+                        });
   if (sel.status != engine::Status::kOk) {
     *error = sel.status == engine::Status::kNoFirstTerm
                  ? StatusText(sel.status)
@@ -327,9 +331,9 @@ bool RunFit(const DataSet& data, const FitRequest& r, Progress* progress, FitRep
     if (single) {
       std::vector<const float*> x;
       for (const int c : r.x_columns) x.push_back(data.single[static_cast<size_t>(c)].data());
-      ok = SelectVelto<Single>(x, data.single[static_cast<size_t>(r.y_column)].data(),
-                               candidates, data, r, engine::SelectOptions{}.basis_bytes,
-                               progress, out, &terms, error);
+      ok = SelectVelto<Single>(x, data.single[static_cast<size_t>(r.y_column)].data(), candidates,
+                               data, r, engine::SelectOptions{}.basis_bytes, progress, out, &terms,
+                               error);
     } else {
       // The rules run on the values rounded to double.
       std::vector<std::vector<double>> xd;
@@ -346,8 +350,8 @@ bool RunFit(const DataSet& data, const FitRequest& r, Progress* progress, FitRep
     }
     if (!ok) return false;
   }
-  const bool fitted = single ? FitSingle(data, r, terms, out, error)
-                             : FitExtended(data, r, terms, out, error);
+  const bool fitted =
+      single ? FitSingle(data, r, terms, out, error) : FitExtended(data, r, terms, out, error);
   if (!fitted) return false;
   FinishFormula(out);
   return true;

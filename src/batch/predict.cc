@@ -19,8 +19,8 @@ std::string CsvField(const std::string& s) {
 }
 
 bool WritePredictions(std::FILE* out, const std::string& path, const DataSet& data,
-                      const FitReport& report, const std::vector<int>& in_order,
-                      Progress* progress, std::string* error) {
+                      const FitReport& report, const std::vector<int>& in_order, Progress* progress,
+                      std::string* error) {
   DataReader reader;
   if (!reader.Open(path, error)) return false;
   const size_t nx = in_order.size();

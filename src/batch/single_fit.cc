@@ -35,15 +35,16 @@ void SingleDesign(const std::vector<std::vector<float>>& x,
     }
     const float* v = x[static_cast<size_t>(t.column)].data() + lo;
     if (t.function == 0) {
-      for (Index i = 0; i < len; ++i) out[i] = engine::Round(std::pow(engine::Widen(v[i]), t.power));
+      for (Index i = 0; i < len; ++i)
+        out[i] = engine::Round(std::pow(engine::Widen(v[i]), t.power));
     } else {
       engine::BasisColumn<Single>({v, 1}, t.function, len, out, 1);
     }
   });
 }
 
-engine::Status SingleNormalFit(const float* design, const float* y, int n, long long m,
-                               float* coef, engine::Workers& workers) {
+engine::Status SingleNormalFit(const float* design, const float* y, int n, long long m, float* coef,
+                               engine::Workers& workers) {
   if (n < 1) return engine::Status::kNoTerms;
   const size_t nn = static_cast<size_t>(n);
   std::vector<float> a(nn * nn, 0.0f);
@@ -92,7 +93,8 @@ engine::Figures<float> SingleFitFigures(const float* design, const float* y, con
   workers.Run(blocks, [&](Index t) {
     const Index lo = t * kBlock;
     const Index hi = std::min<Index>(m, lo + kBlock);
-    for (Index i = lo; i < hi; ++i) resid[i] = engine::detail::Residual<Single>(dm, y[i], coef, n, i);
+    for (Index i = lo; i < hi; ++i)
+      resid[i] = engine::detail::Residual<Single>(dm, y[i], coef, n, i);
   });
   engine::Figures<float> fig = {0.0f, 0.0f, 0.0f, 0.0f};
   for (Index i = 0; i < m; ++i) {
@@ -107,7 +109,8 @@ engine::Figures<float> SingleFitFigures(const float* design, const float* y, con
     dsum[static_cast<size_t>(k)] = s;
   });
   float cc = 0.0f;
-  for (Index k = 0; k < n; ++k) cc = engine::detail::AddShare<Single>(cc, dsum[static_cast<size_t>(k)], coef[k]);
+  for (Index k = 0; k < n; ++k)
+    cc = engine::detail::AddShare<Single>(cc, dsum[static_cast<size_t>(k)], coef[k]);
   engine::detail::Finish<Single>(&fig, cc, m, n);
   return fig;
 }

@@ -27,12 +27,11 @@ void SingleDesign(const std::vector<std::vector<float>>& x,
                   const std::vector<engine::FormulaTerm>& terms, long long m, float* design,
                   engine::Workers& workers);
 
-engine::Status SingleNormalFit(const float* design, const float* y, int n, long long m,
-                               float* coef, engine::Workers& workers);
+engine::Status SingleNormalFit(const float* design, const float* y, int n, long long m, float* coef,
+                               engine::Workers& workers);
 
 engine::Figures<float> SingleFitFigures(const float* design, const float* y, const float* coef,
-                                        int n, long long m, float* resid,
-                                        engine::Workers& workers);
+                                        int n, long long m, float* resid, engine::Workers& workers);
 
 }  // namespace velto::batch
 

@@ -43,7 +43,9 @@ Read ReadBytes(const std::string& bytes, Precision p) {
   return r;
 }
 
-std::vector<float> SingleColumn(const DataSet& d, int c) { return d.single[static_cast<size_t>(c)]; }
+std::vector<float> SingleColumn(const DataSet& d, int c) {
+  return d.single[static_cast<size_t>(c)];
+}
 
 // What the interactive scanner gives for a line, blank-filled to 128 as its
 // reader passes lines.
@@ -266,8 +268,10 @@ TEST(LineReader, LinesAreThoseOfTheReaderRules) {
       std::string clean;
       for (const char ch : line) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (c == '\t') clean += ' ';
-        else if (c >= 32 && c <= 126) clean += ch;
+        if (c == '\t')
+          clean += ' ';
+        else if (c >= 32 && c <= 126)
+          clean += ch;
       }
       got.push_back(clean);
     }

@@ -25,8 +25,8 @@ TEST(SingleFit, SameAsTheEnginesRoutinesWhateverThreads) {
     for (long long i = 0; i < m; ++i) x[static_cast<size_t>(c)].push_back(u(rng));
   std::vector<float> y;
   for (long long i = 0; i < m; ++i) y.push_back(2.0f * x[1][static_cast<size_t>(i)] + u(rng));
-  const std::vector<FormulaTerm> terms = {
-      {0, 1, 0}, {1, 2, 0}, {1, 20, 0}, {2, 11, 0}, {2, 0, 12}, {3, 24, 0}, {3, 38, 0}};
+  const std::vector<FormulaTerm> terms = {{0, 1, 0},  {1, 2, 0},  {1, 20, 0}, {2, 11, 0},
+                                          {2, 0, 12}, {3, 24, 0}, {3, 38, 0}};
   const int n = static_cast<int>(terms.size());
 
   // The engine's routines, one term at a time, as the interactive program.
@@ -38,9 +38,10 @@ TEST(SingleFit, SameAsTheEnginesRoutinesWhateverThreads) {
       for (long long i = 0; i < m; ++i)
         out[i] = engine::Round(std::pow(engine::Widen(x[2][static_cast<size_t>(i)]), t.power));
     } else {
-      engine::BasisColumn<Single>(t.function == 1 ? engine::Column<float>{}
-                                                  : engine::Column<float>{x[static_cast<size_t>(t.column)].data(), 1},
-                                  t.function, m, out, 1);
+      engine::BasisColumn<Single>(
+          t.function == 1 ? engine::Column<float>{}
+                          : engine::Column<float>{x[static_cast<size_t>(t.column)].data(), 1},
+          t.function, m, out, 1);
     }
   }
   const engine::Matrix<float> dm{want_design.data(), m, 1};
