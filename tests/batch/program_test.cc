@@ -59,6 +59,28 @@ TEST(Program, VapourFitInBothPrecisions) {
   }
 }
 
+// The JSON numbers read back as the doubles the text report writes with 17
+// significant digits.
+TEST(Program, JsonNumbersReadBackAsTheSameDoubles) {
+  TempDir dir;
+  const std::vector<std::string> model = {"-y", "3", "-x", "1", "--terms", "1,1:X**(-1),1:ALOG(X)",
+                                          kVapour};
+  const FitRun text = RunFit(dir.path(), model);
+  std::vector<std::string> as_json = model;
+  as_json.push_back("--json");
+  const FitRun js = RunFit(dir.path(), as_json);
+  ASSERT_EQ(text.status, 0);
+  ASSERT_EQ(js.status, 0);
+  const json doc = json::parse(js.out);
+  for (size_t k = 0; k < 3; ++k) {
+    const std::string name = doc["terms"][k]["name"].get<std::string>();
+    const size_t row = text.out.find(" " + name + " ", text.out.find("std. error"));
+    ASSERT_NE(row, std::string::npos) << name;
+    const double written = std::strtod(text.out.c_str() + row + 1 + name.size(), nullptr);
+    EXPECT_EQ(doc["terms"][k]["coefficient"].get<double>(), written) << name;
+  }
+}
+
 TEST(Program, JsonHasEveryNameScriptsRelyOn) {
   TempDir dir;
   const FitRun r = RunFit(
