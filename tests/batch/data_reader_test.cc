@@ -223,7 +223,7 @@ TEST(DataReader, SameWhateverThreads) {
     EXPECT_EQ(one.points, 30000);
     EXPECT_EQ(many.points, one.points);
     EXPECT_EQ(many.single, one.single);
-    for (int c = 1; c <= 2; ++c) {
+    for (size_t c = 1; c <= 2; ++c) {
       EXPECT_EQ(many.stats[c].mean, one.stats[c].mean);
       EXPECT_EQ(many.stats[c].sd, one.stats[c].sd);
       if (p == Precision::kExtended) {

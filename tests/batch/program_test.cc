@@ -258,7 +258,7 @@ TEST(Program, LongleyToItsCertifiedDigits) {
     return got == want ? 15.0 : -std::log10(std::fabs(got - want) / std::fabs(want));
   };
   ASSERT_EQ(doc["terms"].size(), 7u);
-  for (int k = 0; k < 7; ++k) {
+  for (size_t k = 0; k < 7; ++k) {
     SCOPED_TRACE(k);
     EXPECT_GE(digits(doc["terms"][k]["coefficient"].get<double>(), certified[k][0]), 12.0);
     EXPECT_GE(digits(doc["terms"][k]["std_error"].get<double>(), certified[k][1]), 12.0);
