@@ -900,7 +900,7 @@ std::vector<SelectStep> Steps(const TableQ& t, int ycol, const std::vector<Formu
 }  // namespace
 
 SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols,
-                        const SelectOptions& options) {
+                        const BestOptions& options) {
   SelectResult res;
   res.status = ExtStatus::kBadInput;
   if (!t.Holds(ycol) || xcols.empty()) return res;
