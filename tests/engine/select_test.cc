@@ -37,7 +37,7 @@ TEST(SelectBestTest, FindsKnownFormulasExactly) {
                       {"easy", 13}, {"hard", 1}, {"hard", 2}, {"hard", 14}};
   for (const Row& row : rows) {
     const bool hard = std::string(row.setting) == "hard";
-    const Problem pb = MakeProblem(row.seed, hard ? HardSetting() : EasySetting(60));
+    const KnownFormula pb = MakeProblem(row.seed, hard ? HardSetting() : EasySetting(60));
     SCOPED_TRACE(std::string(row.setting) + " seed " + std::to_string(row.seed) + ": " +
                  Describe(pb.truth));
     const SelectResult r = Select(pb.table, pb.ycol, pb.xcols);
@@ -108,7 +108,7 @@ TEST(SelectBestTest, SinesAndCosinesOnlyWhereAllowed) {
 }
 
 TEST(SelectBestTest, TermLimitCountsTheConstant) {
-  const Problem pb = MakeProblem(8, EasySetting(60));  // a constant and three terms
+  const KnownFormula pb = MakeProblem(8, EasySetting(60));  // a constant and three terms
   ASSERT_EQ(pb.truth.size(), 4u);
   for (int limit : {1, 2, 3}) {
     SCOPED_TRACE(limit);
@@ -161,7 +161,7 @@ TEST(SelectBestTest, Refusals) {
 }
 
 TEST(SelectBestTest, SameResultForAnyNumberOfThreads) {
-  const Problem pb = MakeProblem(14, HardSetting());
+  const KnownFormula pb = MakeProblem(14, HardSetting());
   const SelectResult one = Select(pb.table, pb.ycol, pb.xcols, 20, {}, 1);
   ASSERT_EQ(one.status, ExtStatus::kFit);
   for (int threads : {3, 0}) {
