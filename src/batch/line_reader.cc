@@ -61,6 +61,10 @@ bool LineReader::Fill() {
     }
     fill_ += static_cast<size_t>(got);
   }
+  // Most files end their lines with LF alone: then the lines are found by
+  // memchr.
+  plain_ = std::memchr(buf_.data() + pos_, '\r', fill_ - pos_) == nullptr &&
+           std::memchr(buf_.data() + pos_, 26, fill_ - pos_) == nullptr;
   return fill_ > start;
 }
 
@@ -69,10 +73,16 @@ bool LineReader::TakeLine(std::string_view* line) {
     after_cr_ = false;
     if (buf_[pos_] == '\n') ++pos_;
   }
-  const unsigned char* const base = reinterpret_cast<const unsigned char*>(buf_.data());
   size_t i = pos_;
-  while (i < fill_ && !kStop.stop[base[i]]) ++i;
-  if (i == fill_) return false;
+  if (plain_) {
+    const void* nl = std::memchr(buf_.data() + pos_, '\n', fill_ - pos_);
+    if (nl == nullptr) return false;
+    i = static_cast<size_t>(static_cast<const char*>(nl) - buf_.data());
+  } else {
+    const unsigned char* const base = reinterpret_cast<const unsigned char*>(buf_.data());
+    while (i < fill_ && !kStop.stop[base[i]]) ++i;
+    if (i == fill_) return false;
+  }
   const char c = buf_[i];
   *line = std::string_view(buf_.data() + pos_, i - pos_);
   if (c == 26) {

@@ -45,6 +45,7 @@ class LineReader {
   bool own_fd_ = false;
   bool ended_ = false;     // no more bytes to come: the end, a byte 26, an error
   bool after_cr_ = false;  // the last line ended at a CR: a LF next belongs to it
+  bool plain_ = false;     // no CR and no byte 26 in buf_ from pos_ to fill_
   int error_ = 0;
   long long lines_ = 0;
   std::vector<char> buf_;
