@@ -48,4 +48,19 @@ double EvaluateFormula(const Formula& f, const std::vector<double>& x) {
   return static_cast<double>(sum);
 }
 
+std::string TermName(const FormulaTerm& t) {
+  int n = t.function;
+  if (n == 0) {
+    const int k = t.power;
+    if (k >= 0 && k <= 9) n = k + 1;
+    else if (k >= -9 && k < 0) n = 10 - k;
+    else if (k > 0) return "X**" + std::to_string(k);
+    else return "X**(" + std::to_string(k) + ")";
+  }
+  if (n < 1 || n > 60) return "?";
+  std::string name(FUNNAM(n));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
 }  // namespace velto::engine

@@ -1,0 +1,994 @@
+#include "engine/select_best.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include <boost/math/distributions/students_t.hpp>
+
+#include "engine/double_double.h"
+#include "engine/parallel_for.h"
+#include "engine/quad.h"
+
+extern "C" {
+velto::engine::Quad sqrtq(velto::engine::Quad);
+velto::engine::Quad logq(velto::engine::Quad);
+velto::engine::Quad frexpq(velto::engine::Quad, int*);
+velto::engine::Quad ldexpq(velto::engine::Quad, int);
+}
+
+namespace velto::engine {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Candidates and their cross products
+
+// Points per pass when the cross products are formed: a fixed size, so that
+// the order of every sum is that of the points.
+constexpr long long kChunk = 1024;
+
+// A term is passed over when its scaled column lies within about 1E-12 of
+// the span of the others (the square of that distance below this): its
+// coefficient would be a cancellation of the noise.
+const double kNearlyDependent = 1.0E-24;
+
+// A residual at or below this fraction of the total is an exact fit.
+const double kExactFit = 1.0E-30;
+
+using NoThrowPolicy = boost::math::policies::policy<
+    boost::math::policies::domain_error<boost::math::policies::ignore_error>,
+    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
+    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
+
+Quad TermValue(const FormulaTerm& t, Quad x) {
+  return t.function == 1 ? Quad(1) : FofxQ(x, t.function);
+}
+
+// The cross products of the candidates' columns and y, both about the means
+// (for models with the constant) and about zero (for models without), each
+// scaled so that the candidates' columns have unit length.
+// Formed in quadruple precision and kept as double-doubles for the search,
+// with y scaled to unit length too (the residuals of the search are then
+// fractions of y'y; log_yy gives them back their size).
+using Real = DD;
+
+struct Products {
+  int p = 0;                 // candidates besides the constant
+  std::vector<Real> g;       // p x p, g[i * p + j]
+  std::vector<Real> b;       // X'y
+  Real yy = 0.0;             // y'y: 1, or 0 when y is 0 throughout
+  double log_yy = 0.0;       // ln of y'y unscaled
+  std::vector<char> usable;  // a column of nonzero length
+};
+
+struct Sums {
+  Products centred;
+  Products plain;
+  Quad total = 0;  // sum of y squared
+};
+
+Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& cand,
+                   int threads) {
+  const int p = static_cast<int>(cand.size());
+  const size_t up = static_cast<size_t>(p);
+  const size_t w = up + 1;  // the candidates and y
+  const long long m = t.points;
+  const std::vector<Quad>& y = t.col[static_cast<size_t>(ycol)];
+  // Each column is shifted by its value at the first point, which keeps the
+  // sums of products small; the means and the products about zero follow
+  // exactly from the shifted sums.
+  std::vector<Quad> shift(w);
+  for (size_t j = 0; j < up; ++j)
+    shift[j] = TermValue(cand[j], t.col[static_cast<size_t>(cand[j].column)][0]);
+  shift[up] = y[0];
+  std::vector<Quad> s1(w, 0);
+  std::vector<Quad> s2(w * w, 0);  // lower triangle, s2[i * w + j], j <= i
+  // A chunk's values of each column, formed in quadruple precision, scaled
+  // by a power of two to at most 1 and kept as double-doubles, whose
+  // products are summed in double-double within the chunk and added to the
+  // quadruple sums once a chunk.
+  std::vector<DD> v(w * static_cast<size_t>(kChunk));
+  std::vector<int> expo(w);
+  for (long long first = 0; first < m; first += kChunk) {
+    const long long rows = std::min(kChunk, m - first);
+    const size_t ur = static_cast<size_t>(rows);
+    ParallelFor(static_cast<long long>(w), threads, [&](long long jj) {
+      const size_t j = static_cast<size_t>(jj);
+      std::vector<Quad> q(ur);
+      if (j == up) {
+        for (size_t i = 0; i < ur; ++i) q[i] = y[static_cast<size_t>(first) + i] - shift[j];
+      } else {
+        const std::vector<Quad>& x = t.col[static_cast<size_t>(cand[j].column)];
+        for (size_t i = 0; i < ur; ++i)
+          q[i] = TermValue(cand[j], x[static_cast<size_t>(first) + i]) - shift[j];
+      }
+      Quad s = 0;
+      Quad big = 0;
+      for (size_t i = 0; i < ur; ++i) {
+        s += q[i];
+        const Quad a = q[i] < 0 ? -q[i] : q[i];
+        if (a > big) big = a;
+      }
+      s1[j] += s;
+      int e = 0;
+      if (big > 0) frexpq(big, &e);
+      expo[j] = e;
+      const Quad down = ldexpq(1, -e);
+      DD* dst = &v[j * static_cast<size_t>(kChunk)];
+      for (size_t i = 0; i < ur; ++i) dst[i] = DD::FromQuad(q[i] * down);
+    });
+    ParallelFor(static_cast<long long>(w), threads, [&](long long ii) {
+      const size_t i = static_cast<size_t>(ii);
+      const DD* a = &v[i * static_cast<size_t>(kChunk)];
+      for (size_t j = 0; j <= i; ++j) {
+        const DD* c = &v[j * static_cast<size_t>(kChunk)];
+        // Four sums side by side (point r into sum r mod 4), then added in
+        // a fixed order.
+        DD part[4];
+        size_t r = 0;
+        for (; r + 4 <= ur; r += 4) {
+          part[0] += a[r] * c[r];
+          part[1] += a[r + 1] * c[r + 1];
+          part[2] += a[r + 2] * c[r + 2];
+          part[3] += a[r + 3] * c[r + 3];
+        }
+        for (; r < ur; ++r) part[r % 4] += a[r] * c[r];
+        const DD sum = (part[0] + part[1]) + (part[2] + part[3]);
+        s2[i * w + j] += ldexpq(sum.ToQuad(), expo[i] + expo[j]);
+      }
+    });
+  }
+  const Quad mq = static_cast<Quad>(m);
+  auto S2 = [&](size_t i, size_t j) { return i >= j ? s2[i * w + j] : s2[j * w + i]; };
+  auto centred = [&](size_t i, size_t j) { return S2(i, j) - s1[i] * s1[j] / mq; };
+  auto plain = [&](size_t i, size_t j) {
+    return S2(i, j) + shift[i] * s1[j] + shift[j] * s1[i] + mq * shift[i] * shift[j];
+  };
+  Sums out;
+  out.total = plain(up, up);
+  for (int kind = 0; kind < 2; ++kind) {
+    Products& pr = kind == 0 ? out.centred : out.plain;
+    auto product = [&](size_t i, size_t j) { return kind == 0 ? centred(i, j) : plain(i, j); };
+    pr.p = p;
+    pr.g.assign(up * up, Real(0.0));
+    pr.b.assign(up, Real(0.0));
+    pr.usable.assign(up, 0);
+    std::vector<Quad> scale(up, 0);
+    for (size_t j = 0; j < up; ++j) {
+      const Quad d = product(j, j);
+      // A column whose length about the mean is lost in the rounding of
+      // its length about zero is a constant in disguise.
+      if (d > 0 && d > static_cast<Quad>(1.0E-28) * plain(j, j)) {
+        pr.usable[j] = 1;
+        scale[j] = 1 / sqrtq(d);
+      }
+    }
+    const Quad yy = product(up, up);
+    const Quad ys = yy > 0 ? 1 / sqrtq(yy) : Quad(0);
+    pr.yy = Real(yy > 0 ? 1.0 : 0.0);
+    pr.log_yy = yy > 0 ? static_cast<double>(logq(yy)) : 0.0;
+    for (size_t i = 0; i < up; ++i) {
+      if (!pr.usable[i]) continue;
+      for (size_t j = 0; j < up; ++j) {
+        if (!pr.usable[j]) continue;
+        pr.g[i * up + j] = Real::FromQuad(product(i, j) * scale[i] * scale[j]);
+      }
+      pr.g[i * up + i] = Real(1.0);
+      pr.b[i] = Real::FromQuad(product(i, up) * scale[i] * ys);
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Subsets
+
+using Set = std::vector<int>;  // candidate numbers, ascending
+
+struct Scored {
+  Real rss = 0;
+  Set set;
+};
+
+bool Better(const Scored& a, const Scored& b) {
+  if (a.rss != b.rss) return a.rss < b.rss;
+  return a.set < b.set;
+}
+
+// The best few sets of one size, without repeats, best first.
+class TopList {
+ public:
+  explicit TopList(size_t capacity = 0) : capacity_(capacity) {}
+  void Offer(Real rss, const Set& set) {
+    if (capacity_ == 0) return;
+    Scored s{rss, set};
+    if (items_.size() == capacity_ && !Better(s, items_.back())) return;
+    auto at = std::lower_bound(items_.begin(), items_.end(), s, Better);
+    if (at != items_.end() && at->set == set) return;
+    for (const Scored& it : items_)
+      if (it.set == set) return;
+    items_.insert(at, std::move(s));
+    if (items_.size() > capacity_) items_.pop_back();
+  }
+  // Whether a set of this residual may enter (ties are decided by Offer).
+  bool Accepts(Real rss) const {
+    return capacity_ != 0 && (items_.size() < capacity_ || !(items_.back().rss < rss));
+  }
+  void Merge(const TopList& other) {
+    for (const Scored& s : other.items_) Offer(s.rss, s.set);
+  }
+  const std::vector<Scored>& items() const { return items_; }
+  bool empty() const { return items_.empty(); }
+
+ private:
+  size_t capacity_;
+  std::vector<Scored> items_;
+};
+
+// The projection of every candidate and of y on the complement of a set:
+// Gram-Schmidt on the cross products. For candidate j, r[j] is the squared
+// length of its unit column left after the set's columns are taken out, and
+// c[j] the product of what is left of it with what is left of y; rss is
+// what is left of y'y. Adding j then leaves rss - c[j]^2 / r[j].
+class Projection {
+ public:
+  explicit Projection(const Products& pr) : pr_(&pr) {
+    const size_t up = static_cast<size_t>(pr.p);
+    r_.assign(up, 0);
+    c_ = pr.b;
+    in_.assign(up, 0);
+    for (size_t j = 0; j < up; ++j) r_[j] = pr.usable[j] ? Real(1) : Real(0);
+    rss_ = pr.yy;
+  }
+
+  Real rss() const { return rss_; }
+  const Set& set() const { return set_; }
+  int size() const { return static_cast<int>(set_.size()); }
+
+  // Whether j can join the set.
+  bool Open(int j) const {
+    const size_t u = static_cast<size_t>(j);
+    return !in_[u] && r_[u] > kNearlyDependent;
+  }
+  // The residual with j added. REQUIRES: Open(j).
+  Real With(int j) const {
+    const size_t u = static_cast<size_t>(j);
+    return rss_ - c_[u] * c_[u] / r_[u];
+  }
+  // The candidate whose column is least dependent on the set: r[j].
+  Real Left(int j) const { return r_[static_cast<size_t>(j)]; }
+
+  // Adds j; only the candidates numbered from..to-1 are brought up to date
+  // (the rest are left stale: a search that adds only larger numbers passes
+  // from = j + 1, one within a column that column's numbers). REQUIRES:
+  // Open(j), and j brought up to date by every earlier Add.
+  void Add(int j, int from = 0, int to = -1) {
+    const Products& pr = *pr_;
+    const size_t up = static_cast<size_t>(pr.p);
+    const size_t a = static_cast<size_t>(j);
+    const size_t level = set_.size();
+    const Real inv = 1 / Sqrt(r_[a]);
+    const Real z = c_[a] * inv;
+    w_.resize((level + 1) * up);
+    Real* w = w_.data();
+    Real* wl = w + level * up;
+    Real* r = r_.data();
+    Real* c = c_.data();
+    const char* in = in_.data();
+    const char* usable = pr.usable.data();
+    const Real* ga = &pr.g[a * up];
+    const size_t end = to < 0 ? up : static_cast<size_t>(to);
+    for (size_t u = static_cast<size_t>(from); u < end; ++u) {
+      if (in[u] || !usable[u]) {
+        wl[u] = 0;
+        continue;
+      }
+      Real sum = ga[u];
+      for (size_t t = 0; t < level; ++t) sum -= w[t * up + a] * w[t * up + u];
+      const Real wu = sum * inv;
+      wl[u] = wu;
+      r[u] -= wu * wu;
+      c[u] -= wu * z;
+    }
+    wl[a] = 1 / inv;
+    rss_ -= z * z;
+    in_[a] = 1;
+    r_[a] = 0;
+    set_.push_back(j);
+  }
+
+  // For the depth-first search of Enumerate: the rows of the members, and
+  // r and c.
+  const std::vector<Real>& rows() const { return w_; }
+  const std::vector<Real>& r() const { return r_; }
+  const std::vector<Real>& c() const { return c_; }
+
+ private:
+  const Products* pr_;
+  std::vector<Real> w_;  // w_[t * p + j]: row of the set's t-th member
+  std::vector<Real> r_;
+  std::vector<Real> c_;
+  std::vector<char> in_;
+  Real rss_ = 0;
+  Set set_;
+};
+
+Set Sorted(Set s) {
+  std::sort(s.begin(), s.end());
+  return s;
+}
+
+Projection ProjectionOf(const Products& pr, const Set& set, bool* ok) {
+  Projection pj(pr);
+  *ok = true;
+  for (int j : set) {
+    if (!pj.Open(j)) {
+      *ok = false;
+      return pj;
+    }
+    pj.Add(j);
+  }
+  return pj;
+}
+
+// Every subset of up to `depth` members of `pool` (candidate numbers,
+// ascending) added to the set of `base`: the best `keep` of each count of
+// added members s in tops[s], as whole sets. The work is split by the
+// smallest added member; the candidates between the pool's first and last
+// are kept up to date, so a pool of one column's candidates costs no more
+// than that column.
+//
+// The search goes depth-first along one path of added members: the rows of
+// the path's members and the r, c of each level are kept in arrays of the
+// path, so that going down a level writes one row and one pair of arrays
+// and copies nothing.
+void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, size_t keep,
+               const Products& pr, int threads, std::vector<TopList>* tops) {
+  const int np = static_cast<int>(pool.size());
+  if (np == 0 || depth < 1) return;
+  const size_t up = static_cast<size_t>(pr.p);
+  const size_t lo = static_cast<size_t>(pool.front());
+  const size_t hi = static_cast<size_t>(pool.back()) + 1;
+  const size_t nb = static_cast<size_t>(base.size());
+  const size_t ud = static_cast<size_t>(depth);
+  std::vector<std::vector<TopList>> parts(pool.size());
+  ParallelFor(np, threads, [&](long long first) {
+    std::vector<TopList>& mine = parts[static_cast<size_t>(first)];
+    mine.assign(ud + 1, TopList(keep));
+    // rows: the base's, then one a level; r and c: one pair a level.
+    std::vector<Real> rows(base.rows());
+    rows.resize((nb + ud) * up);
+    std::vector<Real> r((ud + 1) * up), c((ud + 1) * up);
+    std::copy(base.r().begin(), base.r().end(), r.begin());
+    std::copy(base.c().begin(), base.c().end(), c.begin());
+    std::vector<Real> rss(ud + 1);
+    rss[0] = base.rss();
+    std::vector<int> path(ud);    // pool positions of the members added
+    std::vector<int> next(ud + 1);
+    Set whole = base.set();
+    const char* usable = pr.usable.data();
+    auto open = [&](size_t level, size_t u) { return r[level * up + u] > kNearlyDependent; };
+    // Level 0 holds only the one start; deeper levels run over the pool.
+    size_t level = 0;
+    next[0] = static_cast<int>(first);
+    const int stop0 = static_cast<int>(first) + 1;
+    for (;;) {
+      const int limit = level == 0 ? stop0 : np;
+      if (next[level] >= limit) {
+        if (level == 0) break;
+        --level;
+        whole.pop_back();
+        continue;
+      }
+      const int at = next[level]++;
+      const size_t u = static_cast<size_t>(pool[static_cast<size_t>(at)]);
+      if (!usable[u] || !open(level, u)) continue;
+      const Real rl = r[level * up + u];
+      const Real cl = c[level * up + u];
+      const Real with = rss[level] - cl * cl / rl;
+      TopList& list = mine[level + 1];
+      if (list.Accepts(with)) {
+        Set s = whole;
+        s.push_back(static_cast<int>(u));
+        list.Offer(with, Sorted(std::move(s)));
+      }
+      if (level + 1 >= ud || at + 1 >= np) continue;
+      // Down a level with u added.
+      const size_t row = nb + level;
+      const Real inv = 1 / Sqrt(rl);
+      const Real z = cl * inv;
+      Real* wl = &rows[row * up];
+      const Real* ga = &pr.g[u * up];
+      const Real* r0 = &r[level * up];
+      const Real* c0 = &c[level * up];
+      Real* r1 = &r[(level + 1) * up];
+      Real* c1 = &c[(level + 1) * up];
+      const size_t from = static_cast<size_t>(pool[static_cast<size_t>(at) + 1]);
+      for (size_t v = std::max(from, lo); v < hi; ++v) {
+        if (!usable[v] || !(r0[v] > kNearlyDependent)) {
+          r1[v] = 0;
+          continue;
+        }
+        Real sum = ga[v];
+        for (size_t t = 0; t < row; ++t) sum -= rows[t * up + u] * rows[t * up + v];
+        const Real wv = sum * inv;
+        wl[v] = wv;
+        r1[v] = r0[v] - wv * wv;
+        c1[v] = c0[v] - wv * z;
+      }
+      wl[u] = 1 / inv;
+      rss[level + 1] = rss[level] - z * z;
+      path[level] = at;
+      whole.push_back(static_cast<int>(u));
+      ++level;
+      next[level] = at + 1;
+    }
+  });
+  for (const auto& part : parts)
+    for (size_t s = 0; s < part.size(); ++s) (*tops)[s].Merge(part[s]);
+}
+
+// The subset sizes that can be searched through completely within the work
+// budget: the largest depth (at most kDeepest) whose subsets, each weighed
+// by the work of reaching it (a projection step of s + 2 products), stay
+// below the budget, about a second of one thread.
+constexpr double kBudget = 3.0E7;
+constexpr int kDeepest = 5;
+
+int ExhaustiveDepth(int p, int most) {
+  double work = 0.0;
+  double choose = 1.0;
+  int depth = 0;
+  for (int s = 1; s <= std::min(most, kDeepest) && s <= p; ++s) {
+    choose = choose * static_cast<double>(p - s + 1) / static_cast<double>(s);
+    work += choose * static_cast<double>(s + 2);
+    if (work > kBudget) break;
+    depth = s;
+  }
+  return depth;
+}
+
+// ---------------------------------------------------------------------------
+// Local search: exchanges until no exchange lowers the residual
+
+struct Search {
+  const Products* pr;
+  const std::vector<int>* group;  // the column of each candidate
+  int threads;
+};
+
+// A change is taken only when it lowers the residual by more than this
+// fraction, so that rounding cannot make the search go round in circles.
+const double kGain = 1.0E-20;
+
+bool Improves(Real candidate, Real current, const Products& pr) {
+  return candidate < current - kGain * pr.yy;
+}
+
+// One member out, one candidate in: the best such exchange.
+bool BestSwap(const Search& se, Scored* cur) {
+  const Products& pr = *se.pr;
+  const Set base = cur->set;
+  Scored best = *cur;
+  for (size_t out = 0; out < base.size(); ++out) {
+    Set rest;
+    for (size_t k = 0; k < base.size(); ++k)
+      if (k != out) rest.push_back(base[k]);
+    bool ok;
+    const Projection pj = ProjectionOf(pr, rest, &ok);
+    if (!ok) continue;
+    for (int j = 0; j < pr.p; ++j) {
+      if (j == base[out] || !pj.Open(j)) continue;
+      const Real rss = pj.With(j);
+      Set s = rest;
+      s.push_back(j);
+      s = Sorted(s);
+      if (Improves(rss, best.rss, pr)) {
+        best.rss = rss;
+        best.set = s;
+      }
+    }
+  }
+  if (best.set == cur->set) return false;
+  *cur = best;
+  return true;
+}
+
+// Two members out, two candidates in. The first candidate in is one of the
+// `width` that lower the residual of the rest most on their own.
+bool BestPairSwap(const Search& se, Scored* cur, int width) {
+  const Products& pr = *se.pr;
+  const Set base = cur->set;
+  const size_t k = base.size();
+  if (k < 2) return false;
+  std::vector<std::pair<size_t, size_t>> pairs;
+  for (size_t a = 0; a < k; ++a)
+    for (size_t b = a + 1; b < k; ++b) pairs.push_back({a, b});
+  std::vector<Scored> found(pairs.size(), *cur);
+  ParallelFor(static_cast<long long>(pairs.size()), se.threads, [&](long long pi) {
+    const auto [a, b] = pairs[static_cast<size_t>(pi)];
+    Set rest;
+    for (size_t i = 0; i < k; ++i)
+      if (i != a && i != b) rest.push_back(base[i]);
+    bool ok;
+    const Projection pj = ProjectionOf(pr, rest, &ok);
+    if (!ok) return;
+    std::vector<std::pair<Real, int>> firsts;
+    for (int j = 0; j < pr.p; ++j)
+      if (pj.Open(j)) firsts.push_back({pj.With(j), j});
+    std::sort(firsts.begin(), firsts.end());
+    if (static_cast<int>(firsts.size()) > width) firsts.resize(static_cast<size_t>(width));
+    Scored& best = found[static_cast<size_t>(pi)];
+    for (const auto& [unused, j] : firsts) {
+      Projection pj2 = pj;
+      pj2.Add(j);
+      for (int l = 0; l < pr.p; ++l) {
+        if (!pj2.Open(l)) continue;
+        const Real rss = pj2.With(l);
+        if (!Improves(rss, best.rss, pr)) continue;
+        Set s = rest;
+        s.push_back(j);
+        s.push_back(l);
+        s = Sorted(s);
+        if (s == base) continue;
+        best.rss = rss;
+        best.set = s;
+      }
+    }
+  });
+  Scored best = *cur;
+  for (const Scored& f : found)
+    if (Better(f, best)) best = f;
+  if (best.set == cur->set) return false;
+  *cur = best;
+  return true;
+}
+
+// The members on one column, chosen afresh: every subset of that column's
+// candidates of the same count, the other members held; where such subsets
+// are few enough to go through.
+constexpr double kBlockSubsets = 6.0E4;
+
+bool BestBlock(const Search& se, Scored* cur) {
+  const Products& pr = *se.pr;
+  const std::vector<int>& group = *se.group;
+  const Set base = cur->set;
+  std::vector<int> columns;
+  for (int j : base) columns.push_back(group[static_cast<size_t>(j)]);
+  std::sort(columns.begin(), columns.end());
+  columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+  Scored best = *cur;
+  for (const int col : columns) {
+    Set rest;
+    int count = 0;
+    for (int j : base) {
+      if (group[static_cast<size_t>(j)] == col) ++count;
+      else rest.push_back(j);
+    }
+    std::vector<int> mine;  // one run of numbers: candidates come column by column
+    for (int j = 0; j < pr.p; ++j)
+      if (group[static_cast<size_t>(j)] == col) mine.push_back(j);
+    double n = 1.0;
+    for (int k = 1; k <= count; ++k)
+      n = n * static_cast<double>(static_cast<int>(mine.size()) - k + 1) / static_cast<double>(k);
+    if (count < 2 || n > kBlockSubsets) continue;
+    bool ok;
+    const Projection pj = ProjectionOf(pr, rest, &ok);
+    if (!ok) continue;
+    std::vector<TopList> tops(static_cast<size_t>(count) + 1, TopList(1));
+    Enumerate(pj, mine, count, 1, pr, se.threads, &tops);
+    const TopList& got = tops[static_cast<size_t>(count)];
+    if (!got.empty() && Improves(got.items().front().rss, best.rss, pr) &&
+        Better(got.items().front(), best))
+      best = got.items().front();
+  }
+  if (best.set == cur->set) return false;
+  *cur = best;
+  return true;
+}
+
+// Exchanges, the cheapest kind first, until none lowers the residual (or
+// a generous cap on rounds is reached: every accepted exchange lowers the
+// residual, so the search ends anyway).
+void Improve(const Search& se, Scored* cur) {
+  for (int round = 0; round < 100; ++round) {
+    if (BestSwap(se, cur)) continue;
+    if (BestBlock(se, cur)) continue;
+    if (BestPairSwap(se, cur, 24)) continue;
+    break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The size of the model
+
+// The size of a model is chosen by a criterion: m ln(S_n) plus a penalty
+// for each term, where the penalty for the (n+1)-th term is what the best
+// of p candidates that only fit the noise would gain with probability
+// kFalseEntry: a Bonferroni bound on Student's t for one more term with
+// m - n - 1 degrees of freedom, t at 1 - kFalseEntry / (2 p), turned into
+// the residual's ratio m ln(1 + t^2 / (m - n - 1)). The penalty grows with
+// the candidates and falls towards a constant with many points, so a term
+// enters when the data leave no reasonable doubt.
+constexpr double kFalseEntry = 1.0E-3;
+
+double EntryPenalty(long long m, int n, int p) {
+  const long long dof = m - n - 1;
+  if (dof < 1) return std::numeric_limits<double>::infinity();
+  const boost::math::students_t_distribution<double, NoThrowPolicy> t(static_cast<double>(dof));
+  const double q = boost::math::quantile(
+      boost::math::complement(t, kFalseEntry / (2.0 * static_cast<double>(std::max(p, 1)))));
+  const double d = static_cast<double>(dof);
+  return static_cast<double>(m) * std::log1p(q * q / d);
+}
+
+// The penalties of terms 1..n + 1.
+std::vector<double> Penalties(long long m, int n, int p) {
+  std::vector<double> pen;
+  for (int i = 0; i <= n; ++i) pen.push_back(EntryPenalty(m, i, p));
+  return pen;
+}
+
+// Criterion(S, n) = m ln S + the penalties of terms 1..n (penalty[i] is
+// that of term i + 1), S the residual of the search (a fraction of y'y);
+// minus infinity for an exact fit.
+double Criterion(Real rss, const Products& pr, long long m, int n,
+                 const std::vector<double>& penalty) {
+  if (!(rss > Real(kExactFit))) return -std::numeric_limits<double>::infinity();
+  double c = static_cast<double>(m) * (Log(rss) + pr.log_yy);
+  for (int i = 0; i < n; ++i) c += penalty[static_cast<size_t>(i)];
+  return c;
+}
+
+// Models the data cannot tell apart, their criteria within this of the
+// lowest (a likelihood ratio below e), are ranked by simplicity instead.
+constexpr double kTie = 2.0;
+
+struct Branch {
+  bool constant = false;
+  Set chosen;                // the candidates of the model chosen
+  double criterion = std::numeric_limits<double>::infinity();
+};
+
+// The simpler of two sets the data cannot tell apart: fewer terms; then the
+// functions earlier in the catalogue, whose order runs from the plain
+// powers through the logarithm and the roots to the exponentials and the
+// sines (the smaller sum of function numbers, then the smaller list); then
+// the smaller residual.
+bool Simpler(const Scored& a, const Scored& b, const std::vector<FormulaTerm>& cand) {
+  if (a.set.size() != b.set.size()) return a.set.size() < b.set.size();
+  auto functions = [&](const Set& s) {
+    std::vector<int> f;
+    for (int j : s) f.push_back(cand[static_cast<size_t>(j)].function);
+    std::sort(f.begin(), f.end());
+    return f;
+  };
+  const std::vector<int> fa = functions(a.set), fb = functions(b.set);
+  int sa = 0, sb = 0;
+  for (int f : fa) sa += f;
+  for (int f : fb) sb += f;
+  if (sa != sb) return sa < sb;
+  if (fa != fb) return fa < fb;
+  return Better(a, b);
+}
+
+Branch SearchBranch(const Products& pr, const std::vector<FormulaTerm>& cand,
+                    const std::vector<int>& group, bool constant, long long m, int most,
+                    int threads, const std::function<void(int, int)>& progress,
+                    int progress_max) {
+  Branch br;
+  br.constant = constant;
+  const int extra = constant ? 1 : 0;
+  const size_t keep = 40;
+  const int depth = std::min(ExhaustiveDepth(pr.p, most), most);
+  std::vector<TopList> tops(static_cast<size_t>(most) + 1, TopList(keep));
+  tops[0].Offer(pr.yy, {});
+  if (progress) progress(extra + 1, progress_max);
+  if (depth >= 1) {
+    std::vector<int> all;
+    for (int j = 0; j < pr.p; ++j) all.push_back(j);
+    Enumerate(Projection(pr), all, depth, keep, pr, threads, &tops);
+  }
+  const Search se{&pr, &group, threads};
+  const std::vector<double> penalty = Penalties(m, most + extra, pr.p);
+  double lowest = Criterion(pr.yy, pr, m, extra, penalty);
+  int best_size = 0;
+  int reached = 0;
+  for (int k = 1; k <= most; ++k) {
+    if (k > depth) {
+      if (progress) progress(k + extra, progress_max);
+      // Every kept set of one size less, with every candidate added.
+      const std::vector<Scored>& seeds = tops[static_cast<size_t>(k) - 1].items();
+      std::vector<TopList> grown(seeds.size(), TopList(keep));
+      ParallelFor(static_cast<long long>(seeds.size()), threads, [&](long long si) {
+        bool ok;
+        const Projection pj = ProjectionOf(pr, seeds[static_cast<size_t>(si)].set, &ok);
+        if (!ok) return;
+        for (int j = 0; j < pr.p; ++j) {
+          if (!pj.Open(j)) continue;
+          Set s = pj.set();
+          s.push_back(j);
+          grown[static_cast<size_t>(si)].Offer(pj.With(j), Sorted(s));
+        }
+      });
+      TopList& here = tops[static_cast<size_t>(k)];
+      for (const TopList& g : grown) here.Merge(g);
+      if (here.empty()) break;
+      // The best few, improved by exchanges.
+      const std::vector<Scored> first(here.items().begin(),
+                                      here.items().begin() +
+                                          static_cast<long>(std::min<size_t>(3, here.items().size())));
+      for (Scored sc : first) {
+        Improve(se, &sc);
+        here.Offer(sc.rss, sc.set);
+      }
+    }
+    const TopList& here = tops[static_cast<size_t>(k)];
+    if (here.empty()) break;
+    reached = k;
+    const double crit = Criterion(here.items().front().rss, pr, m, k + extra, penalty);
+    if (crit < lowest) {
+      lowest = crit;
+      best_size = k;
+    }
+    if (crit == -std::numeric_limits<double>::infinity()) break;
+    if (k >= best_size + 2) break;  // two sizes past the best without a gain
+  }
+  // The simplest of the kept sets within kTie of the lowest criterion.
+  Scored pick = tops[static_cast<size_t>(best_size)].items().front();
+  for (int k = 0; k <= reached; ++k)
+    for (const Scored& sc : tops[static_cast<size_t>(k)].items()) {
+      const double crit = Criterion(sc.rss, pr, m, k + extra, penalty);
+      if (crit <= lowest + kTie && Simpler(sc, pick, cand)) pick = sc;
+    }
+  br.chosen = pick.set;
+  br.criterion = Criterion(pick.rss, pr, m, static_cast<int>(pick.set.size()) + extra, penalty);
+  return br;
+}
+
+// ---------------------------------------------------------------------------
+// The steps reported
+
+// The cross products of a few terms' columns and y about zero, in
+// quadruple precision, in chunks of points summed in order.
+struct TermProducts {
+  int n = 0;
+  std::vector<Quad> g;  // n x n
+  std::vector<Quad> b;
+  Quad total = 0;
+};
+
+TermProducts ProductsOf(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
+                        int threads) {
+  TermProducts tp;
+  tp.n = static_cast<int>(terms.size());
+  const size_t n = terms.size();
+  const size_t w = n + 1;
+  const long long m = t.points;
+  const long long chunks = (m + kChunk - 1) / kChunk;
+  std::vector<std::vector<Quad>> parts(static_cast<size_t>(chunks));
+  const std::vector<Quad>& y = t.col[static_cast<size_t>(ycol)];
+  ParallelFor(chunks, threads, [&](long long ch) {
+    std::vector<Quad>& sum = parts[static_cast<size_t>(ch)];
+    sum.assign(w * w, 0);
+    std::vector<Quad> v(w);
+    const long long end = std::min(m, (ch + 1) * kChunk);
+    for (long long i = ch * kChunk; i < end; ++i) {
+      const size_t ui = static_cast<size_t>(i);
+      for (size_t k = 0; k < n; ++k)
+        v[k] = terms[k].function == 1
+                   ? Quad(1)
+                   : TermValue(terms[k], t.col[static_cast<size_t>(terms[k].column)][ui]);
+      v[n] = y[ui];
+      for (size_t r = 0; r < w; ++r)
+        for (size_t c = 0; c <= r; ++c) sum[r * w + c] += v[r] * v[c];
+    }
+  });
+  std::vector<Quad> sum(w * w, 0);
+  for (const auto& part : parts)
+    for (size_t k = 0; k < sum.size(); ++k) sum[k] += part[k];
+  tp.g.assign(n * n, 0);
+  tp.b.assign(n, 0);
+  for (size_t r = 0; r < n; ++r) {
+    for (size_t c = 0; c <= r; ++c) tp.g[r * n + c] = tp.g[c * n + r] = sum[r * w + c];
+    tp.b[r] = sum[n * w + r];
+  }
+  tp.total = sum[n * w + n];
+  return tp;
+}
+
+// The least-squares fit of the terms `idx` from their cross products
+// (Cholesky in quadruple precision): the residual and the coefficients;
+// false when the system is not positive definite.
+bool SolveFromProducts(const TermProducts& tp, const std::vector<size_t>& idx, Quad* rss,
+                       std::vector<Quad>* coef) {
+  const size_t k = idx.size();
+  const size_t n = static_cast<size_t>(tp.n);
+  std::vector<Quad> l(k * k, 0);
+  for (size_t i = 0; i < k; ++i) {
+    for (size_t j = 0; j <= i; ++j) {
+      Quad sum = tp.g[idx[i] * n + idx[j]];
+      for (size_t q = 0; q < j; ++q) sum -= l[i * k + q] * l[j * k + q];
+      if (i == j) {
+        if (!(sum > 0)) return false;
+        l[i * k + i] = sqrtq(sum);
+      } else {
+        l[i * k + j] = sum / l[j * k + j];
+      }
+    }
+  }
+  std::vector<Quad> z(k);
+  Quad explained = 0;
+  for (size_t i = 0; i < k; ++i) {
+    Quad sum = tp.b[idx[i]];
+    for (size_t q = 0; q < i; ++q) sum -= l[i * k + q] * z[q];
+    z[i] = sum / l[i * k + i];
+    explained += z[i] * z[i];
+  }
+  coef->assign(k, 0);
+  for (size_t i = k; i-- > 0;) {
+    Quad sum = z[i];
+    for (size_t q = i + 1; q < k; ++q) sum -= l[q * k + i] * (*coef)[q];
+    (*coef)[i] = sum / l[i * k + i];
+  }
+  *rss = tp.total - explained;
+  if (*rss < 0) *rss = 0;
+  return true;
+}
+
+// The chosen terms in the order of a forward pass (each row adds the term
+// that lowers the residual most), with the figures of each row's fit; the
+// last row's are the final fit's.
+std::vector<SelectStep> Steps(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
+                              const ExtFit& fit, int threads) {
+  const TermProducts tp = ProductsOf(t, ycol, terms, threads);
+  const size_t n = terms.size();
+  const Quad mq = static_cast<Quad>(t.points);
+  std::vector<SelectStep> steps;
+  std::vector<size_t> prefix;
+  std::vector<char> taken(n, 0);
+  for (size_t row = 0; row < n; ++row) {
+    size_t pick = n;
+    Quad best_rss = 0;
+    std::vector<Quad> best_coef;
+    for (size_t k = 0; k < n; ++k) {
+      if (taken[k]) continue;
+      std::vector<size_t> trial = prefix;
+      trial.push_back(k);
+      Quad rss;
+      std::vector<Quad> coef;
+      if (!SolveFromProducts(tp, trial, &rss, &coef)) continue;
+      if (pick == n || rss < best_rss) {
+        pick = k;
+        best_rss = rss;
+        best_coef = coef;
+      }
+    }
+    if (pick == n) {  // what is left depends on the rows so far: in order
+      for (size_t k = 0; k < n && pick == n; ++k)
+        if (!taken[k]) pick = k;
+      best_rss = tp.total;
+      best_coef.assign(prefix.size() + 1, 0);
+    }
+    taken[pick] = 1;
+    prefix.push_back(pick);
+    SelectStep st;
+    st.term = terms[pick];
+    st.name = TermName(terms[pick]);
+    if (row + 1 == n) {
+      st.residual = fit.residual;
+      st.compactness = fit.compactness;
+      st.F = fit.F;
+    } else {
+      Quad c = 0;
+      for (size_t q = 0; q < prefix.size(); ++q)
+        c += best_coef[q] * best_coef[q] * tp.g[prefix[q] * n + prefix[q]];
+      const Quad np = static_cast<Quad>(prefix.size());
+      st.residual = static_cast<double>(best_rss);
+      st.compactness = tp.total == 0 ? 0.0 : static_cast<double>(c / tp.total);
+      st.F = best_rss <= static_cast<Quad>(1.0E-30) * tp.total
+                 ? 0.0
+                 : static_cast<double>((mq - np) * ((tp.total - best_rss) / best_rss) / np);
+    }
+    steps.push_back(st);
+  }
+  return steps;
+}
+
+}  // namespace
+
+SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols,
+                        const BestOptions& options) {
+  SelectResult res;
+  res.status = ExtStatus::kBadInput;
+  if (!t.Holds(ycol) || xcols.empty()) return res;
+  for (size_t i = 0; i < xcols.size(); ++i) {
+    if (!t.Holds(xcols[i]) || xcols[i] == ycol) return res;
+    for (size_t j = 0; j < i; ++j)
+      if (xcols[j] == xcols[i]) return res;
+  }
+  const long long m = t.points;
+  if (m < 3) {
+    res.status = ExtStatus::kTooFewPoints;
+    return res;
+  }
+  if (!ColumnRangeQ(t, ycol).finite) {
+    res.status = ExtStatus::kNotFinite;
+    return res;
+  }
+  // The candidates, column by column.
+  std::vector<FormulaTerm> cand;
+  std::vector<int> group;
+  for (int c : xcols) {
+    const RangeQ r = ColumnRangeQ(t, c);
+    if (!r.finite) {
+      res.status = ExtStatus::kNotFinite;
+      return res;
+    }
+    if (!(r.min < r.max)) continue;
+    const bool trig = std::find(options.trig_columns.begin(), options.trig_columns.end(), c) !=
+                      options.trig_columns.end();
+    for (int n = 2; n <= (trig ? 60 : 40); ++n) {
+      if (!SuitQ(r.min, r.max, n)) continue;
+      cand.push_back({c, n, 0});
+      group.push_back(c);
+    }
+  }
+  if (cand.empty()) {
+    res.status = ExtStatus::kNoCandidates;
+    return res;
+  }
+  const int max_terms =
+      static_cast<int>(std::min<long long>(std::max(options.max_terms, 1), m - 1));
+  const int threads = ThreadCount(options.threads);
+  const Sums sums = CrossProducts(t, ycol, cand, threads);
+
+  const int p = static_cast<int>(cand.size());
+  Branch with = SearchBranch(sums.centred, cand, group, true, m, std::min(max_terms - 1, p),
+                             threads, options.progress, max_terms);
+  // A formula through the origin is the exception: models without the
+  // constant are searched only when leaving the constant out of the model
+  // chosen with it lowers the criterion (the constant is not worth its
+  // penalty). A formula through the origin of n terms also fits as those
+  // terms and a constant of no weight, which the search above then found at
+  // n + 1 terms or fewer, so no more terms than that are tried.
+  Branch br = with;
+  if (!with.chosen.empty()) {
+    const int n = static_cast<int>(with.chosen.size());
+    bool ok;
+    const Projection drop = ProjectionOf(sums.plain, with.chosen, &ok);
+    const double crit_drop =
+        ok ? Criterion(drop.rss(), sums.plain, m, n, Penalties(m, n, p))
+           : std::numeric_limits<double>::infinity();
+    if (crit_drop < with.criterion) {
+      br.constant = false;
+      br.chosen = with.chosen;
+      br.criterion = crit_drop;
+      const Branch without = SearchBranch(sums.plain, cand, group, false, m,
+                                          std::min({max_terms, p, n + 1}), threads,
+                                          options.progress, max_terms);
+      if (without.criterion < crit_drop && !without.chosen.empty()) br = without;
+    }
+  }
+  std::vector<FormulaTerm> terms;
+  if (br.constant) terms.push_back({0, 1, 0});
+  for (int j : br.chosen) terms.push_back(cand[static_cast<size_t>(j)]);
+  if (terms.empty()) terms.push_back({0, 1, 0});
+  std::sort(terms.begin(), terms.end(), [](const FormulaTerm& a, const FormulaTerm& b) {
+    const int ca = a.function == 1 ? 0 : a.column;
+    const int cb = b.function == 1 ? 0 : b.column;
+    return ca != cb ? ca < cb : a.function < b.function;
+  });
+
+  res.fit = FitTermsQ(t, ycol, terms, threads);
+  res.status = res.fit.status;
+  if (res.status != ExtStatus::kFit) return res;
+  res.terms = terms;
+
+  res.steps = Steps(t, ycol, terms, res.fit, threads);
+  return res;
+}
+
+}  // namespace velto::engine
