@@ -25,9 +25,8 @@ void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// One command, its standard output to out and standard error to err.
-// Succeeds when it exits with 0 and writes nothing to standard error (nor,
-// for a compiler, to standard output).
+}  // namespace
+
 bool Step(const std::string& command, const std::string& dir, const std::string& out,
           bool quiet_stdout, std::string* log) {
   const std::string err = dir + "/step.err";
@@ -40,6 +39,8 @@ bool Step(const std::string& command, const std::string& dir, const std::string&
   *log += "$ " + command + "\n(status " + std::to_string(status) + ")\n" + output + errors;
   return false;
 }
+
+namespace {
 
 struct Called {
   std::string function;

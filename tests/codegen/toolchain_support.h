@@ -38,6 +38,13 @@ std::string Toolchain(codegen::Language lang);
 Outcome RunToolchain(codegen::Language lang, const std::vector<Fit>& fits,
                      const std::string& dir);
 
+// Runs command in dir, its standard output to the file out; true when it
+// exits with 0 having written nothing to standard error (nor, when
+// quiet_stdout, to standard output). Otherwise *log gets the command and
+// what it wrote.
+bool Step(const std::string& command, const std::string& dir, const std::string& out,
+          bool quiet_stdout, std::string* log);
+
 }  // namespace velto::codegen_test
 
 #endif  // VELTO_TESTS_CODEGEN_TOOLCHAIN_SUPPORT_H_

@@ -9,11 +9,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
 #include <string>
 
 #include "codegen/fit_table.h"
 #include "codegen/source.h"
 #include "codegen/toolchain_support.h"
+#include "support/read_file.h"
 #include "support/temp_dir.h"
 
 namespace velto::codegen_test {
@@ -100,6 +104,102 @@ INSTANTIATE_TEST_SUITE_P(AllLanguages, Toolchains, ::testing::ValuesIn(codegen::
                          [](const ::testing::TestParamInfo<Language>& info) {
                            return std::string(codegen::LanguageName(info.param));
                          });
+
+// Outside the data range a term can be undefined; each language's source
+// gives there what its header comment says: the fit's own value (NaN or an
+// infinity), except that Python on numbers raises the math module's errors.
+TEST(UndefinedValues, AsEachLanguageDocumentsThem) {
+  struct Term {
+    std::string name;
+    int function;
+    std::string x;
+    const char* python;  // what Python raises for the number x
+  };
+  const std::vector<Term> terms = {
+      {"ulogneg", 20, "-1.0", "ValueError"},     {"ulogzero", 20, "0.0", "ValueError"},
+      {"urootneg", 24, "-1.0", "ValueError"},    {"urecip", 11, "0.0", "ZeroDivisionError"},
+      {"uexpinv", 35, "0.0", "ZeroDivisionError"}, {"uxlogx", 21, "0.0", "ValueError"},
+  };
+  std::vector<engine::Formula> formulas;
+  for (const Term& t : terms) {
+    engine::Formula f;
+    f.y_column = 2;
+    f.names = {"", "x", t.name};
+    f.terms = {{1, t.function, 0}};
+    f.coef = {1.0};
+    formulas.push_back(f);
+  }
+
+  struct Script {
+    Language lang;
+    std::string extension;
+    std::string command;
+    std::function<std::string(const Term&)> call;  // one evaluation in the driver
+    std::string head, tail;                        // of the driver
+  };
+  const std::vector<Script> scripts = {
+      {Language::kC, ".c", "gcc -std=c99 -Wall -Wextra -Werror -o run *.c -lm && ./run",
+       [](const Term& t) {
+         return "    { double " + t.name + "(double); printf(\"%.17g\\n\", " + t.name + "(" +
+                t.x + ")); }\n";
+       },
+       "#include <stdio.h>\nint main(void) {\n", "    return 0;\n}\n"},
+      {Language::kJs, ".mjs", "node driver.mjs",
+       [](const Term& t) {
+         return "import { " + t.name + " } from \"./" + t.name + ".mjs\";\nconsole.log(String(" +
+                t.name + "(" + t.x + ")));\n";
+       },
+       "", ""},
+      {Language::kR, ".R", "Rscript --vanilla driver.R",
+       [](const Term& t) {
+         return "source(\"" + t.name + ".R\")\ncat(sprintf(\"%.17g\", suppressWarnings(" +
+                t.name + "(" + t.x + "))), sep = \"\\n\")\n";
+       },
+       "", ""},
+      {Language::kOctave, ".m", "octave-cli -q --norc --no-history --no-window-system driver.m",
+       [](const Term& t) {
+         return "v = " + t.name + " (" + t.x + "); assert (isreal (v)); printf (\"%.17g\\n\", v);\n";
+       },
+       "", ""},
+      {Language::kPython, ".py", Toolchain(Language::kPython) + " driver.py",
+       [](const Term& t) {
+         return "import " + t.name + "\ntry:\n    print(" + t.name + "." + t.name + "(" + t.x +
+                "))\nexcept Exception as e:\n    print(type(e).__name__)\n"
+                "with numpy.errstate(all=\"ignore\"):\n    print(float(" + t.name + "." +
+                t.name + "(numpy.array([" + t.x + "]))[0]))\n";
+       },
+       "import numpy\n", ""},
+  };
+  for (const Script& s : scripts) {
+    SCOPED_TRACE(codegen::LanguageName(s.lang));
+    if (Toolchain(s.lang).empty()) continue;
+    TempDir dir;
+    std::string driver = s.head;
+    for (size_t k = 0; k < terms.size(); ++k) {
+      dir.Write(terms[k].name + s.extension, codegen::WriteSource(formulas[k], s.lang));
+      driver += s.call(terms[k]);
+    }
+    dir.Write("driver" + s.extension, driver + s.tail);
+    std::string log;
+    ASSERT_TRUE(Step(s.command, dir.path().string(), dir.path().string() + "/out.txt", false,
+                     &log))
+        << log << driver;
+    std::istringstream out(ReadWholeFile(dir.path() / "out.txt"));
+    for (size_t k = 0; k < terms.size(); ++k) {
+      SCOPED_TRACE(terms[k].name);
+      const double want =
+          engine::EvaluateFormula(formulas[k], {0.0, std::strtod(terms[k].x.c_str(), nullptr)});
+      std::string line;
+      ASSERT_TRUE(std::getline(out, line));
+      if (s.lang == Language::kPython) {
+        EXPECT_EQ(line, terms[k].python);
+        ASSERT_TRUE(std::getline(out, line));  // with numpy, the fit's value
+      }
+      const double got = std::strtod(line.c_str(), nullptr);
+      EXPECT_TRUE((std::isnan(got) && std::isnan(want)) || got == want) << line << ", want " << want;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace velto::codegen_test
