@@ -29,7 +29,7 @@
 #include "driver/shared_state.h"
 #include "fit/seltrm.h"
 #include "fit/termfit.h"
-#include "model/catalogue.h"
+#include "engine/catalogue.h"
 #include "platform/env.h"
 
 extern char** environ;

@@ -4,7 +4,7 @@
 
 #include "codegen/cat.h"
 
-#include "model/catalogue.h"
+#include "engine/catalogue.h"
 
 namespace velto::codegen {
 

@@ -1,7 +1,7 @@
 // A term's function as an expression tree, and the writer that prints one in
 // a language.
 //
-// Every catalogue name is a FORTRAN expression in X (model/catalogue.h), and
+// Every catalogue name is a FORTRAN expression in X (engine/catalogue.h), and
 // the written code uses that expression, translated: the same operations in
 // the same order, so that a value outside the data range is undefined exactly
 // where the fit's own evaluation finds it undefined. TermExpression parses the

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/quad.h"
-#include "model/catalogue.h"
+#include "engine/catalogue.h"
 
 namespace velto::engine {
 
@@ -46,6 +46,21 @@ double EvaluateFormula(const Formula& f, const std::vector<double>& x) {
     sum += c * (t.function == 0 ? PowQ(v, t.power) : FofxQ(v, t.function));
   }
   return static_cast<double>(sum);
+}
+
+std::string TermName(const FormulaTerm& t) {
+  int n = t.function;
+  if (n == 0) {
+    const int k = t.power;
+    if (k >= 0 && k <= 9) n = k + 1;
+    else if (k >= -9 && k < 0) n = 10 - k;
+    else if (k > 0) return "X**" + std::to_string(k);
+    else return "X**(" + std::to_string(k) + ")";
+  }
+  if (n < 1 || n > 60) return "?";
+  std::string name(FUNNAM(n));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
 }
 
 }  // namespace velto::engine

@@ -43,6 +43,13 @@ struct Formula {
 // which then carries into the sum.
 double EvaluateFormula(const Formula& f, const std::vector<double>& x);
 
+// The name of a term as the menu writes it, without the trailing blanks:
+// "1." for the constant, "X**(-1)", "ALOG(X)", "SIN(3.*X)"; a power beyond
+// the catalogue (function 0) as "X**12" or "X**(-12)" (X**k with |k| <= 9
+// by function 0 takes the catalogue's name of that power, "X" for k = 1,
+// "1." for k = 0). Every name is a FORTRAN 77 expression in X.
+std::string TermName(const FormulaTerm& t);
+
 }  // namespace velto::engine
 
 #endif  // VELTO_ENGINE_FORMULA_H_

@@ -1,5 +1,11 @@
 #include "engine/quad.h"
 
+#include <cfloat>
+#include <limits>
+
+#include "engine/formula.h"
+#include "engine/catalogue.h"
+
 // libquadmath's functions, declared here: its header is GCC's own and not
 // on every compiler's path, while the library links with both.
 extern "C" {
@@ -9,6 +15,7 @@ velto::engine::Quad sqrtq(velto::engine::Quad);
 velto::engine::Quad cbrtq(velto::engine::Quad);
 velto::engine::Quad sinq(velto::engine::Quad);
 velto::engine::Quad cosq(velto::engine::Quad);
+velto::engine::Quad fmaq(velto::engine::Quad, velto::engine::Quad, velto::engine::Quad);
 velto::engine::Quad nanq(const char*);
 }
 
@@ -55,9 +62,56 @@ Quad FofxQ(Quad x, int n) {
     case 40: return expq(-x) / x;
     default: break;
   }
-  if (n >= 41 && n <= 50) return sinq(static_cast<Quad>(n - 40) * x);
-  if (n >= 51 && n <= 60) return cosq(static_cast<Quad>(n - 50) * x);
+  if (n >= 41 && n <= 60) {
+    // k*x rounds; its rounding error e (exact through the fused
+    // multiply-add) enters to first order: sin(a + e) = sin a + e cos a.
+    const Quad k = static_cast<Quad>(n <= 50 ? n - 40 : n - 50);
+    const Quad a = k * x;
+    const Quad e = fmaq(k, x, -a);
+    if (n <= 50) return sinq(a) + e * cosq(a);
+    return cosq(a) - e * sinq(a);
+  }
   return nanq("");
+}
+
+namespace {
+
+// The single value nearest to x; beyond the single range an infinity of
+// x's sign (the conversion itself is left undefined there).
+float NearestSingle(Quad x) {
+  if (x > static_cast<Quad>(FLT_MAX)) return std::numeric_limits<float>::infinity();
+  if (x < -static_cast<Quad>(FLT_MAX)) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(x);
+}
+
+// The rule on the side of zero that function n needs of the range itself.
+bool ZeroSide(Quad xmin, Quad xmax, int n) {
+  if (n >= 11 && n <= 19) return xmin * xmax > 0;
+  if (n == 20 || n == 21 || (n >= 27 && n <= 31)) return xmin > 0;
+  if (n >= 22 && n <= 26) return xmin >= 0;
+  if ((n >= 34 && n <= 37) || n == 40) return xmin > 0;
+  return true;
+}
+
+}  // namespace
+
+bool SuitQ(Quad xmin, Quad xmax, int n) {
+  if (n == 1) return true;
+  if (n < 1 || n > 60) return false;
+  if (xmin != xmin || xmax != xmax) return false;
+  return ZeroSide(xmin, xmax, n) &&
+         SUIT(NearestSingle(xmin), NearestSingle(xmax), n);
+}
+
+bool SuitTermQ(Quad xmin, Quad xmax, const FormulaTerm& term) {
+  if (term.function != 0) return SuitQ(xmin, xmax, term.function);
+  const int k = term.power;
+  if (k < -20 || k > 20) return false;
+  if (k == 0) return true;
+  if (k >= 1 && k <= 9) return SuitQ(xmin, xmax, k + 1);
+  if (k >= -9 && k <= -1) return SuitQ(xmin, xmax, 10 - k);
+  if (xmin != xmin || xmax != xmax) return false;
+  return k > 0 || xmin * xmax > 0;
 }
 
 }  // namespace velto::engine

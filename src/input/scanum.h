@@ -8,6 +8,7 @@
 // above 38, len or nmax outside 1..255). npos: characters consumed. Only
 // character 32 is a blank (a tab cannot separate values); a value beyond
 // the single range gives an infinity of its sign, never NaN.
+// The scan itself is ScanFields (input/scan_fields.h).
 // REQUIRES: line holds len characters, values holds nmax elements.
 #ifndef VELTO_INPUT_SCANUM_H_
 #define VELTO_INPUT_SCANUM_H_

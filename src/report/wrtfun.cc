@@ -9,7 +9,7 @@
 #include "console/screen.h"
 #include "driver/shared_state.h"
 #include "input/scanum.h"
-#include "model/catalogue.h"
+#include "engine/catalogue.h"
 
 namespace velto {
 

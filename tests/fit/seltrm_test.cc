@@ -14,14 +14,15 @@
 #include "console/format.h"
 #include "console/printer.h"
 #include "driver/shared_state.h"
-#include "fit/basis.h"
 #include "fit/fit_support.h"
 #include "fit/termfit.h"
-#include "model/catalogue.h"
+#include "engine/catalogue.h"
 #include "support/memory_env.h"
 
 namespace velto {
 namespace {
+
+using SuitTable = Mat<bool, kMaxCols, kFunctions>;
 
 using Points = std::vector<std::vector<float>>;
 
@@ -481,8 +482,6 @@ TEST(Seltrm, PrintedTablesAsCheckedIn) {
   }
 }
 
-// ---- The basis table against evaluating the functions afresh ----
-
 // The sums of one scoring step as they are stated: every suitable function
 // evaluated at every point, each sum rounded after each addition.
 void FreshSums(const SuitTable& suitab, int j, Vec<float, kFunctions>* sf,
@@ -498,27 +497,6 @@ void FreshSums(const SuitTable& suitab, int j, Vec<float, kFunctions>* sf,
       const double v = FOFX(G.DATTAB(c, i), f);
       (*sf)(f) = static_cast<float>((*sf)(f) + static_cast<double>(G.RESID(i)) * v);
       (*sff)(f) = static_cast<float>((*sff)(f) + v * v);
-    }
-  }
-}
-
-TEST(Seltrm, BasisTableGivesTheSumsOfFreshValuesBitForBit) {
-  ScriptedRun run("");
-  SetAuto(PlainData("worst8.dat"), {2, 3, 4, 5, 6, 7, 8, 9});
-  SuitTable suitab;
-  for (int c = 1; c <= kMaxCols; ++c)
-    for (int f = 1; f <= kFunctions; ++f) suitab(c, f) = SUIT(G.COLMIN(c), G.COLMAX(c), f);
-  FillBasis(suitab);
-  std::mt19937 gen(3);
-  std::normal_distribution<float> noise(0.0f, 5.0f);
-  for (int round = 0; round < 3; ++round) {
-    for (int i = 1; i <= G.NPTS; ++i) G.RESID(i) = noise(gen);
-    for (int j = 1; j <= G.NIND; ++j) {
-      Vec<float, kFunctions> sf, sff, fsf, fsff;
-      ScoreSums(j, &sf, &sff);
-      FreshSums(suitab, j, &fsf, &fsff);
-      EXPECT_EQ(0, std::memcmp(sf.data(), fsf.data(), sizeof(float) * kFunctions)) << j;
-      EXPECT_EQ(0, std::memcmp(sff.data(), fsff.data(), sizeof(float) * kFunctions)) << j;
     }
   }
 }

@@ -9,7 +9,7 @@
 #include "console/printer.h"
 #include "driver/shared_state.h"
 #include "fit/fit_support.h"
-#include "model/catalogue.h"
+#include "engine/catalogue.h"
 #include "support/memory_env.h"
 
 namespace velto {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "model/catalogue.h"
+#include "engine/catalogue.h"
 #include "support/temp_dir.h"
 
 namespace velto {

@@ -16,7 +16,7 @@
 #include "driver/shared_state.h"
 #include "fit/termfit.h"
 #include "input/scanum.h"
-#include "model/catalogue.h"
+#include "engine/catalogue.h"
 #include "report/agree.h"
 #include "report/evalf.h"
 #include "report/report_fixture.h"

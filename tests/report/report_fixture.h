@@ -11,7 +11,7 @@
 
 #include "console/printer.h"
 #include "driver/shared_state.h"
-#include "model/catalogue.h"
+#include "engine/catalogue.h"
 #include "support/memory_env.h"
 
 namespace velto {

@@ -1,6 +1,6 @@
 // The equation solver: degenerate orders, complete pivoting, the tolerance
 // on pivots and multipliers, and the order of the unknowns.
-#include "fit/simeq.h"
+#include "engine/simeq.h"
 
 #include <gtest/gtest.h>
 

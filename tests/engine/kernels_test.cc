@@ -1,5 +1,5 @@
 // The vector kernels: strides, n = 0, the tie rule of VIMAX, rounding.
-#include "fit/kernels.h"
+#include "engine/kernels.h"
 
 #include <gtest/gtest.h>
 

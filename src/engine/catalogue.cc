@@ -1,14 +1,13 @@
-#include "model/catalogue.h"
+#include "engine/catalogue.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
-#include "console/face.h"
-#include "console/screen.h"
-#include "driver/shared_state.h"
-#include "platform/env.h"
+#include "engine/precision.h"
 
-namespace velto {
+namespace velto::engine {
 
 namespace {
 
@@ -46,8 +45,8 @@ static_assert(AllNamesTwelve(), "every name is 12 characters, left-aligned");
 // values widened. Read through volatile so that no compiler can see a
 // constant exponent and swap the library power for multiplications or a
 // square root: every build must give the same bits.
-constexpr double kThird = static_cast<double>(1.0f / 3.0f);       // 0.333333343
-constexpr double kTwoThirds = static_cast<double>(2.0f / 3.0f);   // 0.666666687
+constexpr double kThird = Widen(1.0f / 3.0f);       // 0.333333343
+constexpr double kTwoThirds = Widen(2.0f / 3.0f);   // 0.666666687
 const volatile double kExponent[kFunctions + 1] = {
     0.0,                                                       // unused
     0.0,   0.0,  0.0,   3.0,   4.0,  5.0,  6.0,  7.0,  8.0,  9.0,  // 1-10
@@ -57,13 +56,20 @@ const volatile double kExponent[kFunctions + 1] = {
 };
 static_assert(sizeof kExponent / sizeof kExponent[0] == 61);
 
-// The consistency stop: a number outside 1..60 reached the catalogue, which
-// no user input can cause.
-[[noreturn]] void NoSuchFunction(std::string_view text) {
-  FACE().Flush(SCREEN());
-  ENV().WriteOut(text);
-  ENV().WriteOut("\r\n");
+// The default stop: the text and CR LF on standard output, status 0.
+[[noreturn]] void WriteAndExit(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputs("\r\n", stdout);
   std::exit(0);
+}
+
+std::atomic<ConsistencyStop> stop_handler{&WriteAndExit};
+
+// The consistency stop: a number outside 1..60 reached the catalogue, which
+// no user input can cause. A handler that returns is not obeyed.
+[[noreturn]] void NoSuchFunction(std::string_view text) {
+  stop_handler.load()(text);
+  WriteAndExit(text);
 }
 
 // Every magnitude of the range below the limit: M < lim.
@@ -79,7 +85,7 @@ bool Above(float xmin, float xmax, float lim) {
 // The range on one side of zero. The double product of two floats is exact,
 // so its sign is that of XMIN*XMAX without underflow.
 bool OneSide(float xmin, float xmax) {
-  return static_cast<double>(xmin) * static_cast<double>(xmax) > 0.0;
+  return Widen(xmin) * Widen(xmax) > 0.0;
 }
 
 bool NegPower(float xmin, float xmax, float small, float large) {
@@ -93,17 +99,19 @@ bool ExpRange(float xmin, float xmax) {
 }
 
 bool TrigRange(float xmin, float xmax) {
-  const float w = static_cast<float>(static_cast<double>(xmax) -
-                                     static_cast<double>(xmin));
-  const float c = static_cast<float>(
-      (static_cast<double>(xmin) + static_cast<double>(xmax)) / 2.0);
+  const float w = Round(Widen(xmax) - Widen(xmin));
+  const float c = Round((Widen(xmin) + Widen(xmax)) / 2.0);
   return w >= 1.5f && w <= 6.3f && c >= 0.0f && c <= 3.2f;
 }
 
 }  // namespace
 
+ConsistencyStop SetConsistencyStop(ConsistencyStop handler) {
+  return stop_handler.exchange(handler != nullptr ? handler : &WriteAndExit);
+}
+
 float FOFX(float x, int n) {
-  const double d = x;
+  const double d = Widen(x);
   double v;
   switch (n) {
     case 1:
@@ -164,7 +172,7 @@ float FOFX(float x, int n) {
     default:
       NoSuchFunction("FOFX: NO SUCH FUNCTION!");
   }
-  return static_cast<float>(v);
+  return Round(v);
 }
 
 bool SUIT(float xmin, float xmax, int n) {
@@ -212,4 +220,4 @@ std::string_view FUNNAM(int n) {
   return std::string_view(kNames[n - 1], 12);
 }
 
-}  // namespace velto
+}  // namespace velto::engine

@@ -1,0 +1,31 @@
+// The arithmetic in which velto-fit's extended precision runs the
+// interactive program's forward rules (--select=velto): every value a
+// double, every sum and product in double, the catalogue's functions by
+// the expressions of FofxQ (engine/quad.h) in double. The terms it chooses
+// are then fitted in quadruple precision.
+#ifndef VELTO_BATCH_DOUBLE_POLICY_H_
+#define VELTO_BATCH_DOUBLE_POLICY_H_
+
+#include <cmath>
+
+#include "engine/arithmetic.h"
+
+namespace velto::batch {
+
+// Function n (1..60) of the catalogue at x in double; NaN outside 1..60.
+double FofxD(double x, int n);
+
+struct DoubleArithmetic {
+  using Stored = double;
+  using Wide = double;
+  static double Widen(double x) { return x; }
+  static double Round(double x) { return x; }
+  static double AddProduct(double s, double a, double b) { return s + a * b; }
+  static double Basis(double x, int n) { return FofxD(x, n); }
+  static bool Finite(double x) { return std::isfinite(x); }
+};
+static_assert(engine::Arithmetic<DoubleArithmetic>);
+
+}  // namespace velto::batch
+
+#endif  // VELTO_BATCH_DOUBLE_POLICY_H_

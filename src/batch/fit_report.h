@@ -1,0 +1,64 @@
+// What a run of velto-fit found, as the text and the JSON report write it:
+// the model asked for, the steps of an automatic selection, the terms with
+// their coefficients and statistics, and the figures of the fit.
+// Definitions of the statistics: engine/ext_fit.h; in single precision
+// fit_run.h says how they are formed from the single fit.
+#ifndef VELTO_BATCH_FIT_REPORT_H_
+#define VELTO_BATCH_FIT_REPORT_H_
+
+#include <string>
+#include <vector>
+
+#include "batch/data_reader.h"
+#include "batch/options.h"
+#include "engine/formula.h"
+
+namespace velto::batch {
+
+// A row of the term table of an automatic selection.
+struct StepRow {
+  engine::FormulaTerm term;   // column 0 for the constant
+  double residual = 0.0;
+  double compactness = 0.0;
+  double F = 0.0;
+};
+
+// A fitted term.
+struct TermRow {
+  engine::FormulaTerm term;
+  double coefficient = 0.0;
+  double std_error = 0.0;
+  double t = 0.0;
+  double p = 0.0;
+  double ci95_low = 0.0;
+  double ci95_high = 0.0;
+};
+
+struct FitFiguresRow {
+  double residual = 0.0;      // S, sum of squared residuals
+  double compactness = 0.0;   // C
+  double F = 0.0;
+  double r2 = 0.0;
+  double r2_adjusted = 0.0;
+  double residual_sd = 0.0;
+  long long dof = 0;
+  double aic = 0.0;
+  double bic = 0.0;
+};
+
+struct FitReport {
+  Precision precision = Precision::kExtended;
+  bool automatic = false;
+  Selection select = Selection::kBest;
+  int y_column = 1;
+  std::vector<int> x_columns;      // ascending
+  double total = 0.0;              // T, sum of squared y: the residual before step 1
+  std::vector<StepRow> steps;      // automatic only, every step made
+  std::vector<TermRow> terms;      // in the formula's order
+  FitFiguresRow fit;
+  engine::Formula formula;         // the terms and coefficients for evaluation
+};
+
+}  // namespace velto::batch
+
+#endif  // VELTO_BATCH_FIT_REPORT_H_

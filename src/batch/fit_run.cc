@@ -1,0 +1,327 @@
+#include "batch/fit_run.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "batch/double_policy.h"
+#include "batch/fit_statistics.h"
+#include "engine/arithmetic.h"
+#include "engine/catalogue.h"
+#include "engine/ext_fit.h"
+#include "engine/fit.h"
+#include "engine/quad.h"
+#include "engine/selection.h"
+
+namespace velto::batch {
+
+namespace {
+
+using engine::FormulaTerm;
+using engine::Index;
+using engine::Quad;
+using engine::Single;
+
+// Kept basis values of the double-precision selection: with the data and the
+// design matrix the run stays within 2 GB for a million points.
+constexpr std::size_t kDoubleBasisBytes = std::size_t{1} << 30;
+
+std::string TooFew(long long m, size_t n) {
+  return "too few points: " + std::to_string(m) + " for " + std::to_string(n) +
+         (n == 1 ? " term" : " terms") + " (a fit needs at least one point more than terms)";
+}
+
+std::string StatusText(engine::Status s) {
+  switch (s) {
+    case engine::Status::kOk: return "fitted";
+    case engine::Status::kNoTerms: return "no terms to fit";
+    case engine::Status::kSingular:
+      return "the equations are singular: the terms are linearly dependent at the data, "
+             "as far as single precision can tell";
+    case engine::Status::kNoFirstTerm:
+      return "no candidate explains any of the dependent column: nothing suitable for the "
+             "selection";
+    case engine::Status::kNotFinite:
+      return "the normal equations passed the single-precision range (a sum or a "
+             "coefficient is not finite)";
+  }
+  return "no fit";
+}
+
+std::string ExtStatusText(engine::ExtStatus s, long long m, size_t n) {
+  switch (s) {
+    case engine::ExtStatus::kFit: return "fitted";
+    case engine::ExtStatus::kTooFewPoints: return TooFew(m, n);
+    case engine::ExtStatus::kSingular:
+      return "the equations are singular: the terms are linearly dependent at the data";
+    case engine::ExtStatus::kNotFinite:
+      return "a value of the fit is not finite (a basis value, a dependent value or a "
+             "coefficient)";
+    case engine::ExtStatus::kBadInput: return "the fit was given terms it cannot take";
+    case engine::ExtStatus::kNoCandidates:
+      return "no independent column has a suitable function besides the constant: nothing "
+             "suitable for the selection";
+  }
+  return "no fit";
+}
+
+bool InList(const std::vector<int>& list, int c) {
+  return std::find(list.begin(), list.end(), c) != list.end();
+}
+
+// The candidates of a variable as the interactive program sets them: the
+// suitable functions, and where the sines suit, the trig answer.
+engine::Candidates WithTrig(engine::Candidates c, bool trig) {
+  return c[engine::kSine] ? engine::TrigChoice(c, trig) : c;
+}
+
+bool AnyBesidesConstant(const std::vector<engine::Candidates>& all) {
+  for (const engine::Candidates& c : all)
+    for (int f = 2; f <= engine::kFunctions; ++f)
+      if (c[static_cast<size_t>(f)]) return true;
+  return false;
+}
+
+void StartReport(const DataSet& data, const FitRequest& r, FitReport* out) {
+  *out = FitReport{};
+  out->precision = r.precision;
+  out->automatic = r.automatic;
+  out->select = r.select;
+  out->y_column = r.y_column;
+  out->x_columns = r.x_columns;
+  out->formula.y_column = r.y_column;
+  out->formula.names = data.names;
+  out->formula.single = r.precision == Precision::kSingle;
+  out->formula.points = data.points;
+}
+
+void FinishFormula(FitReport* out) {
+  out->formula.terms.clear();
+  out->formula.coef.clear();
+  for (const TermRow& t : out->terms) {
+    out->formula.terms.push_back(t.term);
+    out->formula.coef.push_back(t.coefficient);
+  }
+  out->formula.residual = out->fit.residual;
+}
+
+bool HasConstant(const std::vector<FormulaTerm>& terms) {
+  for (const FormulaTerm& t : terms)
+    if (t.column == 0 || t.function == 1) return true;
+  return false;
+}
+
+// ---- Single precision ----
+
+void SingleDesign(const DataSet& d, const std::vector<FormulaTerm>& terms, float* design) {
+  const Index m = d.points;
+  for (size_t k = 0; k < terms.size(); ++k) {
+    const FormulaTerm& t = terms[k];
+    float* out = design + static_cast<Index>(k) * m;
+    if (t.column == 0 || t.function == 1) {
+      engine::BasisColumn<Single>({}, 1, m, out, 1);
+    } else if (t.function == 0) {
+      const float* x = d.single[static_cast<size_t>(t.column)].data();
+      for (Index i = 0; i < m; ++i)
+        out[i] = engine::Round(std::pow(engine::Widen(x[i]), t.power));
+    } else {
+      engine::BasisColumn<Single>({d.single[static_cast<size_t>(t.column)].data(), 1},
+                                  t.function, m, out, 1);
+    }
+  }
+}
+
+// The given terms fitted as the interactive program's fit step does.
+bool FitSingle(const DataSet& d, const FitRequest& r, const std::vector<FormulaTerm>& terms,
+               FitReport* out, std::string* error) {
+  const Index m = d.points;
+  const size_t n = terms.size();
+  if (m <= static_cast<Index>(n)) {
+    *error = TooFew(m, n);
+    return false;
+  }
+  std::vector<float> design(static_cast<size_t>(m) * n);
+  SingleDesign(d, terms, design.data());
+  const engine::Matrix<float> dm{design.data(), m, 1};
+  const engine::Column<float> y{d.single[static_cast<size_t>(r.y_column)].data(), 1};
+  std::vector<float> a(n * n);
+  std::vector<float> b(n);
+  std::vector<int> order(n);
+  std::vector<float> coef(n, 0.0f);
+  const engine::Status st = engine::NormalFit<Single>(dm, y, static_cast<Index>(n), m, a.data(),
+                                                      b.data(), order.data(), coef.data());
+  if (st != engine::Status::kOk) {
+    *error = StatusText(st);
+    return false;
+  }
+  std::vector<float> resid(static_cast<size_t>(m));
+  const engine::Figures<float> fig =
+      engine::FitFigures<Single>(dm, y, coef.data(), static_cast<Index>(n), m, resid.data());
+  out->terms.clear();
+  for (size_t k = 0; k < n; ++k) {
+    TermRow row;
+    row.term = terms[k];
+    row.coefficient = coef[k];
+    out->terms.push_back(row);
+  }
+  out->fit.residual = fig.S;
+  out->fit.compactness = fig.C;
+  out->fit.F = fig.F;
+  if (!r.automatic) out->total = fig.T;
+  SingleFitStatistics(design.data(), y.data, static_cast<int>(n), m, fig.S, HasConstant(terms),
+                      r.threads, &out->terms, &out->fit);
+  return true;
+}
+
+std::vector<FormulaTerm> ToFormula(const std::vector<engine::Term>& terms) {
+  std::vector<FormulaTerm> out;
+  for (const engine::Term& t : terms) out.push_back({t.column, t.function, 0});
+  return out;
+}
+
+template <class T>
+StepRow ToStep(const engine::Step<T>& s) {
+  StepRow row;
+  row.term = {s.term.column, s.term.function, 0};
+  row.residual = static_cast<double>(s.residual);
+  row.compactness = static_cast<double>(s.compactness);
+  row.F = static_cast<double>(s.F);
+  return row;
+}
+
+// The forward rules in arithmetic P on columns of T.
+template <engine::Arithmetic P>
+bool SelectVelto(const std::vector<const typename P::Stored*>& x_values,
+                 const typename P::Stored* y, const std::vector<engine::Candidates>& candidates,
+                 const DataSet& d, const FitRequest& r, std::size_t basis_bytes,
+                 Progress* progress, FitReport* out, std::vector<FormulaTerm>* terms,
+                 std::string* error) {
+  using T = typename P::Stored;
+  const Index m = d.points;
+  if (!AnyBesidesConstant(candidates)) {
+    *error = ExtStatusText(engine::ExtStatus::kNoCandidates, m, 0);
+    return false;
+  }
+  if (m < 2) {
+    *error = TooFew(m, 1);
+    return false;
+  }
+  engine::Problem<T> problem;
+  problem.points = m;
+  problem.y = {y, 1};
+  for (size_t j = 0; j < r.x_columns.size(); ++j)
+    problem.x.push_back({r.x_columns[j], {x_values[j], 1}, candidates[j]});
+  engine::SelectOptions options;
+  options.limit = static_cast<int>(std::min<long long>(r.limit, m - 1));
+  options.threads = r.threads;
+  options.basis_bytes = basis_bytes;
+  const size_t limit = static_cast<size_t>(options.limit);
+  std::vector<T> design(static_cast<size_t>(m) * limit);
+  std::vector<T> coef(limit, T(0.0f));
+  std::vector<T> resid(static_cast<size_t>(m));
+  int step = 0;
+  const engine::Selection<T> sel = engine::Select<P>(
+      problem, options, {design.data(), m, 1}, coef.data(), resid.data(),
+      [&](const engine::Step<T>&) {
+        if (progress) progress->Step(++step, options.limit);
+      });
+  if (sel.status != engine::Status::kOk) {
+    *error = sel.status == engine::Status::kNoFirstTerm
+                 ? StatusText(sel.status)
+                 : "the first step's equations failed: " + StatusText(sel.status);
+    return false;
+  }
+  out->total = static_cast<double>(sel.total);
+  for (const engine::Step<T>& s : sel.steps) out->steps.push_back(ToStep(s));
+  *terms = ToFormula(sel.terms);
+  return true;
+}
+
+// ---- Extended precision ----
+
+bool FitExtended(const DataSet& d, const FitRequest& r, const std::vector<FormulaTerm>& terms,
+                 FitReport* out, std::string* error) {
+  const engine::ExtFit fit = engine::FitTermsQ(d.wide, r.y_column, terms, r.threads);
+  if (fit.status != engine::ExtStatus::kFit) {
+    *error = ExtStatusText(fit.status, d.points, terms.size());
+    return false;
+  }
+  out->terms.clear();
+  for (size_t k = 0; k < terms.size(); ++k) {
+    TermRow row;
+    row.term = terms[k];
+    row.coefficient = fit.coef[k];
+    row.std_error = fit.std_error[k];
+    row.t = fit.t[k];
+    row.p = fit.p[k];
+    row.ci95_low = fit.ci95_low[k];
+    row.ci95_high = fit.ci95_high[k];
+    out->terms.push_back(row);
+  }
+  out->fit.residual = fit.residual;
+  out->fit.compactness = fit.compactness;
+  out->fit.F = fit.F;
+  out->fit.r2 = fit.r2;
+  out->fit.r2_adjusted = fit.r2_adjusted;
+  out->fit.residual_sd = fit.residual_sd;
+  out->fit.dof = fit.dof;
+  out->fit.aic = fit.aic;
+  out->fit.bic = fit.bic;
+  if (!r.automatic) out->total = fit.total;
+  return true;
+}
+
+}  // namespace
+
+bool RunFit(const DataSet& data, const FitRequest& r, Progress* progress, FitReport* out,
+            std::string* error) {
+  StartReport(data, r, out);
+  const bool single = r.precision == Precision::kSingle;
+  std::vector<FormulaTerm> terms = r.terms;
+  if (r.automatic && r.select == Selection::kBest) {
+    *error = "--select=best is not available in this build: use --select=velto";
+    return false;
+  }
+  if (r.automatic) {
+    std::vector<engine::Candidates> candidates;
+    for (const int c : r.x_columns) {
+      const ColumnStats& s = data.stats[static_cast<size_t>(c)];
+      engine::Candidates cand;
+      if (single) {
+        cand = engine::SuitableFunctions(static_cast<float>(s.min), static_cast<float>(s.max));
+      } else {
+        for (int f = 1; f <= engine::kFunctions; ++f)
+          cand[static_cast<size_t>(f)] = engine::SuitQ(s.min, s.max, f);
+      }
+      candidates.push_back(WithTrig(cand, InList(r.trig_columns, c)));
+    }
+    bool ok = false;
+    if (single) {
+      std::vector<const float*> x;
+      for (const int c : r.x_columns) x.push_back(data.single[static_cast<size_t>(c)].data());
+      ok = SelectVelto<Single>(x, data.single[static_cast<size_t>(r.y_column)].data(),
+                               candidates, data, r, engine::SelectOptions{}.basis_bytes,
+                               progress, out, &terms, error);
+    } else {
+      // The rules run on the values rounded to double.
+      std::vector<std::vector<double>> xd;
+      for (const int c : r.x_columns) {
+        const std::vector<Quad>& q = data.wide.col[static_cast<size_t>(c)];
+        xd.emplace_back(q.begin(), q.end());
+      }
+      const std::vector<Quad>& yq = data.wide.col[static_cast<size_t>(r.y_column)];
+      const std::vector<double> yd(yq.begin(), yq.end());
+      std::vector<const double*> x;
+      for (const std::vector<double>& v : xd) x.push_back(v.data());
+      ok = SelectVelto<DoubleArithmetic>(x, yd.data(), candidates, data, r, kDoubleBasisBytes,
+                                         progress, out, &terms, error);
+    }
+    if (!ok) return false;
+  }
+  const bool fitted = single ? FitSingle(data, r, terms, out, error)
+                             : FitExtended(data, r, terms, out, error);
+  if (!fitted) return false;
+  FinishFormula(out);
+  return true;
+}
+
+}  // namespace velto::batch

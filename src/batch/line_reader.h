@@ -1,0 +1,50 @@
+// The lines of a data file or of standard input, read in large blocks
+// without a copy per line.
+//
+// A line ends at a CR, at a LF or at a CR LF pair (one line end); the file
+// ends at its physical end or at its first byte 26; a last line without a
+// line end is still a line. Lines are handed out as they stand, every other
+// byte kept: the callers clean them (data_reader.h).
+// Open: 0, or the errno value of the refused open ("-" is standard input).
+// Next: kLine with the line in *line (valid until the next call), kEnd, or
+// kError with error() the errno value of the failed read.
+#ifndef VELTO_BATCH_LINE_READER_H_
+#define VELTO_BATCH_LINE_READER_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velto::batch {
+
+class LineReader {
+ public:
+  enum Status { kLine, kEnd, kError };
+
+  LineReader() = default;
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+  ~LineReader();
+
+  int Open(const std::string& path);
+  Status Next(std::string_view* line);
+  long long line_number() const { return lines_; }  // lines handed out
+  int error() const { return error_; }
+
+ private:
+  bool Fill();  // more bytes into buf_; false at the end or on an error
+
+  int fd_ = -1;
+  bool own_fd_ = false;
+  bool ended_ = false;     // no more bytes to come: the end, a byte 26, an error
+  bool after_cr_ = false;  // the last line ended at a CR: a LF next belongs to it
+  int error_ = 0;
+  long long lines_ = 0;
+  std::vector<char> buf_;
+  size_t pos_ = 0;   // first byte not yet handed out
+  size_t fill_ = 0;  // bytes in buf_
+};
+
+}  // namespace velto::batch
+
+#endif  // VELTO_BATCH_LINE_READER_H_

@@ -1,0 +1,279 @@
+#include "batch/options.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace velto::batch {
+
+namespace {
+
+constexpr int kMaxIndependent = 8;
+
+enum LongOnly {
+  kTerms = 256,
+  kAuto,
+  kSelect,
+  kTrig,
+  kPrecision,
+  kJson,
+  kAgreement,
+  kPredict,
+  kThreads,
+  kHelp,
+  kVersion,
+};
+
+const option kLong[] = {
+    {"terms", required_argument, nullptr, kTerms},
+    {"auto", optional_argument, nullptr, kAuto},
+    {"select", required_argument, nullptr, kSelect},
+    {"trig", optional_argument, nullptr, kTrig},
+    {"precision", required_argument, nullptr, kPrecision},
+    {"json", no_argument, nullptr, kJson},
+    {"agreement", no_argument, nullptr, kAgreement},
+    {"predict", required_argument, nullptr, kPredict},
+    {"threads", required_argument, nullptr, kThreads},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// A whole number from lo to hi, written in full.
+bool WholeNumber(const char* text, int lo, int hi, int* out) {
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (*end != '\0' || errno != 0 || v < lo || v > hi) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitList(const std::string& list) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = list.find(',', start);
+    std::string item = list.substr(start, comma == std::string::npos ? std::string::npos
+                                                                      : comma - start);
+    const size_t b = item.find_first_not_of(' ');
+    const size_t e = item.find_last_not_of(' ');
+    items.push_back(b == std::string::npos ? std::string() : item.substr(b, e - b + 1));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return items;
+}
+
+ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) {
+  *o = Options{};
+  bool auto_given = false;
+  bool trig_given = false;
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> files;
+  optind = 0;  // a fresh scan, also when called again
+  opterr = 0;  // the messages are ours
+  for (;;) {
+    const int c = getopt_long(argc, argv, ":y:x:hV", kLong, nullptr);
+    if (c == -1) break;
+    // The option just read (for the messages).
+    const std::string opt = optind >= 1 && optind <= argc ? argv[optind - 1] : "";
+    switch (c) {
+      case 'y':
+        o->y = optarg;
+        if (o->y.empty()) {
+          *error = "-y needs a column";
+          return ParseStatus::kBad;
+        }
+        break;
+      case 'x': {
+        o->x = SplitList(optarg);
+        for (const std::string& item : o->x)
+          if (item.empty()) {
+            *error = "-x needs columns separated by commas: " + std::string(optarg);
+            return ParseStatus::kBad;
+          }
+        if (o->x.size() > kMaxIndependent) {
+          *error = "at most 8 independent columns (-x)";
+          return ParseStatus::kBad;
+        }
+        break;
+      }
+      case kTerms:
+        o->manual = true;
+        o->terms = optarg;
+        break;
+      case kAuto:
+        auto_given = true;
+        if (optarg != nullptr && !WholeNumber(optarg, 1, INT_MAX, &o->max_terms)) {
+          *error = "--auto=N needs a whole number of terms, 1 or more: " + std::string(optarg);
+          return ParseStatus::kBad;
+        }
+        break;
+      case kSelect: {
+        const std::string v = optarg;
+        o->select_given = true;
+        if (v == "velto") {
+          o->select = Selection::kVelto;
+        } else if (v == "best") {
+          o->select = Selection::kBest;
+        } else {
+          *error = "--select is velto or best, not " + v;
+          return ParseStatus::kBad;
+        }
+        break;
+      }
+      case kTrig:
+        trig_given = true;
+        o->trig = true;
+        if (optarg != nullptr) {
+          o->trig_columns = SplitList(optarg);
+          for (const std::string& item : o->trig_columns)
+            if (item.empty()) {
+              *error = "--trig=COL,... needs columns separated by commas: " + std::string(optarg);
+              return ParseStatus::kBad;
+            }
+        }
+        break;
+      case kPrecision: {
+        const std::string v = optarg;
+        if (v == "single") {
+          o->precision = Precision::kSingle;
+        } else if (v == "extended") {
+          o->precision = Precision::kExtended;
+        } else {
+          *error = "--precision is single or extended, not " + v;
+          return ParseStatus::kBad;
+        }
+        break;
+      }
+      case kJson:
+        o->json = true;
+        break;
+      case kAgreement:
+        o->agreement = true;
+        break;
+      case kPredict:
+        o->predict = optarg;
+        if (o->predict.empty()) {
+          *error = "--predict needs a file";
+          return ParseStatus::kBad;
+        }
+        break;
+      case kThreads:
+        if (!WholeNumber(optarg, 1, 1024, &o->threads)) {
+          *error = "--threads=N needs a whole number from 1 to 1024: " + std::string(optarg);
+          return ParseStatus::kBad;
+        }
+        break;
+      case 'h':
+      case kHelp:
+        help = true;
+        break;
+      case 'V':
+      case kVersion:
+        version = true;
+        break;
+      case ':':
+        *error = "option " +
+                 (optopt > 0 && optopt < 256 ? "-" + std::string(1, static_cast<char>(optopt))
+                                             : opt.substr(0, opt.find('='))) +
+                 " needs a value";
+        return ParseStatus::kBad;
+      default:
+        if (optopt != 0 && optopt < 256)
+          *error = "unknown option -" + std::string(1, static_cast<char>(optopt));
+        else
+          *error = "unknown option " + opt.substr(0, opt.find('='));
+        return ParseStatus::kBad;
+    }
+  }
+  if (help) return ParseStatus::kHelp;
+  if (version) return ParseStatus::kVersion;
+  for (int i = optind; i < argc; ++i) files.emplace_back(argv[i]);
+  if (files.empty()) {
+    *error = "no data file (give one, or - for standard input)";
+    return ParseStatus::kBad;
+  }
+  if (files.size() > 1) {
+    *error = "one data file only, not " + files[1] + " as well";
+    return ParseStatus::kBad;
+  }
+  o->data = files[0];
+  if (o->manual && (auto_given || o->select_given || trig_given)) {
+    *error = std::string("--terms gives the model: ") +
+             (auto_given ? "--auto" : o->select_given ? "--select" : "--trig") +
+             " is for the automatic selection";
+    return ParseStatus::kBad;
+  }
+  return ParseStatus::kRun;
+}
+
+std::string UsageText() {
+  return R"(Usage: velto-fit [OPTIONS] DATAFILE
+Fits an empirical formula to one column of a table of numbers by least
+squares over terms of a catalogue of 60 functions, chosen automatically or
+given by hand. DATAFILE - reads standard input.
+
+Model:
+  -y COL             the dependent column (default 1)
+  -x COL[,COL...]    the independent columns, at most 8 (default: every
+                     other column); a column is a number from 1 or a name
+                     from the header line
+  --terms LIST       the terms, comma-separated: 1 (the constant) or COL:F,
+                     F a catalogue number 1..60, a catalogue name such as
+                     X**(-1), ALOG(X), SIN(3.*X), or X**k for k in -20..20
+  --auto[=N]         automatic selection of at most N terms (default 20,
+                     never more than the points less one); the default
+                     when --terms is not given
+  --select=RULE      velto: the interactive program's forward rules;
+                     best (default): the better search of the manual page
+  --trig[=COL,...]   let the sines and cosines into the automatic selection
+                     for these columns (default: every independent column);
+                     with --select=velto, as answering Y to the interactive
+                     program's trig question: only they and the constant
+Arithmetic:
+  --precision=P      single: the interactive program's arithmetic, bit for
+                     bit; extended (default): quadruple precision, exact to
+                     the last digit of a double
+  --threads=N        threads for the selection (default: the machine's
+                     cores); the result is the same for every N
+Output (standard output):
+  --json             the report as one JSON document instead of text
+  --agreement        add the point-by-point agreement of data and fit
+  --predict FILE     instead of the report, the rows of FILE (values of the
+                     independent columns in the order of -x) as CSV with
+                     the fitted value as the last column
+  -h, --help         this text;  -V, --version  the version
+
+Data: the interactive program's free format (lines of numbers are points,
+other lines are passed over) or a CSV or tab-separated table whose first
+line names the columns. Lines end at CR, LF or CR LF.
+
+Limits and their reasons:
+  points             as many as memory holds: 4 bytes a value of each used
+                     column in single precision, 16 in extended
+  columns, lines     none
+  independent        8 columns: each term is a function of one of them, and
+                     every one multiplies the selection's work by the 60
+                     catalogue functions
+  terms              at most the points less one: a fit needs at least one
+                     degree of freedom for its statistics
+  powers X**k        k from -20 to 20: beyond, the terms' values span more
+                     than a double holds over ordinary data ranges
+  single precision   values below 2.0E+9 in magnitude in the columns used:
+                     beyond, the single-precision sums overflow
+
+Exit status: 0 a fit; 1 the model cannot be fitted (too few points, a
+singular or non-finite system, an unsuitable term, nothing suitable for the
+selection); 2 bad input or options (the message names the file and line).
+)";
+}
+
+}  // namespace velto::batch

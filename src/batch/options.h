@@ -1,0 +1,51 @@
+// The command line of velto-fit, GNU style (getopt_long): options and the
+// one data file, in any order; "--" ends the options.
+//
+// ParseOptions: kRun with *o filled; kHelp or kVersion when asked for (the
+// caller prints UsageText() or the version); kBad with *error the message
+// (an unknown option, a missing or bad value, a second data file, none, a
+// combination that means nothing, such as --terms with --auto). Columns and
+// terms are kept as written: they are resolved against the data later.
+#ifndef VELTO_BATCH_OPTIONS_H_
+#define VELTO_BATCH_OPTIONS_H_
+
+#include <string>
+#include <vector>
+
+#include "batch/data_reader.h"
+
+namespace velto::batch {
+
+enum class Selection { kVelto, kBest };
+
+struct Options {
+  std::string data;                    // the data file; "-" standard input
+  std::string y;                       // -y COL; empty: column 1
+  std::vector<std::string> x;          // -x COL,...; empty: every other column
+  bool manual = false;                 // --terms given
+  std::string terms;                   // --terms LIST, as written
+  int max_terms = 20;                  // --auto=N
+  Selection select = Selection::kBest;
+  bool select_given = false;
+  bool trig = false;                   // --trig given
+  std::vector<std::string> trig_columns;  // --trig=COL,...; empty: every independent one
+  Precision precision = Precision::kExtended;
+  bool json = false;
+  bool agreement = false;
+  std::string predict;                 // --predict FILE; empty: none
+  int threads = 0;                     // --threads=N; 0: the machine's cores
+};
+
+enum class ParseStatus { kRun, kHelp, kVersion, kBad };
+
+ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error);
+
+// The text of --help: every option, the limits and the exit status.
+std::string UsageText();
+
+// A comma-separated list split into its items, blanks around them removed.
+std::vector<std::string> SplitList(const std::string& list);
+
+}  // namespace velto::batch
+
+#endif  // VELTO_BATCH_OPTIONS_H_

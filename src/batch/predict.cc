@@ -1,0 +1,73 @@
+#include "batch/predict.h"
+
+#include "batch/number_format.h"
+#include "engine/formula.h"
+
+namespace velto::batch {
+
+std::string CsvField(const std::string& s) {
+  const bool quote = s.find_first_of(",\"\r\n") != std::string::npos ||
+                     (!s.empty() && (s.front() == ' ' || s.back() == ' '));
+  if (!quote) return s;
+  std::string out = "\"";
+  for (const char c : s) {
+    out.push_back(c);
+    if (c == '"') out.push_back('"');
+  }
+  out.push_back('"');
+  return out;
+}
+
+bool WritePredictions(std::FILE* out, const std::string& path, const DataSet& data,
+                      const FitReport& report, const std::vector<int>& in_order,
+                      Progress* progress, std::string* error) {
+  DataReader reader;
+  if (!reader.Open(path, error)) return false;
+  const size_t nx = in_order.size();
+  // Column j of the file for the independent column in_order[j].
+  std::vector<int> from(nx);
+  for (size_t j = 0; j < nx; ++j) from[j] = static_cast<int>(j) + 1;
+  if (reader.named()) {
+    std::vector<int> by_name(nx, 0);
+    bool all = true;
+    for (size_t j = 0; j < nx && all; ++j) {
+      const std::string& want = data.names[static_cast<size_t>(in_order[j])];
+      for (int c = 1; c <= reader.columns() && !want.empty(); ++c)
+        if (reader.names()[static_cast<size_t>(c)] == want) by_name[j] = c;
+      all = by_name[j] != 0;
+    }
+    if (all) from = by_name;
+  }
+  bool fits = true;
+  for (const int c : from) fits = fits && c <= reader.columns();
+  if (!fits) {
+    *error = reader.display_name() + ": " + std::to_string(reader.columns()) +
+             (reader.columns() == 1 ? " column" : " columns") + " where the model has " +
+             std::to_string(nx) + " independent ones";
+    return false;
+  }
+  DataSet rows;
+  if (!reader.Read(from, report.precision, progress, &rows, error)) return false;
+
+  std::string line;
+  for (size_t j = 0; j < nx; ++j) line += CsvField(data.Label(in_order[j])) + ",";
+  line += CsvField(data.Label(report.y_column)) + "\n";
+  std::fwrite(line.data(), 1, line.size(), out);
+  std::vector<double> at(static_cast<size_t>(data.columns) + 1, 0.0);
+  const bool single = report.precision == Precision::kSingle;
+  for (long long p = 0; p < rows.points; ++p) {
+    line.clear();
+    for (size_t j = 0; j < nx; ++j) {
+      const size_t c = static_cast<size_t>(from[j]);
+      const double v = single ? static_cast<double>(rows.single[c][static_cast<size_t>(p)])
+                              : static_cast<double>(rows.wide.col[c][static_cast<size_t>(p)]);
+      at[static_cast<size_t>(in_order[j])] = v;
+      line += Shortest(v) + ",";
+    }
+    line += Shortest(engine::EvaluateFormula(report.formula, at)) + "\n";
+    std::fwrite(line.data(), 1, line.size(), out);
+  }
+  return true;
+}
+
+}  // namespace velto::batch

@@ -1,0 +1,39 @@
+// --predict FILE: the fitted formula at the rows of FILE, written as CSV on
+// standard output.
+//
+// FILE is read as the data are (data_reader.h: free format, or a table
+// with a header line; "-" for standard input). Its columns are the
+// independent columns in the order -x gives them (in_order): a table whose
+// header names all of them by their names in the data file is matched by
+// name instead, in any order. Each row gives one line: the values of the
+// independent columns, then the fitted value, every number written so that
+// it reads back as the same double; a term undefined there (a logarithm of
+// a value at or below zero, ...) makes the value inf, -inf or nan. The first
+// line holds the names (the data's names, else X<c>), quoted where needed.
+// Values are read in the precision of the fit and evaluated as
+// EvaluateFormula (engine/formula.h) evaluates.
+// WritePredictions: false with *error the message (file and line for bad
+// input): the program's status 2.
+#ifndef VELTO_BATCH_PREDICT_H_
+#define VELTO_BATCH_PREDICT_H_
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "batch/data_reader.h"
+#include "batch/fit_report.h"
+
+namespace velto::batch {
+
+bool WritePredictions(std::FILE* out, const std::string& path, const DataSet& data,
+                      const FitReport& report, const std::vector<int>& in_order,
+                      Progress* progress, std::string* error);
+
+// A CSV field: as it stands, or quoted (quotes doubled) when it holds a
+// comma, a quote, a blank at either end or a line end.
+std::string CsvField(const std::string& s);
+
+}  // namespace velto::batch
+
+#endif  // VELTO_BATCH_PREDICT_H_

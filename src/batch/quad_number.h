@@ -1,0 +1,25 @@
+// The extended value of a number the scanner read (input/scan_fields.h):
+// the decimal number its text writes, rounded once to quadruple precision,
+// where its single value is the scanner's digit-by-digit one.
+//
+// Short numbers (at most 19 significant digits, a decimal exponent within
+// 48) take an exact path: the digits as a 64-bit integer and a power of ten
+// are both exact in quadruple precision, so one multiplication or division
+// rounds once, correctly. Others go through libquadmath's strtoflt128.
+// REQUIRES: field was found by a scan of line.
+#ifndef VELTO_BATCH_QUAD_NUMBER_H_
+#define VELTO_BATCH_QUAD_NUMBER_H_
+
+#include "engine/quad.h"
+#include "input/scan_fields.h"
+
+namespace velto::batch {
+
+engine::Quad QuadOfField(const char* line, const ScanField& field);
+
+// The same through strtoflt128 alone, for the tests of the exact path.
+engine::Quad QuadOfFieldSlow(const char* line, const ScanField& field);
+
+}  // namespace velto::batch
+
+#endif  // VELTO_BATCH_QUAD_NUMBER_H_

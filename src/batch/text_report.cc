@@ -1,0 +1,124 @@
+#include "batch/text_report.h"
+
+#include <string>
+
+#include "batch/agreement.h"
+#include "batch/number_format.h"
+#include "batch/terms.h"
+#include "engine/formula.h"
+
+namespace velto::batch {
+
+namespace {
+
+std::string Pad(std::string s, size_t width) {
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return s;
+}
+
+std::string Right(std::string s, size_t width) {
+  if (s.size() < width) s.insert(0, width - s.size(), ' ');
+  return s;
+}
+
+// The parts one after another (string + string is avoided: g++ 12 warns
+// falsely on a literal added to a temporary).
+template <class... Parts>
+std::string Cat(const Parts&... parts) {
+  std::string s;
+  (s.append(parts), ...);
+  return s;
+}
+
+std::string E12(double v) { return SciField(v, 12, 5); }
+
+// A row of the interactive program's term tables: I3, 4X, "X=X", I1, 3X,
+// A12 (the column may take more than one digit here).
+std::string TermLead(int k, const engine::FormulaTerm& t) {
+  return Cat(Right(std::to_string(k), 3), "    X=X", std::to_string(t.column), "   ",
+             Pad(engine::TermName(t), 12));
+}
+
+void Line(std::FILE* out, const std::string& s) {
+  std::fwrite(s.data(), 1, s.size(), out);
+  std::fputc('\n', out);
+}
+
+}  // namespace
+
+void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bool agreement) {
+  const bool single = r.precision == Precision::kSingle;
+  std::string model = Cat(data.Label(r.y_column), " as a function of ");
+  for (size_t j = 0; j < r.x_columns.size(); ++j)
+    model.append(j ? ", " : "").append(data.Label(r.x_columns[j]));
+  const char* how = !r.automatic                     ? "terms given"
+                    : r.select == Selection::kVelto ? "the velto forward rules"
+                                                    : "best-subset search";
+  Line(out, Cat("velto-fit: ", model, "; ", std::to_string(data.points), " points, ",
+                single ? "single" : "extended", " precision, ", how));
+
+  Line(out, "");
+  Line(out, "col    minimum      maximum      average     std. dev.   name");
+  for (int c = 1; c <= data.columns; ++c) {
+    const ColumnStats& s = data.stats[static_cast<size_t>(c)];
+    Line(out, Cat(Right(std::to_string(c), 3), " ", E12(static_cast<double>(s.min)), " ",
+                  E12(static_cast<double>(s.max)), " ", E12(s.mean), " ", E12(s.sd), "  ",
+                  data.Label(c)));
+  }
+
+  if (r.automatic) {
+    Line(out, "");
+    Line(out, "term variable function        residual   compactness    F-value");
+    Line(out, Cat("  0    none   none         ", E12(r.total), "  1.00000E+00  0.00000E+00"));
+    int k = 0;
+    for (const StepRow& s : r.steps)
+      Line(out, Cat(TermLead(++k, s.term), " ", E12(s.residual), " ", E12(s.compactness), " ",
+                    E12(s.F)));
+  }
+
+  Line(out, "");
+  Line(out, "term variable function      coefficient");
+  int k = 0;
+  for (const TermRow& t : r.terms) Line(out, Cat(TermLead(++k, t.term), " ", E12(t.coefficient)));
+  Line(out, "");
+  Line(out, "    residual   compactness    F-value");
+  Line(out, Cat(" ", E12(r.fit.residual), " ", E12(r.fit.compactness), " ", E12(r.fit.F)));
+
+  Line(out, "");
+  Line(out, "term variable function                  coefficient   std. error      t value"
+            "      p value   95% interval from          to");
+  k = 0;
+  for (const TermRow& t : r.terms)
+    Line(out, Cat(Right(std::to_string(++k), 4), " ",
+                  Pad(t.term.column == 0 ? std::string("-") : data.Label(t.term.column), 8), " ",
+                  Pad(engine::TermName(t.term), 12), " ", SciField(t.coefficient, 24, 16), " ",
+                  SciField(t.std_error, 12, 5), " ", SciField(t.t, 12, 5), " ",
+                  SciField(t.p, 12, 5), " ", SciField(t.ci95_low, 13, 6), " ",
+                  SciField(t.ci95_high, 13, 6)));
+  Line(out, "");
+  Line(out, Cat("R-squared            ", Sci(r.fit.r2, 10)));
+  Line(out, Cat("adjusted R-squared   ", Sci(r.fit.r2_adjusted, 10)));
+  Line(out, Cat("residual std. dev.   ", Sci(r.fit.residual_sd, 10)));
+  Line(out, Cat("degrees of freedom   ", std::to_string(r.fit.dof)));
+  Line(out, Cat("AIC                  ", Sci(r.fit.aic, 10)));
+  Line(out, Cat("BIC                  ", Sci(r.fit.bic, 10)));
+
+  if (!agreement) return;
+  Line(out, "");
+  std::string head = "   point";
+  for (const int c : r.x_columns) head += Right(data.Label(c), 14);
+  head += "          data           fit         error    rel. error";
+  Line(out, head);
+  const AgreementSummary s = ForEachAgreement(data, r, [out](const AgreementRow& a) {
+    std::string line = Right(std::to_string(a.point), 8);
+    for (const double x : a.x) line.append(" ").append(SciField(x, 13, 6));
+    line.append(Cat(" ", SciField(a.y, 13, 6), " ", SciField(a.fit, 13, 6), " ",
+                    SciField(a.error, 13, 6), " ", SciField(a.relative_error, 13, 6)));
+    Line(out, line);
+  });
+  Line(out, Cat("              average error = ", Sci(s.average, 5)));
+  Line(out, Cat("              maximum error = ", Sci(s.maximum, 5)));
+  Line(out, Cat("              relative error= ", Sci(s.relative, 5), "%"));
+}
+
+}  // namespace velto::batch

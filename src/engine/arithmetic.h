@@ -1,0 +1,59 @@
+// The arithmetic of the engine as a type: every engine routine is a template
+// on a policy P that satisfies Arithmetic.
+//
+//   P::Stored                the type of every stored value: data, basis
+//                            values, sums, coefficients, residuals;
+//   P::Wide                  the type products and sums are formed in;
+//   P::Widen(s) -> Wide      a stored value widened, exactly;
+//   P::Round(w) -> Stored    a wide value rounded to be stored;
+//   P::AddProduct(s, a, b)   s + a * b formed wide and rounded once;
+//   P::Basis(x, n) -> Stored catalogue function n (1..kFunctions) at x;
+//   P::Finite(s) -> bool     s is neither infinite nor NaN.
+// Stored and Wide are IEEE binary types with <, >, ==, unary minus and the
+// four operations; a Stored converts to Wide, and both are constructible
+// from float (the engine's constants are single values, widened exactly).
+//
+// Single is the interactive program's arithmetic (precision.h): float stored,
+// double formed, FOFX. A policy for an extended precision (for example
+// __float128 stored and formed, Stored = Wide, Widen and Round the identity)
+// is written the same way by the program that needs it.
+#ifndef VELTO_ENGINE_ARITHMETIC_H_
+#define VELTO_ENGINE_ARITHMETIC_H_
+
+#include <cmath>
+#include <concepts>
+
+#include "engine/catalogue.h"
+#include "engine/precision.h"
+
+namespace velto::engine {
+
+template <class P>
+concept Arithmetic = requires(typename P::Stored s, typename P::Wide w, int n) {
+  { P::Widen(s) } -> std::same_as<typename P::Wide>;
+  { P::Round(w) } -> std::same_as<typename P::Stored>;
+  { P::AddProduct(s, s, s) } -> std::same_as<typename P::Stored>;
+  { P::Basis(s, n) } -> std::same_as<typename P::Stored>;
+  { P::Finite(s) } -> std::same_as<bool>;
+};
+
+struct Single {
+  using Stored = float;
+  using Wide = double;
+  static double Widen(float x) { return engine::Widen(x); }
+  static float Round(double x) { return engine::Round(x); }
+  static float AddProduct(float s, float a, float b) { return engine::AddProduct(s, a, b); }
+  static float Basis(float x, int n) { return FOFX(x, n); }
+  static bool Finite(float x) { return std::isfinite(x); }
+};
+static_assert(Arithmetic<Single>);
+
+// |x| for any stored or wide type; a NaN stays a NaN.
+template <class T>
+T Magnitude(T x) {
+  return x < T(0) ? -x : x;
+}
+
+}  // namespace velto::engine
+
+#endif  // VELTO_ENGINE_ARITHMETIC_H_

@@ -1,0 +1,45 @@
+// The catalogue of 60 one-variable basis functions.
+//
+// FOFX(x, n): the value of function n at x, computed in double and rounded to
+// float once. SUIT(xmin, xmax, n): whether function n may be used for a
+// variable whose values lie in xmin..xmax. FUNNAM(n): the 12-character name,
+// blank-padded, which is also a FORTRAN 77 expression in X.
+// FOFX and SUIT with n outside 1..60 make a consistency stop (no input can
+// cause one): the stop handler gets "FOFX: NO SUCH FUNCTION!" or
+// "SUIT: NO SUCH FUNCTION!" and does not return. The default handler writes
+// the text and CR LF to standard output and ends the program with status 0;
+// a program with a console sets its own (SetConsistencyStop), which must end
+// the program the same way once its pending output is out. FUNNAM does not
+// check n; outside 1..60 it gives twelve blanks. FOFX does not check x:
+// callers evaluate only inside a range SUIT admits. The catalogue keeps no
+// state but the handler, and may be called from any thread.
+#ifndef VELTO_ENGINE_CATALOGUE_H_
+#define VELTO_ENGINE_CATALOGUE_H_
+
+#include <string_view>
+
+namespace velto::engine {
+
+// Functions in the catalogue, numbered 1..kFunctions.
+constexpr int kFunctions = 60;
+
+float FOFX(float x, int n);
+bool SUIT(float xmin, float xmax, int n);
+std::string_view FUNNAM(int n);
+
+using ConsistencyStop = void (*)(std::string_view text);
+
+// Installs the stop handler; nullptr puts back the default. Returns the
+// previous one. Set it before fitting starts, not while threads fit.
+ConsistencyStop SetConsistencyStop(ConsistencyStop handler);
+
+}  // namespace velto::engine
+
+// The catalogue's routines keep their names in the program's namespace.
+namespace velto {
+using engine::FOFX;
+using engine::FUNNAM;
+using engine::SUIT;
+}  // namespace velto
+
+#endif  // VELTO_ENGINE_CATALOGUE_H_

@@ -1,0 +1,303 @@
+#include "engine/ext_fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <boost/math/distributions/students_t.hpp>
+
+#include "engine/parallel_for.h"
+
+extern "C" {
+velto::engine::Quad sqrtq(velto::engine::Quad);
+velto::engine::Quad logq(velto::engine::Quad);
+}
+
+namespace velto::engine {
+
+namespace {
+
+// Points per block of the factorisation: a fixed size, so that the blocks,
+// and with them every rounding, do not depend on the number of threads.
+constexpr long long kBlock = 512;
+
+// Boost.Math reports through return values here, never by throwing.
+using NoThrow = boost::math::policies::policy<
+    boost::math::policies::domain_error<boost::math::policies::ignore_error>,
+    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
+    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
+
+bool Finite(Quad v) { return v == v && v - v == 0; }
+
+Quad AbsQ(Quad v) { return v < 0 ? -v : v; }
+
+// An upper triangle of order c, column-major with leading dimension c.
+struct Triangle {
+  int c = 0;
+  std::vector<Quad> a;  // a[j * c + i], row i, column j
+};
+
+// Householder QR in place of an r x c column-major matrix (leading
+// dimension r); returns its upper triangle R (rows beyond r are zero).
+Triangle Householder(std::vector<Quad>& a, long long r, int c) {
+  const size_t ld = static_cast<size_t>(r);
+  const long long steps = std::min<long long>(r, c);
+  for (long long k = 0; k < steps; ++k) {
+    Quad* ck = &a[static_cast<size_t>(k) * ld];
+    Quad norm2 = 0;
+    for (long long i = k; i < r; ++i) norm2 += ck[i] * ck[i];
+    if (norm2 == 0) continue;
+    const Quad norm = sqrtq(norm2);
+    const Quad alpha = ck[k] > 0 ? -norm : norm;
+    // v = x - alpha e1, kept in ck[k..r-1]; v'v = 2 norm (norm + |x0|).
+    ck[k] -= alpha;
+    const Quad vv = 2 * norm * (norm + AbsQ(ck[k] + alpha));
+    for (int j = static_cast<int>(k) + 1; j < c; ++j) {
+      Quad* cj = &a[static_cast<size_t>(j) * ld];
+      Quad dot = 0;
+      for (long long i = k; i < r; ++i) dot += ck[i] * cj[i];
+      const Quad f = 2 * dot / vv;
+      for (long long i = k; i < r; ++i) cj[i] -= f * ck[i];
+    }
+    ck[k] = alpha;
+    for (long long i = k + 1; i < r; ++i) ck[i] = 0;
+  }
+  Triangle t;
+  t.c = c;
+  t.a.assign(static_cast<size_t>(c) * static_cast<size_t>(c), 0);
+  for (int j = 0; j < c; ++j)
+    for (long long i = 0; i <= std::min<long long>(j, r - 1); ++i)
+      t.a[static_cast<size_t>(j) * static_cast<size_t>(c) + static_cast<size_t>(i)] =
+          a[static_cast<size_t>(j) * ld + static_cast<size_t>(i)];
+  return t;
+}
+
+// The triangle of the rows of both: QR of the one stacked on the other.
+Triangle Merge(const Triangle& x, const Triangle& y) {
+  const int c = x.c;
+  const size_t uc = static_cast<size_t>(c);
+  std::vector<Quad> a(2 * uc * uc);
+  for (size_t j = 0; j < uc; ++j)
+    for (size_t i = 0; i < uc; ++i) {
+      a[j * 2 * uc + i] = x.a[j * uc + i];
+      a[j * 2 * uc + uc + i] = y.a[j * uc + i];
+    }
+  return Householder(a, 2 * c, c);
+}
+
+// What one block of points gives: the triangle of [design | y] and the
+// block's sums.
+struct BlockPart {
+  Triangle r;
+  std::vector<Quad> dd;  // sum of squares of each term's values
+  Quad sum_y = 0;
+  Quad sum_y2 = 0;
+  bool finite = true;
+};
+
+Quad TermValue(const FormulaTerm& term, Quad x) {
+  if (term.function == 1) return 1;
+  if (term.function == 0) return PowQ(x, term.power);
+  return FofxQ(x, term.function);
+}
+
+}  // namespace
+
+ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
+                 int threads) {
+  ExtFit fit;
+  fit.terms = terms;
+  fit.points = t.points;
+  fit.status = ExtStatus::kBadInput;
+  if (terms.empty() || !t.Holds(ycol)) return fit;
+  for (const FormulaTerm& term : terms) {
+    if (term.function < 0 || term.function > 60) return fit;
+    if (term.function == 0 && (term.power < -20 || term.power > 20)) return fit;
+    if (term.function != 1 && !t.Holds(term.column)) return fit;
+    if (term.function == 1) fit.has_constant = true;
+  }
+  const long long m = t.points;
+  const int n = static_cast<int>(terms.size());
+  if (m <= n) {
+    fit.status = ExtStatus::kTooFewPoints;
+    return fit;
+  }
+  const int c = n + 1;  // the design's columns and y
+  const size_t uc = static_cast<size_t>(c);
+  const std::vector<Quad>& y = t.col[static_cast<size_t>(ycol)];
+
+  const long long nblocks = (m + kBlock - 1) / kBlock;
+  std::vector<BlockPart> parts(static_cast<size_t>(nblocks));
+  ParallelFor(nblocks, threads, [&](long long b) {
+    BlockPart& part = parts[static_cast<size_t>(b)];
+    const long long first = b * kBlock;
+    const long long rows = std::min(kBlock, m - first);
+    const size_t ur = static_cast<size_t>(rows);
+    std::vector<Quad> a(ur * uc);
+    part.dd.assign(static_cast<size_t>(n), 0);
+    for (int k = 0; k < n; ++k) {
+      const FormulaTerm& term = terms[static_cast<size_t>(k)];
+      const std::vector<Quad>* x =
+          term.function == 1 ? nullptr : &t.col[static_cast<size_t>(term.column)];
+      Quad* dst = &a[static_cast<size_t>(k) * ur];
+      for (size_t i = 0; i < ur; ++i) {
+        const Quad v = x ? TermValue(term, (*x)[static_cast<size_t>(first) + i]) : Quad(1);
+        if (!Finite(v)) part.finite = false;
+        dst[i] = v;
+        part.dd[static_cast<size_t>(k)] += v * v;
+      }
+    }
+    Quad* dy = &a[static_cast<size_t>(n) * ur];
+    for (size_t i = 0; i < ur; ++i) {
+      const Quad v = y[static_cast<size_t>(first) + i];
+      if (!Finite(v)) part.finite = false;
+      dy[i] = v;
+      part.sum_y += v;
+      part.sum_y2 += v * v;
+    }
+    if (part.finite) part.r = Householder(a, rows, c);
+  });
+
+  std::vector<Quad> dd(static_cast<size_t>(n), 0);
+  Quad sum_y = 0;
+  Quad total = 0;
+  for (const BlockPart& part : parts) {
+    if (!part.finite) {
+      fit.status = ExtStatus::kNotFinite;
+      return fit;
+    }
+    for (size_t k = 0; k < dd.size(); ++k) dd[k] += part.dd[k];
+    sum_y += part.sum_y;
+    total += part.sum_y2;
+  }
+  // The blocks' triangles, merged pairwise in a fixed tree.
+  std::vector<Triangle> level;
+  level.reserve(parts.size());
+  for (BlockPart& part : parts) level.push_back(std::move(part.r));
+  while (level.size() > 1) {
+    std::vector<Triangle> next((level.size() + 1) / 2);
+    ParallelFor(static_cast<long long>(next.size()), threads, [&](long long i) {
+      const size_t ui = static_cast<size_t>(i);
+      next[ui] = 2 * ui + 1 < level.size() ? Merge(level[2 * ui], level[2 * ui + 1])
+                                            : std::move(level[2 * ui]);
+    });
+    level.swap(next);
+  }
+  const Triangle& r = level[0];
+  auto R = [&](int i, int j) -> Quad {
+    return r.a[static_cast<size_t>(j) * uc + static_cast<size_t>(i)];
+  };
+  for (const Quad v : r.a) {
+    if (!Finite(v)) {
+      fit.status = ExtStatus::kNotFinite;
+      return fit;
+    }
+  }
+  for (int k = 0; k < n; ++k) {
+    const Quad scale = sqrtq(dd[static_cast<size_t>(k)]);
+    if (scale == 0 || AbsQ(R(k, k)) <= static_cast<Quad>(kSingularTolerance) * scale) {
+      fit.status = ExtStatus::kSingular;
+      return fit;
+    }
+  }
+
+  // Coefficients: R c = Q'y, by back substitution.
+  std::vector<Quad> coef(static_cast<size_t>(n));
+  for (int k = n - 1; k >= 0; --k) {
+    Quad s = R(k, n);
+    for (int j = k + 1; j < n; ++j) s -= R(k, j) * coef[static_cast<size_t>(j)];
+    coef[static_cast<size_t>(k)] = s / R(k, k);
+  }
+  // R^-1, column by column (upper triangle), for the covariance.
+  std::vector<Quad> rinv(static_cast<size_t>(n) * static_cast<size_t>(n), 0);
+  auto RI = [&](int i, int j) -> Quad& {
+    return rinv[static_cast<size_t>(j) * static_cast<size_t>(n) + static_cast<size_t>(i)];
+  };
+  for (int j = 0; j < n; ++j) {
+    RI(j, j) = 1 / R(j, j);
+    for (int i = j - 1; i >= 0; --i) {
+      Quad s = 0;
+      for (int l = i + 1; l <= j; ++l) s += R(i, l) * RI(l, j);
+      RI(i, j) = -s / R(i, i);
+    }
+  }
+  for (const Quad v : coef) {
+    if (!Finite(v)) {
+      fit.status = ExtStatus::kNotFinite;
+      return fit;
+    }
+  }
+
+  const Quad S = R(n, n) * R(n, n);
+  const Quad mq = static_cast<Quad>(m);
+  const Quad nq = static_cast<Quad>(n);
+  const long long dof = m - n;
+  const Quad dofq = static_cast<Quad>(dof);
+  const Quad s2 = S / dofq;
+
+  fit.status = ExtStatus::kFit;
+  fit.dof = dof;
+  fit.coef_q = coef;
+  fit.residual_q = S;
+  fit.total_q = total;
+  fit.residual = static_cast<double>(S);
+  fit.total = static_cast<double>(total);
+  Quad cq = 0;
+  for (int k = 0; k < n; ++k)
+    cq += coef[static_cast<size_t>(k)] * coef[static_cast<size_t>(k)] * dd[static_cast<size_t>(k)];
+  fit.compactness = total == 0 ? 0.0 : static_cast<double>(cq / total);
+  fit.F = S <= static_cast<Quad>(1.0E-30) * total
+              ? 0.0
+              : static_cast<double>(dofq * ((total - S) / S) / nq);
+  Quad syy = 0;
+  if (fit.has_constant) {
+    const Quad mean = sum_y / mq;
+    for (const Quad v : y) syy += (v - mean) * (v - mean);
+  } else {
+    syy = total;
+  }
+  const Quad r2 = syy == 0 ? Quad(1) : 1 - S / syy;
+  fit.r2 = static_cast<double>(r2);
+  fit.r2_adjusted = static_cast<double>(
+      1 - (1 - r2) * (fit.has_constant ? mq - 1 : mq) / dofq);
+  fit.residual_sd = static_cast<double>(sqrtq(s2));
+  if (S == 0) {
+    fit.aic = fit.bic = -std::numeric_limits<double>::infinity();
+  } else {
+    constexpr double kTwoPi = 6.283185307179586476925286766559;
+    const Quad base = mq * logq(static_cast<Quad>(kTwoPi) * S / mq) + mq;
+    fit.aic = static_cast<double>(base + 2 * (nq + 1));
+    fit.bic = static_cast<double>(base + (nq + 1) * logq(mq));
+  }
+
+  const boost::math::students_t_distribution<double, NoThrow> student(static_cast<double>(dof));
+  const double q975 = boost::math::quantile(boost::math::complement(student, 0.025));
+  for (int k = 0; k < n; ++k) {
+    Quad v = 0;
+    for (int j = k; j < n; ++j) v += RI(k, j) * RI(k, j);
+    const Quad se = sqrtq(s2 * v);
+    const Quad ck = coef[static_cast<size_t>(k)];
+    const double cd = static_cast<double>(ck);
+    const double sed = static_cast<double>(se);
+    double tv;
+    if (se == 0) {
+      tv = ck == 0 ? std::numeric_limits<double>::quiet_NaN()
+                   : (ck > 0 ? 1.0 : -1.0) * std::numeric_limits<double>::infinity();
+    } else {
+      tv = static_cast<double>(ck / se);
+    }
+    double pv;
+    if (std::isnan(tv)) pv = tv;
+    else if (std::isinf(tv)) pv = 0.0;
+    else pv = 2.0 * boost::math::cdf(boost::math::complement(student, std::fabs(tv)));
+    fit.coef.push_back(cd);
+    fit.std_error.push_back(sed);
+    fit.t.push_back(tv);
+    fit.p.push_back(pv);
+    fit.ci95_low.push_back(static_cast<double>(ck - static_cast<Quad>(q975) * se));
+    fit.ci95_high.push_back(static_cast<double>(ck + static_cast<Quad>(q975) * se));
+  }
+  return fit;
+}
+
+}  // namespace velto::engine

@@ -1,0 +1,349 @@
+// The definitions of the templates of selection.h, which includes this file.
+//
+// The basis values of the candidates are kept in groups of kLanes functions
+// of one variable, the kLanes values of a point together, so that one pass
+// over the points keeps kLanes running sums side by side; a group is one
+// task for the workers. Groups beyond the memory allowed keep no values and
+// form them afresh at every pass (P::Basis is a pure function, so the sums
+// are the same). The constant (function 1) is one candidate shared by every
+// variable that may take it; its sums are formed once.
+//
+// The normal equations grow by one row a step: the sums of the earlier rows
+// are the same running sums as before (the earlier design columns do not
+// change during the selection), so only the new row is summed, and a copy is
+// solved. The diagonal sums are the terms' sums of squares of the fit
+// figures.
+#ifndef VELTO_ENGINE_SELECTION_IMPL_H_
+#define VELTO_ENGINE_SELECTION_IMPL_H_
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/parallel.h"
+
+namespace velto::engine {
+namespace detail {
+
+// Functions of one variable whose values lie together at each point.
+constexpr int kLanes = 8;
+// Points a task takes in the loops over points.
+constexpr Index kBlock = Index{1} << 14;
+// Sums a task takes in the loop over the new row of the normal equations.
+constexpr int kRowSums = 4;
+
+inline Index Blocks(Index m) { return (m + kBlock - 1) / kBlock; }
+
+template <Arithmetic P>
+class Basis {
+ public:
+  using T = typename P::Stored;
+
+  Basis(const Problem<T>& problem, std::size_t budget, Workers& workers)
+      : problem_(problem), vars_(problem.x.size()) {
+    const Index m = problem.points;
+    int base = 0;
+    for (size_t v = 0; v < vars_.size(); ++v) {
+      Var& var = vars_[v];
+      var.slot.fill(-1);
+      var.base = base;
+      int count = 0;
+      for (int f = 2; f <= kFunctions; ++f) {
+        if (!problem.x[v].candidates[static_cast<size_t>(f)]) continue;
+        var.slot[static_cast<size_t>(f)] = count++;
+        if ((count - 1) % kLanes == 0) {
+          groups_.emplace_back();
+          groups_.back().var = static_cast<int>(v);
+          groups_.back().first = base + count - 1;
+        }
+        Group& g = groups_.back();
+        g.fun[static_cast<size_t>(g.count++)] = f;
+      }
+      base += count;
+      if (problem.x[v].candidates[1]) constant_ = true;
+    }
+    sf_.assign(static_cast<size_t>(base), T(0.0f));
+    sff_.assign(static_cast<size_t>(base), T(0.0f));
+    const std::size_t bytes = static_cast<std::size_t>(m) * kLanes * sizeof(T);
+    std::size_t used = 0;
+    for (Group& g : groups_) {
+      if (used + bytes > budget) continue;
+      used += bytes;
+      g.values.reset(new T[static_cast<size_t>(m) * kLanes]);
+    }
+    workers.Run(static_cast<Index>(groups_.size()) + 1, [this, m](Index t) {
+      if (t == static_cast<Index>(groups_.size())) {
+        T s(kSffStart);
+        for (Index i = 0; i < m; ++i) s = P::AddProduct(s, T(1.0f), T(1.0f));
+        constant_sff_ = s;
+        return;
+      }
+      Fill(groups_[static_cast<size_t>(t)], m);
+    });
+  }
+
+  // The sums sf of every candidate against resid.
+  void Score(const T* resid, Workers& workers) {
+    const Index m = problem_.points;
+    workers.Run(static_cast<Index>(groups_.size()) + 1, [this, m, resid](Index t) {
+      if (t == static_cast<Index>(groups_.size())) {
+        T s(0.0f);
+        if (constant_)
+          for (Index i = 0; i < m; ++i) s = P::AddProduct(s, resid[i], T(1.0f));
+        constant_sf_ = s;
+        return;
+      }
+      ScoreGroup(groups_[static_cast<size_t>(t)], m, resid);
+    });
+  }
+
+  // sf and sff of function f of variable v (a candidate of it).
+  std::pair<T, T> Sums(size_t v, int f) const {
+    if (f == 1) return {constant_sf_, constant_sff_};
+    const size_t at = static_cast<size_t>(vars_[v].base + vars_[v].slot[static_cast<size_t>(f)]);
+    return {sf_[at], sff_[at]};
+  }
+
+  // The kept values of function f of variable v at point i, with the
+  // distance between points, or nullptr when they are not kept.
+  const T* Kept(size_t v, int f) const {
+    const int slot = vars_[v].slot[static_cast<size_t>(f)];
+    if (slot < 0) return nullptr;
+    const Group& g = groups_[GroupOf(v, slot)];
+    if (!g.values) return nullptr;
+    return g.values.get() + (slot % kLanes);
+  }
+
+ private:
+  struct Var {
+    int base = 0;                             // first slot in sf_, sff_
+    std::array<int, kFunctions + 1> slot{};   // slot of function f, or -1
+  };
+  struct Group {
+    int var = 0;
+    int first = 0;                            // its first slot in sf_, sff_
+    int count = 0;                            // 1..kLanes functions
+    std::array<int, kLanes> fun{};
+    std::unique_ptr<T[]> values;              // m x kLanes, or none
+  };
+
+  size_t GroupOf(size_t v, int slot) const {
+    size_t g = 0;
+    while (groups_[g].var != static_cast<int>(v)) ++g;
+    return g + static_cast<size_t>(slot / kLanes);
+  }
+
+  void Fill(Group& g, Index m) {
+    const Column<T> x = problem_.x[static_cast<size_t>(g.var)].values;
+    T sff[kLanes];
+    for (int l = 0; l < kLanes; ++l) sff[l] = T(kSffStart);
+    T* row = g.values.get();
+    for (Index i = 0; i < m; ++i) {
+      const T xi = x[i];
+      for (int l = 0; l < g.count; ++l) {
+        const T v = P::Basis(xi, g.fun[static_cast<size_t>(l)]);
+        sff[l] = P::AddProduct(sff[l], v, v);
+        if (row) row[l] = v;
+      }
+      if (row) {
+        for (int l = g.count; l < kLanes; ++l) row[l] = T(0.0f);
+        row += kLanes;
+      }
+    }
+    for (int l = 0; l < g.count; ++l) sff_[static_cast<size_t>(g.first + l)] = sff[l];
+  }
+
+  void ScoreGroup(const Group& g, Index m, const T* resid) {
+    T sum[kLanes];
+    for (int l = 0; l < kLanes; ++l) sum[l] = T(0.0f);
+    if (const T* row = g.values.get()) {
+      for (Index i = 0; i < m; ++i, row += kLanes) {
+        const T r = resid[i];
+        for (int l = 0; l < kLanes; ++l) sum[l] = P::AddProduct(sum[l], r, row[l]);
+      }
+    } else {
+      const Column<T> x = problem_.x[static_cast<size_t>(g.var)].values;
+      for (Index i = 0; i < m; ++i) {
+        const T r = resid[i];
+        const T xi = x[i];
+        for (int l = 0; l < g.count; ++l)
+          sum[l] = P::AddProduct(sum[l], r, P::Basis(xi, g.fun[static_cast<size_t>(l)]));
+      }
+    }
+    for (int l = 0; l < g.count; ++l) sf_[static_cast<size_t>(g.first + l)] = sum[l];
+  }
+
+  const Problem<T>& problem_;
+  std::vector<Var> vars_;
+  std::vector<Group> groups_;
+  std::vector<T> sf_;
+  std::vector<T> sff_;
+  bool constant_ = false;
+  T constant_sf_{};
+  T constant_sff_{};
+};
+
+inline bool Earlier(const std::vector<Term>& chosen, int column, int function) {
+  for (const Term& t : chosen)
+    if (t.column == column && t.function == function) return true;
+  return false;
+}
+
+}  // namespace detail
+
+template <Arithmetic P>
+Selection<typename P::Stored> Select(
+    const Problem<typename P::Stored>& problem, const SelectOptions& options,
+    Matrix<typename P::Stored> design, typename P::Stored* coef, typename P::Stored* resid,
+    const std::function<void(const Step<typename P::Stored>&)>& on_step) {
+  using T = typename P::Stored;
+  using W = typename P::Wide;
+  const Index m = problem.points;
+  const Index limit = options.limit > 1 ? options.limit : 1;
+  const Column<T> y = problem.y;
+  Selection<T> out;
+  Workers workers(options.threads);
+
+  out.total = SumOfSquares<P>(y, m);
+  for (Index i = 0; i < m; ++i) resid[i] = y[i];
+  detail::Basis<P> basis(problem, options.basis_bytes, workers);
+
+  // The normal equations' sums, kept as summed (leading dimension limit),
+  // and the copy that is solved.
+  std::vector<T> sums(static_cast<size_t>(limit * limit));
+  std::vector<T> rhs(static_cast<size_t>(limit));
+  std::vector<T> a(static_cast<size_t>(limit * limit));
+  std::vector<T> b(static_cast<size_t>(limit));
+  std::vector<Index> order(static_cast<size_t>(limit));
+
+  T s = out.total;
+  bool intercept = false;
+  // The best candidate, kept from step to step: a later step in which
+  // nothing scores takes the previous step's term again.
+  Term best_term{0, 0};
+  size_t best_var = 0;
+  std::vector<Term>& chosen = out.chosen;
+  Index n = 0;
+  Status status = Status::kOk;
+  bool stays = false;
+  for (;;) {
+    n = static_cast<Index>(chosen.size()) + 1;
+    basis.Score(resid, workers);
+    T best(0.0f);
+    for (size_t v = 0; v < problem.x.size(); ++v) {
+      const Variable<T>& var = problem.x[v];
+      for (int f = 1; f <= kFunctions; ++f) {
+        if (!var.candidates[static_cast<size_t>(f)]) continue;
+        if (f == 1 && intercept) continue;
+        if (detail::Earlier(chosen, var.column, f)) continue;
+        const auto [sf, sff] = basis.Sums(v, f);
+        const W sfw = P::Widen(sf);
+        const T q = P::Round(sfw * sfw / P::Widen(sff) / P::Widen(s));
+        if (Magnitude(q) > Magnitude(best)) {
+          best = q;
+          best_var = v;
+          best_term = Term{var.column, f};
+        }
+      }
+    }
+    if (best == T(0.0f) && n == 1) {
+      // Every candidate is orthogonal to the data: there is no first term.
+      out.status = Status::kNoFirstTerm;
+      return out;
+    }
+    if (best_term.function == 1) {
+      intercept = true;
+      best_term.column = 0;
+    }
+    chosen.push_back(best_term);
+    const Index k = n - 1;
+
+    // The new design column.
+    const int f = best_term.function;
+    const T* kept = f == 1 ? nullptr : basis.Kept(best_var, f);
+    const Column<T> x = f == 1 ? Column<T>{} : problem.x[best_var].values;
+    workers.Run(detail::Blocks(m), [&](Index blk) {
+      const Index end = std::min(m, (blk + 1) * detail::kBlock);
+      for (Index i = blk * detail::kBlock; i < end; ++i)
+        design(k, i) = f == 1 ? T(1.0f) : kept ? kept[i * detail::kLanes] : P::Basis(x[i], f);
+    });
+
+    // The new row of sums: with terms 0..k, then with y.
+    const Index row_tasks = (k + 2 + detail::kRowSums - 1) / detail::kRowSums;
+    workers.Run(row_tasks, [&](Index t) {
+      const Index first = t * detail::kRowSums;
+      const Index count = std::min<Index>(detail::kRowSums, k + 2 - first);
+      T acc[detail::kRowSums];
+      for (Index u = 0; u < count; ++u) acc[u] = T(0.0f);
+      for (Index i = 0; i < m; ++i) {
+        const T dk = design(k, i);
+        for (Index u = 0; u < count; ++u) {
+          const Index j = first + u;
+          acc[u] = P::AddProduct(acc[u], dk, j <= k ? design(j, i) : y[i]);
+        }
+      }
+      for (Index u = 0; u < count; ++u) {
+        const Index j = first + u;
+        if (j <= k) {
+          sums[static_cast<size_t>(j * limit + k)] = acc[u];
+          sums[static_cast<size_t>(k * limit + j)] = acc[u];
+        } else {
+          rhs[static_cast<size_t>(k)] = acc[u];
+        }
+      }
+    });
+
+    // The equations of terms 0..k solved, as NormalFit solves them.
+    status = Status::kOk;
+    for (Index c = 0; c < n; ++c)
+      for (Index r = 0; r < n; ++r) {
+        const T e = sums[static_cast<size_t>(c * limit + r)];
+        a[static_cast<size_t>(c * n + r)] = e;
+        if (!P::Finite(e)) status = Status::kNotFinite;
+      }
+    for (Index r = 0; r < n; ++r) {
+      b[static_cast<size_t>(r)] = rhs[static_cast<size_t>(r)];
+      if (!P::Finite(b[static_cast<size_t>(r)])) status = Status::kNotFinite;
+    }
+    if (status == Status::kOk) status = Solve<P>(a.data(), b.data(), coef, order.data(), n);
+    if (status == Status::kOk)
+      for (Index c = 0; c < n; ++c)
+        if (!P::Finite(coef[c])) status = Status::kNotFinite;
+
+    // The figures, as FitFigures forms them.
+    workers.Run(detail::Blocks(m), [&](Index blk) {
+      const Index end = std::min(m, (blk + 1) * detail::kBlock);
+      for (Index i = blk * detail::kBlock; i < end; ++i)
+        resid[i] = detail::Residual<P>(design, y[i], coef, n, i);
+    });
+    Figures<T> fig = {T(0.0f), out.total, T(0.0f), T(0.0f)};
+    for (Index i = 0; i < m; ++i) fig.S = P::AddProduct(fig.S, resid[i], resid[i]);
+    T cc(0.0f);
+    for (Index c = 0; c < n; ++c)
+      cc = detail::AddShare<P>(cc, sums[static_cast<size_t>(c * limit + c)], coef[c]);
+    detail::Finish<P>(&fig, cc, m, n);
+
+    const T previous = s;
+    s = fig.S;
+    stays = status == Status::kOk && s < previous && fig.C < T(kMaxCompact) &&
+            fig.F > T(kMinF);
+    out.steps.push_back(Step<T>{best_term, fig.S, fig.C, fig.F, status, stays});
+    if (on_step) on_step(out.steps.back());
+    if (!(s > T(kExactFit) && n < limit && stays)) break;
+  }
+
+  if (status != Status::kOk && n < 2) {
+    out.status = status;
+    return out;
+  }
+  const Index kept_terms = stays ? n : std::max<Index>(n - 1, 1);
+  out.terms.assign(chosen.begin(), chosen.begin() + kept_terms);
+  if (kept_terms > 1) SortTerms(out.terms.data(), static_cast<int>(kept_terms));
+  return out;
+}
+
+}  // namespace velto::engine
+
+#endif  // VELTO_ENGINE_SELECTION_IMPL_H_
