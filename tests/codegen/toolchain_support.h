@@ -21,6 +21,9 @@ struct Fit {
   engine::Formula formula;
   std::vector<std::string> source;          // by Language; empty: WriteSource
   std::vector<std::vector<double>> points;  // points[p][c]: column c (x[0] unused)
+  // The fit's own values at the points as velto-fit gives them (--predict);
+  // empty: engine::EvaluateFormula's.
+  std::vector<double> expected;
 };
 
 struct Outcome {

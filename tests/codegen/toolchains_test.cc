@@ -17,6 +17,7 @@
 #include "codegen/fit_table.h"
 #include "codegen/source.h"
 #include "codegen/toolchain_support.h"
+#include "codegen/velto_fit_table.h"
 #include "support/read_file.h"
 #include "support/temp_dir.h"
 
@@ -40,8 +41,7 @@ double TermScale(const engine::Formula& f, const std::vector<double>& x) {
 
 // What the language's value must be at x, or why it is not.
 std::string Check(Language lang, const engine::Formula& f, const std::vector<double>& x,
-                  double value) {
-  const double fit = engine::EvaluateFormula(f, x);
+                  double fit, double value) {
   char buf[200];
   auto relative = [&](double want) -> std::string {
     if (std::fabs(value - want) <= 1e-13 * std::fabs(want)) return "";
@@ -77,8 +77,10 @@ class Toolchains : public ::testing::TestWithParam<Language> {};
 TEST_P(Toolchains, SourceRunsAndGivesTheFitsValues) {
   const Language lang = GetParam();
   if (Toolchain(lang).empty()) GTEST_SKIP() << "no toolchain for " << codegen::LanguageName(lang);
-  const std::vector<Fit> fits = FitTable();
+  std::vector<Fit> fits = FitTable();
   TempDir dir;
+  std::string log;
+  ASSERT_TRUE(VeltoFitTable(dir.path().string(), lang, &fits, &log)) << log;
   const Outcome out = RunToolchain(lang, fits, dir.path().string());
   ASSERT_TRUE(out.ran) << out.log;
   for (size_t k = 0; k < fits.size(); ++k) {
@@ -87,16 +89,25 @@ TEST_P(Toolchains, SourceRunsAndGivesTheFitsValues) {
     int wrong = 0;
     std::string first;
     for (size_t p = 0; p < fit.points.size(); ++p) {
+      // velto-fit's own value, which its formula gives back exactly.
+      const double own = engine::EvaluateFormula(fit.formula, fit.points[p]);
+      if (!fit.expected.empty() && !(fit.expected[p] == own)) {
+        ADD_FAILURE() << "point " << p << ": velto-fit predicts " << fit.expected[p]
+                      << ", its formula gives " << own;
+        break;
+      }
       for (const std::vector<double>* values : {&out.values[k], &out.arrays[k]}) {
         if (values->empty()) continue;
-        const std::string why = Check(lang, fit.formula, fit.points[p], (*values)[p]);
+        const std::string why = Check(lang, fit.formula, fit.points[p], own, (*values)[p]);
         if (why.empty()) continue;
         if (wrong++ == 0)
           first = "point " + std::to_string(p) + (values == &out.arrays[k] ? " (arrays)" : "") +
                   ": " + why;
       }
     }
-    EXPECT_EQ(wrong, 0) << first << "\n" << codegen::WriteSource(fit.formula, lang);
+    EXPECT_EQ(wrong, 0) << first << "\n"
+                        << (fit.source.empty() ? codegen::WriteSource(fit.formula, lang)
+                                               : fit.source[static_cast<size_t>(lang)]);
   }
 }
 
