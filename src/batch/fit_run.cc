@@ -10,6 +10,7 @@
 #include "engine/ext_fit.h"
 #include "engine/fit.h"
 #include "engine/quad.h"
+#include "engine/select_best.h"
 #include "engine/selection.h"
 
 namespace velto::batch {
@@ -238,13 +239,7 @@ bool SelectVelto(const std::vector<const typename P::Stored*>& x_values,
 
 // ---- Extended precision ----
 
-bool FitExtended(const DataSet& d, const FitRequest& r, const std::vector<FormulaTerm>& terms,
-                 FitReport* out, std::string* error) {
-  const engine::ExtFit fit = engine::FitTermsQ(d.wide, r.y_column, terms, r.threads);
-  if (fit.status != engine::ExtStatus::kFit) {
-    *error = ExtStatusText(fit.status, d.points, terms.size());
-    return false;
-  }
+void TakeExtFit(const engine::ExtFit& fit, const std::vector<FormulaTerm>& terms, FitReport* out) {
   out->terms.clear();
   for (size_t k = 0; k < terms.size(); ++k) {
     TermRow row;
@@ -266,7 +261,46 @@ bool FitExtended(const DataSet& d, const FitRequest& r, const std::vector<Formul
   out->fit.dof = fit.dof;
   out->fit.aic = fit.aic;
   out->fit.bic = fit.bic;
+}
+
+bool FitExtended(const DataSet& d, const FitRequest& r, const std::vector<FormulaTerm>& terms,
+                 FitReport* out, std::string* error) {
+  const engine::ExtFit fit = engine::FitTermsQ(d.wide, r.y_column, terms, r.threads);
+  if (fit.status != engine::ExtStatus::kFit) {
+    *error = ExtStatusText(fit.status, d.points, terms.size());
+    return false;
+  }
+  TakeExtFit(fit, terms, out);
   if (!r.automatic) out->total = fit.total;
+  return true;
+}
+
+// The best-subset search on a table in quadruple precision: the steps, the
+// terms, and (extended precision) the fit.
+bool SelectBest(const engine::TableQ& table, const FitRequest& r, Progress* progress,
+                FitReport* out, std::vector<FormulaTerm>* terms, engine::ExtFit* fit,
+                std::string* error) {
+  engine::BestOptions options;
+  options.max_terms = r.limit;
+  options.trig_columns = r.trig_columns;
+  options.threads = r.threads;
+  if (progress) options.progress = [progress](int size, int max) { progress->Step(size, max); };
+  engine::SelectResult best = engine::SelectBest(table, r.y_column, r.x_columns, options);
+  if (best.status != engine::ExtStatus::kFit) {
+    *error = ExtStatusText(best.status, table.points, best.terms.size());
+    return false;
+  }
+  out->total = static_cast<double>(best.fit.total);
+  for (const engine::SelectStep& s : best.steps) {
+    StepRow row;
+    row.term = s.term;
+    row.residual = s.residual;
+    row.compactness = s.compactness;
+    row.F = s.F;
+    out->steps.push_back(row);
+  }
+  *terms = best.terms;
+  *fit = std::move(best.fit);
   return true;
 }
 
@@ -278,8 +312,23 @@ bool RunFit(const DataSet& data, const FitRequest& r, Progress* progress, FitRep
   const bool single = r.precision == Precision::kSingle;
   std::vector<FormulaTerm> terms = r.terms;
   if (r.automatic && r.select == Selection::kBest) {
-    *error = "--select=best is not available in this build: use --select=velto";
-    return false;
+    engine::ExtFit fit;
+    if (single) {
+      // The search runs on the single values, widened exactly; the terms it
+      // chooses are fitted in single precision.
+      engine::TableQ table;
+      table.points = data.points;
+      table.col.resize(data.single.size());
+      for (size_t c = 0; c < data.single.size(); ++c)
+        table.col[c].assign(data.single[c].begin(), data.single[c].end());
+      if (!SelectBest(table, r, progress, out, &terms, &fit, error)) return false;
+      if (!FitSingle(data, r, terms, out, error)) return false;
+    } else {
+      if (!SelectBest(data.wide, r, progress, out, &terms, &fit, error)) return false;
+      TakeExtFit(fit, terms, out);
+    }
+    FinishFormula(out);
+    return true;
   }
   if (r.automatic) {
     std::vector<engine::Candidates> candidates;

@@ -16,7 +16,7 @@ constexpr size_t kBlock = size_t{1} << 20;  // bytes asked of the file at a time
 struct StopTable {
   bool stop[256];
   constexpr StopTable() : stop() {
-    stop['\r'] = stop['\n'] = stop[26] = true;
+    stop[13] = stop[10] = stop[26] = true;  // CR, LF, Ctrl-Z
   }
 };
 constexpr StopTable kStop;

@@ -6,8 +6,13 @@
 #include "console/printer.h"
 #include "console/screen.h"
 #include "driver/shared_state.h"
+#include "engine/precision.h"
 
 namespace velto {
+
+using engine::AddProduct;
+using engine::Round;
+using engine::Widen;
 
 namespace {
 
@@ -49,14 +54,14 @@ void COLSTA() {
     float s = 0.0f;
     float q = 0.0f;
     for (int i = 1; i <= G.NPTS; ++i) {
-      const double x = G.DATTAB(j, i);
-      s = static_cast<float>(static_cast<double>(s) + x);
-      q = static_cast<float>(static_cast<double>(q) + x * x);
+      const float x = G.DATTAB(j, i);
+      s = Round(Widen(s) + Widen(x));
+      q = AddProduct(q, x, x);
     }
-    const float a = static_cast<float>(static_cast<double>(s) / n);
+    const float a = Round(Widen(s) / n);
     // Rounding can make the estimate of a nearly constant column negative.
-    const double var = (static_cast<double>(q) - n * a * a) / (n - 1.0);
-    const float sd = var > 0.0 ? static_cast<float>(std::sqrt(var)) : 0.0f;
+    const double var = (Widen(q) - n * Widen(a) * Widen(a)) / (n - 1.0);
+    const float sd = var > 0.0 ? Round(std::sqrt(var)) : 0.0f;
     Fmt()
         .I(2, j)
         .X(1)

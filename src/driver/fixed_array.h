@@ -48,7 +48,6 @@ struct Mat {
   }
   T* data() { return &v[0][0]; }
   static constexpr int rows() { return R; }
-  static constexpr int cols() { return C; }
 };
 
 }  // namespace velto

@@ -39,7 +39,6 @@ struct Text {
   std::string_view view() const { return std::string_view(c, N); }
   operator std::string_view() const { return view(); }
   static constexpr int size() { return N; }
-  void Fill(char ch) { for (char& x : c) x = ch; }
 };
 
 struct SharedState {

@@ -48,7 +48,7 @@
 
 namespace velto::engine {
 
-struct SelectOptions {
+struct BestOptions {
   int max_terms = 20;
   std::vector<int> trig_columns;  // columns whose sines and cosines may enter
   int threads = 0;
@@ -71,7 +71,7 @@ struct SelectResult {
 };
 
 SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols,
-                        const SelectOptions& options);
+                        const BestOptions& options);
 
 }  // namespace velto::engine
 

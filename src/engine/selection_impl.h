@@ -29,6 +29,8 @@ namespace detail {
 
 // Functions of one variable whose values lie together at each point.
 constexpr int kLanes = 8;
+// Groups a scoring task takes side by side (1 to 5).
+constexpr int kTaskGroups = 3;
 // Points a task takes in the loops over points.
 constexpr Index kBlock = Index{1} << 14;
 // Sums a task takes in the loop over the new row of the normal equations.
@@ -73,6 +75,18 @@ class Basis {
       used += bytes;
       g.values.reset(new T[static_cast<size_t>(m) * kLanes]);
     }
+    // Scoring tasks: up to kTaskGroups kept groups of one variable, or one
+    // group formed afresh.
+    for (size_t g = 0; g < groups_.size();) {
+      Task task{static_cast<int>(g), 1};
+      while (groups_[g].values && task.count < kTaskGroups && g + 1 < groups_.size() &&
+             groups_[g + 1].var == groups_[g].var && groups_[g + 1].values) {
+        ++task.count;
+        ++g;
+      }
+      ++g;
+      tasks_.push_back(task);
+    }
     workers.Run(static_cast<Index>(groups_.size()) + 1, [this, m](Index t) {
       if (t == static_cast<Index>(groups_.size())) {
         T s(kSffStart);
@@ -87,15 +101,24 @@ class Basis {
   // The sums sf of every candidate against resid.
   void Score(const T* resid, Workers& workers) {
     const Index m = problem_.points;
-    workers.Run(static_cast<Index>(groups_.size()) + 1, [this, m, resid](Index t) {
-      if (t == static_cast<Index>(groups_.size())) {
+    workers.Run(static_cast<Index>(tasks_.size()) + 1, [this, m, resid](Index t) {
+      if (t == static_cast<Index>(tasks_.size())) {
         T s(0.0f);
         if (constant_)
           for (Index i = 0; i < m; ++i) s = P::AddProduct(s, resid[i], T(1.0f));
         constant_sf_ = s;
         return;
       }
-      ScoreGroup(groups_[static_cast<size_t>(t)], m, resid);
+      const Task& task = tasks_[static_cast<size_t>(t)];
+      Group* g = &groups_[static_cast<size_t>(task.first)];
+      if (!g->values) return ScoreFresh(*g, m, resid);
+      switch (task.count) {
+        case 1: return ScoreKept<1>(g, m, resid);
+        case 2: return ScoreKept<2>(g, m, resid);
+        case 3: return ScoreKept<3>(g, m, resid);
+        case 4: return ScoreKept<4>(g, m, resid);
+        default: return ScoreKept<5>(g, m, resid);
+      }
     });
   }
 
@@ -129,6 +152,11 @@ class Basis {
     std::unique_ptr<T[]> values;              // m x kLanes, or none
   };
 
+  struct Task {
+    int first;   // its first group
+    int count;   // groups, 1..kTaskGroups
+  };
+
   size_t GroupOf(size_t v, int slot) const {
     size_t g = 0;
     while (groups_[g].var != static_cast<int>(v)) ++g;
@@ -155,22 +183,37 @@ class Basis {
     for (int l = 0; l < g.count; ++l) sff_[static_cast<size_t>(g.first + l)] = sff[l];
   }
 
-  void ScoreGroup(const Group& g, Index m, const T* resid) {
+  // Groups g[0..G-1] with kept values, side by side: G * kLanes running
+  // sums in one pass over the points.
+  template <int G>
+  void ScoreKept(const Group* g, Index m, const T* resid) {
+    T sum[G][kLanes];
+    const T* row[G];
+    for (int u = 0; u < G; ++u) {
+      row[u] = g[u].values.get();
+      for (int l = 0; l < kLanes; ++l) sum[u][l] = T(0.0f);
+    }
+    for (Index i = 0; i < m; ++i) {
+      const T r = resid[i];
+      for (int u = 0; u < G; ++u) {
+        const T* v = row[u] + i * kLanes;
+        for (int l = 0; l < kLanes; ++l) sum[u][l] = P::AddProduct(sum[u][l], r, v[l]);
+      }
+    }
+    for (int u = 0; u < G; ++u)
+      for (int l = 0; l < g[u].count; ++l) sf_[static_cast<size_t>(g[u].first + l)] = sum[u][l];
+  }
+
+  // A group without kept values: its functions formed afresh.
+  void ScoreFresh(const Group& g, Index m, const T* resid) {
     T sum[kLanes];
     for (int l = 0; l < kLanes; ++l) sum[l] = T(0.0f);
-    if (const T* row = g.values.get()) {
-      for (Index i = 0; i < m; ++i, row += kLanes) {
-        const T r = resid[i];
-        for (int l = 0; l < kLanes; ++l) sum[l] = P::AddProduct(sum[l], r, row[l]);
-      }
-    } else {
-      const Column<T> x = problem_.x[static_cast<size_t>(g.var)].values;
-      for (Index i = 0; i < m; ++i) {
-        const T r = resid[i];
-        const T xi = x[i];
-        for (int l = 0; l < g.count; ++l)
-          sum[l] = P::AddProduct(sum[l], r, P::Basis(xi, g.fun[static_cast<size_t>(l)]));
-      }
+    const Column<T> x = problem_.x[static_cast<size_t>(g.var)].values;
+    for (Index i = 0; i < m; ++i) {
+      const T r = resid[i];
+      const T xi = x[i];
+      for (int l = 0; l < g.count; ++l)
+        sum[l] = P::AddProduct(sum[l], r, P::Basis(xi, g.fun[static_cast<size_t>(l)]));
     }
     for (int l = 0; l < g.count; ++l) sf_[static_cast<size_t>(g.first + l)] = sum[l];
   }
@@ -178,6 +221,7 @@ class Basis {
   const Problem<T>& problem_;
   std::vector<Var> vars_;
   std::vector<Group> groups_;
+  std::vector<Task> tasks_;
   std::vector<T> sf_;
   std::vector<T> sff_;
   bool constant_ = false;

@@ -16,9 +16,9 @@
 #ifndef VELTO_INPUT_SCAN_FIELDS_H_
 #define VELTO_INPUT_SCAN_FIELDS_H_
 
-#include <cfloat>
-#include <cmath>
 #include <cstdint>
+
+#include "engine/precision.h"
 
 namespace velto {
 
@@ -41,14 +41,6 @@ struct ScanResult {
 
 namespace scan_detail {
 
-// Rounds to single precision; a value beyond the single range becomes an
-// infinity of its sign rather than an undefined conversion.
-inline float ToSingle(double x) {
-  if (x > static_cast<double>(FLT_MAX)) return HUGE_VALF;
-  if (x < -static_cast<double>(FLT_MAX)) return -HUGE_VALF;
-  return static_cast<float>(x);
-}
-
 // The scale of the n-th fraction digit: the scale divided by 10 and rounded
 // to single precision once per digit, as the scan goes.
 struct ScaleTable {
@@ -57,7 +49,7 @@ struct ScaleTable {
     float x = 1.0f;
     s[0] = x;
     for (int n = 1; n < 256; ++n) {
-      x = static_cast<float>(static_cast<double>(x) / 10.0);
+      x = engine::Round(engine::Widen(x) / 10.0);
       s[n] = x;
     }
   }
@@ -203,11 +195,10 @@ ScanResult ScanFields(const char* line, int len, int nmax, Store&& store) {
             f.Mantissa(p);
             if (f.point) {
               if (f.fraction < 255) ++f.fraction;
-              f.value = scan_detail::ToSingle(
-                  static_cast<double>(f.value) +
-                  static_cast<double>(scan_detail::kScale.s[f.fraction]) * d);
+              f.value = engine::Round(engine::Widen(f.value) +
+                                      engine::Widen(scan_detail::kScale.s[f.fraction]) * d);
             } else {
-              f.value = scan_detail::ToSingle(static_cast<double>(f.value) * 10.0 + d);
+              f.value = engine::Round(engine::Widen(f.value) * 10.0 + d);
               if (f.count <= 10) f.count = static_cast<uint8_t>(f.count * 10 + d);
             }
             continue;
@@ -223,11 +214,11 @@ ScanResult ScanFields(const char* line, int len, int nmax, Store&& store) {
 
       // End of the field.
       if (f.exp_letter && f.exponent > 0) {
-        double x = f.value;
+        double x = engine::Widen(f.value);
         for (int i = 0; i < f.exponent; ++i) {
           if (f.exp_negative) x /= 10.0; else x *= 10.0;
         }
-        f.value = scan_detail::ToSingle(x);
+        f.value = engine::Round(x);
       }
       if (f.digits != 0) {
         if (f.negative) f.value = -f.value;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/precision.h"
 #include "input/scan_fields.h"
 
 namespace velto {
@@ -38,7 +39,7 @@ void CHFILL(char* text, int n, char c) {
 
 int16_t NINT16(float v) {
   if (std::isnan(v)) return 32767;
-  const double r = std::round(static_cast<double>(v));  // halves away from zero
+  const double r = std::round(engine::Widen(v));  // halves away from zero
   if (r >= 32767.0) return 32767;
   if (r <= -32768.0) return -32768;
   return static_cast<int16_t>(r);

@@ -6,15 +6,15 @@
 #include "console/printer.h"
 #include "console/screen.h"
 #include "driver/shared_state.h"
+#include "engine/precision.h"
 
 namespace velto {
 
+using engine::AddProduct;
+using engine::Round;
+using engine::Widen;
+
 namespace {
-
-// s + a, formed in double and rounded to single.
-float Add(float s, double a) { return static_cast<float>(static_cast<double>(s) + a); }
-
-double Sq(float v) { return static_cast<double>(v) * static_cast<double>(v); }
 
 void ShowSummary(const char* label, float value, const char* tail) {
   Fmt().X(14).T(label).G(13, 5, value).T(tail).Out();
@@ -36,22 +36,19 @@ void AGREE() {
     const float y = G.DATTAB(dep, i);
     float f = 0.0f;
     for (int k = 1; k <= G.NTERM; ++k)
-      f = Add(f, static_cast<double>(G.DESIGN(k, i)) * static_cast<double>(G.COEF(k)));
-    const float e = static_cast<float>(static_cast<double>(f) - static_cast<double>(y));
+      f = AddProduct(f, G.DESIGN(k, i), G.COEF(k));
+    const float e = Round(Widen(f) - Widen(y));
     if (std::fabs(e) > std::fabs(largest)) largest = e;
-    sum_abs = Add(sum_abs, std::fabs(static_cast<double>(e)));
-    sum_data = Add(sum_data, Sq(y));
-    sum_err = Add(sum_err, Sq(e));
+    sum_abs = Round(Widen(sum_abs) + Widen(std::fabs(e)));
+    sum_data = AddProduct(sum_data, y, y);
+    sum_err = AddProduct(sum_err, e, e);
     Fmt().I(3, i).G(13, 5, y).G(13, 5, f).G(13, 5, e).T("<").Out();
     SHOWLN(G.OUTLIN);
   }
 
-  const float average =
-      static_cast<float>(static_cast<double>(sum_abs) / static_cast<double>(G.NPTS));
-  const float ratio =
-      static_cast<float>(static_cast<double>(sum_err) / static_cast<double>(sum_data));
-  const float root = static_cast<float>(std::sqrt(static_cast<double>(ratio)));
-  const float relative = static_cast<float>(100.0 * static_cast<double>(root));
+  const float average = Round(Widen(sum_abs) / G.NPTS);
+  // Formed in double from the two sums and rounded once.
+  const float relative = Round(100.0 * std::sqrt(Widen(sum_err) / Widen(sum_data)));
   ShowSummary("average error =", average, "<");
   ShowSummary("maximum error =", largest, "<");
   ShowSummary("relative error=", relative, "%<");

@@ -7,6 +7,7 @@
 #include "console/rdline.h"
 #include "console/screen.h"
 #include "driver/shared_state.h"
+#include "engine/precision.h"
 #include "input/scanum.h"
 #include "engine/catalogue.h"
 
@@ -54,7 +55,7 @@ Pass Evaluate(const float* value) {
   for (int k = 1; k <= G.NTERM; ++k) {
     const int n = G.TFUN(k);
     if (n == 1) {
-      f = static_cast<float>(static_cast<double>(G.COEF(k)) + static_cast<double>(f));
+      f = engine::Round(engine::Widen(G.COEF(k)) + engine::Widen(f));
       continue;
     }
     const int j = G.TCOL(k);
@@ -67,9 +68,7 @@ Pass Evaluate(const float* value) {
       SCRTXT(G.OUTLIN);
       return Pass::kRefused;
     }
-    f = static_cast<float>(static_cast<double>(G.COEF(k)) *
-                               static_cast<double>(FOFX(x, n)) +
-                           static_cast<double>(f));
+    f = engine::AddProduct(f, G.COEF(k), FOFX(x, n));
   }
   Fmt().G(12, 5, f).T("<").Out();
   SHOWLN(G.OUTLIN);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -144,8 +145,7 @@ TEST(QuadNumber, ExactPathEqualsTheLibraryOnRandomNumbers) {
     ASSERT_EQ(res.ierr, 0) << text;
     const Quad fast = QuadOfField(text.data(), f);
     const Quad slow = strtoflt128(text.c_str(), nullptr);
-    ASSERT_EQ(std::bit_cast<unsigned __int128>(fast), std::bit_cast<unsigned __int128>(slow))
-        << text;
+    ASSERT_EQ(std::memcmp(&fast, &slow, sizeof fast), 0) << text;
   }
 }
 

@@ -1,6 +1,7 @@
 // The stream face: the bytes standard output gets, and answers one a line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "console/face.h"
@@ -73,7 +74,7 @@ TEST(StreamFace, TypedLineIsCutToTheCallersLength) {
 
 TEST(StreamFace, EmptyLineGivesBlanks) {
   ScriptedRun run("\n");
-  G.INPLIN.Fill('q');
+  std::fill(G.INPLIN.data(), G.INPLIN.data() + kInputLen, 'q');
   ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
   EXPECT_EQ(std::string(G.INPLIN.view()), std::string(128, ' '));
   EXPECT_EQ(run.Out(), "\n");

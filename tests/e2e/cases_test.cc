@@ -26,7 +26,10 @@ namespace fs = std::filesystem;
 
 const fs::path kCases = fs::path(VELTO_SOURCE_DIR) / "tests" / "e2e" / "cases";
 
+// Every folder of cases/, or only the one named by VELTO_E2E_CASE (as the
+// test list made from the source tree runs them).
 std::vector<std::string> CaseNames() {
+  if (const char* only = std::getenv("VELTO_E2E_CASE")) return {only};
   std::vector<std::string> names;
   if (fs::is_directory(kCases))
     for (const auto& e : fs::directory_iterator(kCases))
@@ -57,6 +60,7 @@ class Case : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Case, OutputAndFilesAsExpected) {
   const fs::path c = kCases / GetParam();
+  ASSERT_TRUE(fs::is_regular_file(c / "stdin")) << "no case " << c;
   TempDir tmp;
   Populate(c, tmp.path());
   RunResult r = RunProgram(tmp.path(), Args(c), ReadFile(c / "stdin"), LpScript(c));
@@ -81,6 +85,7 @@ TEST_P(Case, OutputAndFilesAsExpected) {
 // the stop message and status 0, and a spool file it made is closed.
 TEST_P(Case, EveryPrefixOfTheInputEndsCleanly) {
   const fs::path c = kCases / GetParam();
+  ASSERT_TRUE(fs::is_regular_file(c / "stdin")) << "no case " << c;
   const std::string input = ReadFile(c / "stdin");
   std::vector<size_t> cuts = {0};
   for (size_t i = 0; i < input.size(); ++i)

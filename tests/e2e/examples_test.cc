@@ -15,7 +15,10 @@ namespace fs = std::filesystem;
 
 const fs::path kExamples = fs::path(VELTO_SOURCE_DIR) / "examples";
 
+// Every example, or only the one named by VELTO_E2E_EXAMPLE (as the test
+// list made from the source tree runs them).
 std::vector<std::string> ExampleNames() {
+  if (const char* only = std::getenv("VELTO_E2E_EXAMPLE")) return {only};
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(kExamples))
     if (e.path().extension() == ".answers") names.push_back(e.path().stem().string());
@@ -26,6 +29,7 @@ std::vector<std::string> ExampleNames() {
 class Example : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Example, RunsAsShown) {
+  ASSERT_TRUE(fs::is_regular_file(kExamples / (GetParam() + ".answers"))) << "no example " << GetParam();
   TempDir tmp;
   fs::copy(kExamples, tmp.path() / "examples", fs::copy_options::recursive);
   const std::string answers = ReadFile(kExamples / (GetParam() + ".answers"));
@@ -39,6 +43,7 @@ TEST_P(Example, RunsAsShown) {
 // The answers cut after every line: the run still ends by itself with the
 // stop message and status 0.
 TEST_P(Example, EveryPrefixOfTheAnswersEndsCleanly) {
+  ASSERT_TRUE(fs::is_regular_file(kExamples / (GetParam() + ".answers"))) << "no example " << GetParam();
   const std::string answers = ReadFile(kExamples / (GetParam() + ".answers"));
   TempDir tmp;
   fs::copy(kExamples, tmp.path() / "examples", fs::copy_options::recursive);

@@ -187,12 +187,27 @@ TEST(Simeq, NaNPivotIsSingular) {
   EXPECT_EQ(s.x[0], kUntouched);
 }
 
-TEST(Simeq, OverflowEndsInFiguresNotACrash) {
-  // Coefficients near the float limit: whatever comes out, nothing traps.
+TEST(Simeq, CoefficientsNearTheFloatLimitAreSolvedOrSingular) {
+  // Sums of such coefficients pass the float range: the solver either says
+  // singular or gives a finite solution of the system as it was given.
   System s(3, {3e38f, -3e38f, 1e-30f, 3e38f, 3e38f, 1.0f, 1e-30f, 1.0f, 3e38f},
            {3e38f, 3e38f, 3e38f});
+  float a[9], b[3];
+  std::memcpy(a, s.a, sizeof a);
+  std::memcpy(b, s.b, sizeof b);
   s.Solve();
-  EXPECT_TRUE(s.ierr == 0 || s.ierr == 2);
+  ASSERT_TRUE(s.ierr == 0 || s.ierr == 2) << s.ierr;
+  if (s.ierr != 0) return;
+  for (int i = 0; i < 3; ++i) {
+    double lhs = 0.0, scale = std::fabs(static_cast<double>(b[i]));
+    for (int j = 0; j < 3; ++j) {
+      ASSERT_TRUE(std::isfinite(s.x[j])) << j;
+      const double t = static_cast<double>(a[j * 3 + i]) * s.x[j];
+      lhs += t;
+      scale += std::fabs(t);
+    }
+    EXPECT_LE(std::fabs(lhs - b[i]), 1e-5 * scale) << "equation " << i + 1;
+  }
 }
 
 TEST(Simeq, SolvesGeneralSystemsToSinglePrecision) {

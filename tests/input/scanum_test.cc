@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,17 @@ TEST(Scanum, HugeMantissasGiveADefinedInfinity) {
   v = Scan("9E38", 1, &ierr);
   EXPECT_EQ(ierr, 0);
   EXPECT_TRUE(std::isinf(v[0]));
+  // Rounding is to the nearest float: a value less than half a unit in the
+  // last place above the largest float is that float, a larger one is
+  // infinite.
+  // 340.28232E+36 scans to 3.40282349E+38.
+  v = Scan("340.28232E+36", 1, &ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(v[0], std::numeric_limits<float>::max());
+  v = Scan("-340.28232E+36", 1, &ierr);
+  EXPECT_EQ(v[0], -std::numeric_limits<float>::max());
+  v = Scan("3.5E+38", 1, &ierr);
+  EXPECT_TRUE(std::isinf(v[0]) && v[0] > 0);
   // A long fraction underflows its scale quietly.
   v = Scan("0." + std::string(60, '0') + "1", 1, &ierr);
   EXPECT_EQ(ierr, 0);

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -190,6 +192,28 @@ TEST(CatalogueDeathTest, NumberOutsideTheCatalogueStops) {
                   testing::Eq(c.text));
     }
   }
+}
+
+// A program sets its own stop, which gets the text; a stop that returns is
+// not obeyed: the default one follows.
+[[noreturn]] void MarkedStop(std::string_view text) {
+  std::printf("<%.*s>", static_cast<int>(text.size()), text.data());
+  std::exit(3);
+}
+void ReturningStop(std::string_view) {}
+
+TEST(CatalogueDeathTest, ConsistencyStopOfTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT((std::fflush(stdout), dup2(2, 1), engine::SetConsistencyStop(&MarkedStop),
+               FOFX(1.0f, 61)),
+              testing::ExitedWithCode(3), testing::Eq("<FOFX: NO SUCH FUNCTION!>"));
+  EXPECT_EXIT((std::fflush(stdout), dup2(2, 1), engine::SetConsistencyStop(&ReturningStop),
+               SUIT(0.0f, 1.0f, 0)),
+              testing::ExitedWithCode(0), testing::Eq("SUIT: NO SUCH FUNCTION!\r\n"));
+  // nullptr puts the default back.
+  EXPECT_EXIT((std::fflush(stdout), dup2(2, 1), engine::SetConsistencyStop(&MarkedStop),
+               engine::SetConsistencyStop(nullptr), FOFX(1.0f, 0)),
+              testing::ExitedWithCode(0), testing::Eq("FOFX: NO SUCH FUNCTION!\r\n"));
 }
 
 struct BitsRow {
