@@ -31,19 +31,19 @@ std::vector<std::string> Wrapped(const std::string& text, size_t width) {
 std::vector<std::string> About(const engine::Formula& f, const Names& n) {
   std::string text = n.function + " (column " + std::to_string(f.y_column) + ")";
   if (n.columns.empty()) {
-    text += ", a constant,";
+    text += ", a constant";
   } else {
     text += " as a function of";
-    for (size_t k = 0; k < n.columns.size(); ++k)
-      text += (k == 0 ? " " : ", ") + n.arguments[k] + " (column " +
-              std::to_string(n.columns[k]) + ")";
-    text += ",";
+    for (size_t k = 0; k < n.columns.size(); ++k) {
+      text += k == 0 ? " " : k + 1 == n.columns.size() ? " and " : ", ";
+      text += n.arguments[k] + " (column " + std::to_string(n.columns[k]) + ")";
+    }
   }
   char residual[32];
   std::snprintf(residual, sizeof residual, "%.5e", f.residual);
-  text += " fitted by velto-fit to " + std::to_string(f.points) + " points in " +
+  text += "; fitted by velto-fit to " + std::to_string(f.points) + " points in " +
           (f.single ? "single" : "extended") +
-          " precision; residual (sum of squared errors) " + residual + ".";
+          " precision, residual (sum of squared errors) " + residual + ".";
   return Wrapped(text, 66);
 }
 
