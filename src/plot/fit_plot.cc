@@ -103,7 +103,7 @@ class Panel {
                         "\" data-ymax=\"" + Exact(y_.hi) + "\" data-left=\"" + Num(f_.left) +
                         "\" data-top=\"" + Num(f_.top) + "\" data-width=\"" + Num(f_.width) +
                         "\" data-height=\"" + Num(f_.height) + "\"");
-    clip_ = "clip" + std::to_string(++count_);
+    clip_ = "clip" + std::to_string(svg_->NextId());
     svg_->Raw("    <clipPath id=\"" + clip_ + "\"><rect x=\"" + Num(f_.left) + "\" y=\"" +
               Num(f_.top) + "\" width=\"" + Num(f_.width) + "\" height=\"" +
               Num(f_.height) + "\"/></clipPath>\n");
@@ -189,7 +189,6 @@ class Panel {
   Frame f_;
   Axis x_, y_;
   std::string clip_;
-  static inline int count_ = 0;
 };
 
 std::vector<double> Fitted(const PlotData& d, size_t n) {

@@ -27,6 +27,8 @@ class Svg {
   void Open(std::string_view name, const std::string& attributes);
   void Close(std::string_view name);
   void Raw(std::string_view text) { out_ += text; }
+  // A fresh number for an id within this document: 1, 2, ...
+  int NextId() { return ++ids_; }
 
   // The document, closed.
   std::string Finish();
@@ -34,6 +36,7 @@ class Svg {
  private:
   std::string out_;
   int depth_ = 1;
+  int ids_ = 0;
 };
 
 }  // namespace velto::plot

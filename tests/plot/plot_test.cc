@@ -218,6 +218,12 @@ TEST(Plot, SeveralVariablesFitAgainstDataAndResidualPanels) {
   EXPECT_TRUE(Curves(p).empty());
 }
 
+TEST(Plot, SameDataSamePicture) {
+  const engine::Formula f = OneVariable({{0, 1, 0}, {1, 2, 0}}, {1.0, 2.0});
+  const PlotData d = Data(f, 0, 1, 7);
+  EXPECT_EQ(PlotFit(d), PlotFit(d));
+}
+
 TEST(Plot, ManyPointsAreThinned) {
   const engine::Formula f = OneVariable({{0, 1, 0}, {1, 2, 0}}, {1.0, 2.0});
   const PlotData d = Data(f, 0, 1, 25001);
