@@ -30,8 +30,11 @@ void WriteFile(const std::string& path, const std::string& text) {
 bool Step(const std::string& command, const std::string& dir, const std::string& out,
           bool quiet_stdout, std::string* log) {
   const std::string err = dir + "/step.err";
-  const int status = std::system(("cd " + Quote(dir) + " && " + command + " > " + Quote(out) +
-                                  " 2> " + Quote(err))
+  // Standard input is the null device unless the command says otherwise:
+  // no toolchain may wait for a terminal.
+  const std::string input = command.find(" < ") == std::string::npos ? " < /dev/null" : "";
+  const int status = std::system(("cd " + Quote(dir) + " && " + command + input + " > " +
+                                  Quote(out) + " 2> " + Quote(err))
                                      .c_str());
   const std::string errors = ReadWholeFile(err);
   const std::string output = quiet_stdout ? ReadWholeFile(out) : "";

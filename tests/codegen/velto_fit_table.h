@@ -1,8 +1,8 @@
 // Fits made by velto-fit itself, for the toolchain tests: each model run
-// with --json (the formula), --code LANG (the source)
-// and --predict (velto-fit's own values at the data points and 100 points
-// inside the data range). Manual and automatic models, one and two
-// variables, both precisions.
+// with --json --code LANG (the formula and its source) and with --predict
+// (velto-fit's own values at the data points and 100 points inside the data
+// range). Manual models, the forward rules and the best-subset search, one
+// and two variables, both precisions.
 #ifndef VELTO_TESTS_CODEGEN_VELTO_FIT_TABLE_H_
 #define VELTO_TESTS_CODEGEN_VELTO_FIT_TABLE_H_
 

@@ -31,6 +31,7 @@ const Model kModels[] = {
     {"fuel, two variables, manual", "fuel", "-y 3 -x 1,2 --terms '1,1:X,1:X**2,2:X'"},
     {"fuel, two variables, automatic", "fuel", "-y 3 -x 1,2 --select=velto --auto=4"},
     {"oscillation with sines, automatic", "trig", "-y 2 -x 1 --select=velto --trig --auto=6"},
+    {"vapour, best subset", "vapour", "-y 3 -x 1 --select=best"},
 };
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -152,19 +153,26 @@ bool VeltoFitTable(const std::string& dir, Language lang, std::vector<Fit>* fits
       }
       const std::string file = "data" + std::to_string(index) + ".csv";
       std::ofstream(dir + "/" + file) << csv;
-      const std::string model = std::string(m.options) +
+      // One thread: the result is the same for any number, and the tests
+      // run side by side.
+      const std::string model = std::string(m.options) + " --threads=1" +
                                 (single ? " --precision=single" : " --precision=extended") +
                                 " " + file;
 
       Fit fit;
       fit.name = std::string(m.name) + (single ? ", single" : ", extended");
       std::string out;
-      if (!RunVeltoFit("--json " + model, dir, &out, log)) return false;
+      // The formula from the JSON report, the source from its code string.
+      if (!RunVeltoFit("--json --code " + std::string(codegen::LanguageName(lang)) + " " + model,
+                       dir, &out, log))
+        return false;
       const nlohmann::json doc = nlohmann::json::parse(out, nullptr, false);
-      if (doc.is_discarded()) {
-        *log += "not JSON: " + out;
+      if (doc.is_discarded() || !doc.contains("code")) {
+        *log += "not JSON with code: " + out;
         return false;
       }
+      fit.source.resize(codegen::kLanguages.size());
+      fit.source[static_cast<size_t>(lang)] = doc["code"].get<std::string>();
       engine::Formula& f = fit.formula;
       f.y_column = doc["dependent"]["column"].get<int>();
       f.names.assign(cols + 1, "");
@@ -178,10 +186,6 @@ bool VeltoFitTable(const std::string& dir, Language lang, std::vector<Fit>* fits
         f.terms.push_back(TermOf(t));
         f.coef.push_back(t["coefficient"].get<double>());
       }
-      fit.source.resize(codegen::kLanguages.size());
-      if (!RunVeltoFit("--code " + std::string(codegen::LanguageName(lang)) + " " + model, dir,
-                       &fit.source[static_cast<size_t>(lang)], log))
-        return false;
 
       // The data points, then 100 inside the range, as short decimals.
       std::vector<std::string> text;  // one line of the independent columns a point
