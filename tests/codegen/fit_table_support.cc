@@ -62,8 +62,10 @@ std::vector<Spec> Specs() {
         {3, 24, 0.01}, {4, 2, 0.25}, {4, 3, -0.125}},
        18},
       {"eight variables", "fuel", 9,
-       {"temperature_inlet", "temperature_outlet", "pressure", "flow", "x", "y", "mass",
-        nullptr, nullptr},
+       // In f77 the two temperatures share six letters and mass would be an
+       // integer; the FUNCTION statement needs a continuation line.
+       {"temperature_inlet", "temperature_outlet", "pressure", "flow", "x value", "y value",
+        "mass", nullptr, nullptr},
        {0, 1, 1, 2, 0.5, 1, -1, 0, 0.5, 0}, {0, 2, 3, 4, 2.5, 5, 1, 2, 1.5, 0},
        {{1, 24, 0.75}, {2, 20, 1.25}, {3, 2, -0.5}, {4, 38, 2.0}, {5, 11, 0.3}, {6, 3, 0.2},
         {7, 32, 0.1}, {8, 29, 0.4}, {0, 1, 3.0}},
