@@ -22,7 +22,7 @@ namespace {
 // The yardstick: forward selection by least squares from the constant, one
 // term a step (the one that lowers the residual most), stopped when BIC
 // stops falling.
-std::vector<FormulaTerm> GreedyBic(const Problem& pb) {
+std::vector<FormulaTerm> GreedyBic(const KnownFormula& pb) {
   std::vector<FormulaTerm> cand;
   for (int c : pb.xcols) {
     const RangeQ r = ColumnRangeQ(pb.table, c);
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   int found = 0;
   double total = 0.0, worst = 0.0;
   for (long long seed = first; seed < first + count; ++seed) {
-    const Problem pb = MakeProblem(static_cast<uint64_t>(seed), s);
+    const KnownFormula pb = MakeProblem(static_cast<uint64_t>(seed), s);
     BestOptions o;
     o.threads = threads;
     const auto t0 = std::chrono::steady_clock::now();

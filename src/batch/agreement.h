@@ -23,8 +23,8 @@
 namespace velto::batch {
 
 struct AgreementRow {
-  long long point = 0;          // 1..points
-  std::vector<double> x;        // the independent values, in the model's order
+  long long point = 0;    // 1..points
+  std::vector<double> x;  // the independent values, in the model's order
   double y = 0.0;
   double fit = 0.0;
   double error = 0.0;
@@ -34,7 +34,7 @@ struct AgreementRow {
 struct AgreementSummary {
   double average = 0.0;
   double maximum = 0.0;
-  double relative = 0.0;        // percent
+  double relative = 0.0;  // percent
 };
 
 AgreementSummary ForEachAgreement(const DataSet& data, const FitReport& report,

@@ -1,11 +1,14 @@
 #include "batch/data_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "batch/quad_number.h"
+#include "engine/parallel.h"
 #include "input/scan_fields.h"
 
 namespace velto::batch {
@@ -17,8 +20,6 @@ using engine::Quad;
 // The most numbers a free-format line is scanned for while the number of
 // columns is not yet known.
 constexpr int kScanAll = 1 << 20;
-// Lines between two looks at the clock for the progress line.
-constexpr long long kProgressEvery = 1 << 14;
 
 // A line of numbers as the interactive reader cleans it: a tab reads as a
 // blank, other bytes below 32 or above 126 are dropped.
@@ -172,30 +173,6 @@ std::string DataSet::Label(int c) const {
   return label;
 }
 
-bool DataReader::NextLine(std::string_view* line, std::string* error) {
-  if (next_pending_ < pending_.size()) {
-    line_no_ = first_pending_line_ + static_cast<long long>(next_pending_);
-    *line = pending_[next_pending_++];
-    return true;
-  }
-  if (!pending_.empty()) {
-    pending_.clear();
-    next_pending_ = 0;
-  }
-  const LineReader::Status s = lines_.Next(line);
-  if (s == LineReader::kError) {
-    *error = display_ + ": " + std::strerror(lines_.error());
-    return false;
-  }
-  if (s == LineReader::kEnd) {
-    *line = std::string_view();
-    error->clear();
-    return false;
-  }
-  line_no_ = lines_.line_number();
-  return true;
-}
-
 bool DataReader::ReadAhead(std::string* error) {
   std::string_view line;
   const LineReader::Status s = lines_.Next(&line);
@@ -217,7 +194,6 @@ bool DataReader::Open(const std::string& path, std::string* error) {
   }
   // Lines read here stay pending until Read() takes them again.
   first_pending_line_ = 1;
-  next_pending_ = 0;
   if (!ReadAhead(error)) {
     if (error->empty()) *error = display_ + ": no points";
     return false;
@@ -228,7 +204,7 @@ bool DataReader::Open(const std::string& path, std::string* error) {
   std::string scratch;
   std::vector<std::string_view> head;
   std::vector<std::string_view> row;
-  const char delim = first.find('\t') != std::string::npos ? '\t'
+  const char delim = first.find('\t') != std::string::npos  ? '\t'
                      : first.find(',') != std::string::npos ? ','
                                                             : 0;
   bool table = false;
@@ -275,93 +251,169 @@ bool DataReader::Open(const std::string& path, std::string* error) {
   return true;
 }
 
-template <Precision P>
-bool DataReader::ReadAll(const std::vector<int>& keep, DataSet* out, Progress* progress,
-                         std::string* error) {
-  constexpr bool kWide = P == Precision::kExtended;
-  const int ncols = columns_;
-  std::vector<char> kept(static_cast<size_t>(ncols) + 1, 0);
-  for (const int c : keep) kept[static_cast<size_t>(c)] = 1;
-  std::vector<float> fv(static_cast<size_t>(ncols) + 1, 0.0f);
-  std::vector<Quad> qv(kWide ? static_cast<size_t>(ncols) + 1 : 0, 0);
-  std::vector<SingleSums> ssum(kWide ? 0 : static_cast<size_t>(ncols) + 1);
-  std::vector<WideSums> wsum(kWide ? static_cast<size_t>(ncols) + 1 : 0);
-  if (kWide) out->wide.col.assign(static_cast<size_t>(ncols) + 1, {});
-  else out->single.assign(static_cast<size_t>(ncols) + 1, {});
+namespace {
 
+// The points a task parses out of its share of a block of lines: row after
+// row, every column; the first line it could not take, if any; and its
+// scratch, kept from block to block.
+template <class T>
+struct Share {
+  std::vector<T> rows;
+  long long points = 0;
+  long long bad_line = -1;  // index in the block of a line refused
+  std::string why;
   std::string clean;
   std::string text;
   std::vector<std::string_view> fields;
+};
+
+}  // namespace
+
+template <Precision P>
+bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out,
+                         Progress* progress, std::string* error) {
+  constexpr bool kWide = P == Precision::kExtended;
+  using T = std::conditional_t<kWide, Quad, float>;
+  using Sums = std::conditional_t<kWide, WideSums, SingleSums>;
+  const int ncols = columns_;
+  const size_t width = static_cast<size_t>(ncols);
+  std::vector<char> kept(width + 1, 0);
+  for (const int c : keep) kept[static_cast<size_t>(c)] = 1;
+  std::vector<std::vector<T>> columns(width + 1);
+  std::vector<Sums> sums(width + 1);
+  engine::Workers workers(std::max(1, threads));
+  std::vector<Share<T>> shares(static_cast<size_t>(workers.threads()) * 2);
   long long points = 0;
-  std::string_view line;
-  while (NextLine(&line, error)) {
+
+  // One line into the share: a point, or a line passed over, or (a table
+  // row that is not numbers) a refusal.
+  auto take = [&](std::string_view line, Share<T>& sh, long long index) -> bool {
+    const size_t at = sh.rows.size();
+    sh.rows.resize(at + width, T(0.0f));
+    T* row = sh.rows.data() + at;
     if (table_) {
-      if (Blank(line)) continue;
-      Split(line, delimiter_, &fields);
-      if (static_cast<int>(fields.size()) != ncols) {
-        *error = display_ + ":" + std::to_string(line_no_) + ": " + std::to_string(fields.size()) +
-                 (fields.size() == 1 ? " field" : " fields") + " where the header names " +
-                 std::to_string(ncols);
+      if (Blank(line)) {
+        sh.rows.resize(at);
+        return true;
+      }
+      Split(line, delimiter_, &sh.fields);
+      if (sh.fields.size() != width) {
+        sh.bad_line = index;
+        sh.why = std::to_string(sh.fields.size()) + (sh.fields.size() == 1 ? " field" : " fields") +
+                 " where the header names " + std::to_string(ncols);
         return false;
       }
-      for (int c = 1; c <= ncols; ++c) {
-        if (!FieldNumber(fields[static_cast<size_t>(c - 1)], &text, &fv[static_cast<size_t>(c)],
-                         kWide ? &qv[static_cast<size_t>(c)] : nullptr)) {
-          *error = display_ + ":" + std::to_string(line_no_) + ": column " + std::to_string(c) +
-                   " is not a number: " + std::string(Trim(fields[static_cast<size_t>(c - 1)]));
+      for (size_t c = 0; c < width; ++c) {
+        float f = 0.0f;
+        Quad q = 0;
+        if (!FieldNumber(sh.fields[c], &sh.text, &f, kWide ? &q : nullptr)) {
+          sh.bad_line = index;
+          sh.why = "column " + std::to_string(c + 1) +
+                   " is not a number: " + std::string(Trim(sh.fields[c]));
           return false;
         }
+        if constexpr (kWide)
+          row[c] = q;
+        else
+          row[c] = f;
       }
     } else {
-      Clean(line, &clean);
-      if (clean.empty()) continue;
-      for (int c = 1; c <= ncols; ++c) {
-        fv[static_cast<size_t>(c)] = 0.0f;
-        if constexpr (kWide) qv[static_cast<size_t>(c)] = 0;
-      }
-      const char* base = clean.data();
-      const ScanResult r = ScanFields(base, static_cast<int>(clean.size()), ncols,
+      Clean(line, &sh.clean);
+      const char* base = sh.clean.data();
+      const ScanResult r = ScanFields(base, static_cast<int>(sh.clean.size()), ncols,
                                       [&](int k, const ScanField& f) {
-                                        fv[static_cast<size_t>(k)] = f.value;
                                         if constexpr (kWide)
-                                          qv[static_cast<size_t>(k)] = QuadOfField(base, f);
+                                          row[k - 1] = QuadOfField(base, f);
+                                        else
+                                          row[k - 1] = f.value;
                                       });
-      if (r.ierr != 0) continue;  // not a point: a heading or a remark
-    }
-    for (int c = 1; c <= ncols; ++c) {
-      const size_t cc = static_cast<size_t>(c);
-      if constexpr (kWide) {
-        wsum[cc].Add(qv[cc]);
-        if (kept[cc]) out->wide.col[cc].push_back(qv[cc]);
-      } else {
-        ssum[cc].Add(fv[cc]);
-        if (kept[cc]) out->single[cc].push_back(fv[cc]);
+      if (r.ierr != 0) {  // not a point: a heading or a remark
+        sh.rows.resize(at);
+        return true;
       }
     }
-    ++points;
-    if (progress && points % kProgressEvery == 0) progress->Points(points);
+    ++sh.points;
+    return true;
+  };
+
+  // A block of lines, parsed in shares side by side, then added in order.
+  auto block = [&](const std::vector<std::string_view>& lines, long long first_line) -> bool {
+    const size_t n = lines.size();
+    const size_t tasks = std::min(shares.size(), std::max<size_t>(1, n / 256));
+    workers.Run(static_cast<engine::Index>(tasks), [&](engine::Index t) {
+      Share<T>& sh = shares[static_cast<size_t>(t)];
+      sh.rows.clear();
+      sh.points = 0;
+      sh.bad_line = -1;
+      const size_t lo = n * static_cast<size_t>(t) / tasks;
+      const size_t hi = n * static_cast<size_t>(t + 1) / tasks;
+      for (size_t i = lo; i < hi; ++i)
+        if (!take(lines[i], sh, static_cast<long long>(i))) break;
+    });
+    for (size_t t = 0; t < tasks; ++t)
+      if (shares[t].bad_line >= 0) {
+        *error =
+            display_ + ":" + std::to_string(first_line + shares[t].bad_line) + ": " + shares[t].why;
+        return false;
+      }
+    // Column by column, the points in their order: the kept values and the
+    // running statistics.
+    workers.Run(static_cast<engine::Index>(width), [&](engine::Index ci) {
+      const size_t c = static_cast<size_t>(ci);
+      std::vector<T>& col = columns[c + 1];
+      Sums& sum = sums[c + 1];
+      for (size_t t = 0; t < tasks; ++t) {
+        const Share<T>& sh = shares[t];
+        for (long long i = 0; i < sh.points; ++i) {
+          const T v = sh.rows[static_cast<size_t>(i) * width + c];
+          sum.Add(v);
+          if (kept[c + 1]) col.push_back(v);
+        }
+      }
+    });
+    for (size_t t = 0; t < tasks; ++t) points += shares[t].points;
+    if (progress) progress->Points(points);
+    return true;
+  };
+
+  // The lines read ahead by Open, then the rest block by block.
+  std::vector<std::string_view> lines;
+  for (const std::string& l : pending_) lines.emplace_back(l);
+  if (!lines.empty() && !block(lines, first_pending_line_)) return false;
+  for (;;) {
+    const long long before = lines_.line_number();
+    const LineReader::Status st = lines_.NextBlock(&lines);
+    if (st == LineReader::kError) {
+      *error = display_ + ": " + std::strerror(lines_.error());
+      return false;
+    }
+    if (st == LineReader::kEnd) break;
+    if (!block(lines, before + 1)) return false;
   }
-  if (!error->empty()) return false;
+  pending_.clear();
+
   out->points = points;
-  out->wide.points = points;
-  out->stats.assign(static_cast<size_t>(ncols) + 1, ColumnStats{});
-  for (int c = 1; c <= ncols; ++c) {
-    const size_t cc = static_cast<size_t>(c);
-    if (points == 0) continue;
-    out->stats[cc] = kWide ? wsum[cc].Stats(points) : ssum[cc].Stats(points);
+  out->stats.assign(width + 1, ColumnStats{});
+  for (size_t c = 1; c <= width; ++c)
+    if (points > 0) out->stats[c] = sums[c].Stats(points);
+  if constexpr (kWide) {
+    out->wide.points = points;
+    out->wide.col = std::move(columns);
+  } else {
+    out->single = std::move(columns);
   }
   return true;
 }
 
-bool DataReader::Read(const std::vector<int>& keep, Precision precision, Progress* progress,
-                      DataSet* out, std::string* error) {
+bool DataReader::Read(const std::vector<int>& keep, Precision precision, int threads,
+                      Progress* progress, DataSet* out, std::string* error) {
   *out = DataSet{};
   out->columns = columns_;
   out->names = names_;
   error->clear();
   return precision == Precision::kSingle
-             ? ReadAll<Precision::kSingle>(keep, out, progress, error)
-             : ReadAll<Precision::kExtended>(keep, out, progress, error);
+             ? ReadAll<Precision::kSingle>(keep, threads, out, progress, error)
+             : ReadAll<Precision::kExtended>(keep, threads, out, progress, error);
 }
 
 }  // namespace velto::batch

@@ -50,16 +50,16 @@ struct ColumnStats {
 };
 
 struct DataSet {
-  int columns = 0;                   // numbers of every point
-  std::vector<std::string> names;    // names[c] of column c = 1..columns; empty
-                                     // strings when the file names none
+  int columns = 0;                 // numbers of every point
+  std::vector<std::string> names;  // names[c] of column c = 1..columns; empty
+                                   // strings when the file names none
   long long points = 0;
   // The values of the kept columns, by data column: single[c][i] in
   // single precision, wide.col[c][i] in extended precision, point i from
   // 0; empty for a column not kept (and index 0).
   std::vector<std::vector<float>> single;
   engine::TableQ wide;
-  std::vector<ColumnStats> stats;    // stats[c], c = 1..columns (index 0 unused)
+  std::vector<ColumnStats> stats;  // stats[c], c = 1..columns (index 0 unused)
 
   // The name of column c as reports show it: its header name, else X<c>.
   std::string Label(int c) const;
@@ -78,28 +78,27 @@ class DataReader {
   const std::string& display_name() const { return display_; }
 
   // Reads every point, keeping the data columns keep (each 1..columns()) in
-  // the given precision, and the statistics of all columns. progress may
-  // be null. false: *error holds the message with the file and the line.
-  bool Read(const std::vector<int>& keep, Precision precision, Progress* progress,
+  // the given precision, and the statistics of all columns. The lines are
+  // parsed by `threads` threads in blocks side by side and taken in their
+  // order, so the result is the same for any number. progress may be null.
+  // false: *error holds the message with the file and the line.
+  bool Read(const std::vector<int>& keep, Precision precision, int threads, Progress* progress,
             DataSet* out, std::string* error);
 
  private:
   template <Precision P>
-  bool ReadAll(const std::vector<int>& keep, DataSet* out, Progress* progress,
+  bool ReadAll(const std::vector<int>& keep, int threads, DataSet* out, Progress* progress,
                std::string* error);
-  bool NextLine(std::string_view* line, std::string* error);
   bool ReadAhead(std::string* error);  // one more line into pending_
 
   LineReader lines_;
-  std::string display_;           // the file's name in messages
-  bool table_ = false;            // a table with a header line
+  std::string display_;  // the file's name in messages
+  bool table_ = false;   // a table with a header line
   char delimiter_ = 0;
   int columns_ = 0;
   std::vector<std::string> names_;
   std::vector<std::string> pending_;  // lines read ahead, to be read again
-  size_t next_pending_ = 0;
   long long first_pending_line_ = 0;  // line number of pending_[0]
-  long long line_no_ = 0;             // line number of the line last handed out
 };
 
 }  // namespace velto::batch

@@ -26,28 +26,58 @@ double FofxD(double x, int n) {
   if (n >= 11 && n <= 19) return Pow(x, 10 - n);
   if (n >= 22 && n <= 31 && x < 0) return nan;
   switch (n) {
-    case 20: return std::log(x);
-    case 21: return x * std::log(x);
-    case 22: return std::sqrt(std::sqrt(x));
-    case 23: return std::cbrt(x);
-    case 24: return std::sqrt(x);
-    case 25: { const double c = std::cbrt(x); return c * c; }
-    case 26: { const double r = std::sqrt(std::sqrt(x)); return r * r * r; }
-    case 27: return 1.0 / std::sqrt(std::sqrt(x));
-    case 28: return 1.0 / std::cbrt(x);
-    case 29: return 1.0 / std::sqrt(x);
-    case 30: { const double c = std::cbrt(x); return 1.0 / (c * c); }
-    case 31: { const double r = std::sqrt(std::sqrt(x)); return 1.0 / (r * r * r); }
-    case 32: return std::exp(x);
-    case 33: return x * std::exp(x);
-    case 34: return std::exp(x) / x;
-    case 35: return std::exp(1.0 / x);
-    case 36: return x * std::exp(1.0 / x);
-    case 37: return std::exp(1.0 / x) / x;
-    case 38: return std::exp(-x);
-    case 39: return x * std::exp(-x);
-    case 40: return std::exp(-x) / x;
-    default: break;
+    case 20:
+      return std::log(x);
+    case 21:
+      return x * std::log(x);
+    case 22:
+      return std::sqrt(std::sqrt(x));
+    case 23:
+      return std::cbrt(x);
+    case 24:
+      return std::sqrt(x);
+    case 25: {
+      const double c = std::cbrt(x);
+      return c * c;
+    }
+    case 26: {
+      const double r = std::sqrt(std::sqrt(x));
+      return r * r * r;
+    }
+    case 27:
+      return 1.0 / std::sqrt(std::sqrt(x));
+    case 28:
+      return 1.0 / std::cbrt(x);
+    case 29:
+      return 1.0 / std::sqrt(x);
+    case 30: {
+      const double c = std::cbrt(x);
+      return 1.0 / (c * c);
+    }
+    case 31: {
+      const double r = std::sqrt(std::sqrt(x));
+      return 1.0 / (r * r * r);
+    }
+    case 32:
+      return std::exp(x);
+    case 33:
+      return x * std::exp(x);
+    case 34:
+      return std::exp(x) / x;
+    case 35:
+      return std::exp(1.0 / x);
+    case 36:
+      return x * std::exp(1.0 / x);
+    case 37:
+      return std::exp(1.0 / x) / x;
+    case 38:
+      return std::exp(-x);
+    case 39:
+      return x * std::exp(-x);
+    case 40:
+      return std::exp(-x) / x;
+    default:
+      break;
   }
   if (n >= 41 && n <= 50) return std::sin(static_cast<double>(n - 40) * x);
   if (n >= 51 && n <= 60) return std::cos(static_cast<double>(n - 50) * x);

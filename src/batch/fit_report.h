@@ -17,7 +17,7 @@ namespace velto::batch {
 
 // A row of the term table of an automatic selection.
 struct StepRow {
-  engine::FormulaTerm term;   // column 0 for the constant
+  engine::FormulaTerm term;  // column 0 for the constant
   double residual = 0.0;
   double compactness = 0.0;
   double F = 0.0;
@@ -35,8 +35,8 @@ struct TermRow {
 };
 
 struct FitFiguresRow {
-  double residual = 0.0;      // S, sum of squared residuals
-  double compactness = 0.0;   // C
+  double residual = 0.0;     // S, sum of squared residuals
+  double compactness = 0.0;  // C
   double F = 0.0;
   double r2 = 0.0;
   double r2_adjusted = 0.0;
@@ -51,12 +51,12 @@ struct FitReport {
   bool automatic = false;
   Selection select = Selection::kBest;
   int y_column = 1;
-  std::vector<int> x_columns;      // ascending
-  double total = 0.0;              // T, sum of squared y: the residual before step 1
-  std::vector<StepRow> steps;      // automatic only, every step made
-  std::vector<TermRow> terms;      // in the formula's order
+  std::vector<int> x_columns;  // ascending
+  double total = 0.0;          // T, sum of squared y: the residual before step 1
+  std::vector<StepRow> steps;  // automatic only, every step made
+  std::vector<TermRow> terms;  // in the formula's order
   FitFiguresRow fit;
-  engine::Formula formula;         // the terms and coefficients for evaluation
+  engine::Formula formula;  // the terms and coefficients for evaluation
 };
 
 }  // namespace velto::batch

@@ -5,6 +5,7 @@
 
 #include "batch/double_policy.h"
 #include "batch/fit_statistics.h"
+#include "batch/single_fit.h"
 #include "engine/arithmetic.h"
 #include "engine/catalogue.h"
 #include "engine/ext_fit.h"
@@ -33,8 +34,10 @@ std::string TooFew(long long m, size_t n) {
 
 std::string StatusText(engine::Status s) {
   switch (s) {
-    case engine::Status::kOk: return "fitted";
-    case engine::Status::kNoTerms: return "no terms to fit";
+    case engine::Status::kOk:
+      return "fitted";
+    case engine::Status::kNoTerms:
+      return "no terms to fit";
     case engine::Status::kSingular:
       return "the equations are singular: the terms are linearly dependent at the data, "
              "as far as single precision can tell";
@@ -50,14 +53,17 @@ std::string StatusText(engine::Status s) {
 
 std::string ExtStatusText(engine::ExtStatus s, long long m, size_t n) {
   switch (s) {
-    case engine::ExtStatus::kFit: return "fitted";
-    case engine::ExtStatus::kTooFewPoints: return TooFew(m, n);
+    case engine::ExtStatus::kFit:
+      return "fitted";
+    case engine::ExtStatus::kTooFewPoints:
+      return TooFew(m, n);
     case engine::ExtStatus::kSingular:
       return "the equations are singular: the terms are linearly dependent at the data";
     case engine::ExtStatus::kNotFinite:
       return "a value of the fit is not finite (a basis value, a dependent value or a "
              "coefficient)";
-    case engine::ExtStatus::kBadInput: return "the fit was given terms it cannot take";
+    case engine::ExtStatus::kBadInput:
+      return "the fit was given terms it cannot take";
     case engine::ExtStatus::kNoCandidates:
       return "no independent column has a suitable function besides the constant: nothing "
              "suitable for the selection";
@@ -113,24 +119,6 @@ bool HasConstant(const std::vector<FormulaTerm>& terms) {
 
 // ---- Single precision ----
 
-void SingleDesign(const DataSet& d, const std::vector<FormulaTerm>& terms, float* design) {
-  const Index m = d.points;
-  for (size_t k = 0; k < terms.size(); ++k) {
-    const FormulaTerm& t = terms[k];
-    float* out = design + static_cast<Index>(k) * m;
-    if (t.column == 0 || t.function == 1) {
-      engine::BasisColumn<Single>({}, 1, m, out, 1);
-    } else if (t.function == 0) {
-      const float* x = d.single[static_cast<size_t>(t.column)].data();
-      for (Index i = 0; i < m; ++i)
-        out[i] = engine::Round(std::pow(engine::Widen(x[i]), t.power));
-    } else {
-      engine::BasisColumn<Single>({d.single[static_cast<size_t>(t.column)].data(), 1},
-                                  t.function, m, out, 1);
-    }
-  }
-}
-
 // The given terms fitted as the interactive program's fit step does.
 bool FitSingle(const DataSet& d, const FitRequest& r, const std::vector<FormulaTerm>& terms,
                FitReport* out, std::string* error) {
@@ -140,23 +128,20 @@ bool FitSingle(const DataSet& d, const FitRequest& r, const std::vector<FormulaT
     *error = TooFew(m, n);
     return false;
   }
+  engine::Workers workers(r.threads);
   std::vector<float> design(static_cast<size_t>(m) * n);
-  SingleDesign(d, terms, design.data());
-  const engine::Matrix<float> dm{design.data(), m, 1};
-  const engine::Column<float> y{d.single[static_cast<size_t>(r.y_column)].data(), 1};
-  std::vector<float> a(n * n);
-  std::vector<float> b(n);
-  std::vector<int> order(n);
+  SingleDesign(d.single, terms, m, design.data(), workers);
+  const float* y = d.single[static_cast<size_t>(r.y_column)].data();
   std::vector<float> coef(n, 0.0f);
-  const engine::Status st = engine::NormalFit<Single>(dm, y, static_cast<Index>(n), m, a.data(),
-                                                      b.data(), order.data(), coef.data());
+  const engine::Status st =
+      SingleNormalFit(design.data(), y, static_cast<int>(n), m, coef.data(), workers);
   if (st != engine::Status::kOk) {
     *error = StatusText(st);
     return false;
   }
   std::vector<float> resid(static_cast<size_t>(m));
-  const engine::Figures<float> fig =
-      engine::FitFigures<Single>(dm, y, coef.data(), static_cast<Index>(n), m, resid.data());
+  const engine::Figures<float> fig = SingleFitFigures(
+      design.data(), y, coef.data(), static_cast<int>(n), m, resid.data(), workers);
   out->terms.clear();
   for (size_t k = 0; k < n; ++k) {
     TermRow row;
@@ -168,7 +153,7 @@ bool FitSingle(const DataSet& d, const FitRequest& r, const std::vector<FormulaT
   out->fit.compactness = fig.C;
   out->fit.F = fig.F;
   if (!r.automatic) out->total = fig.T;
-  SingleFitStatistics(design.data(), y.data, static_cast<int>(n), m, fig.S, HasConstant(terms),
+  SingleFitStatistics(design.data(), y, static_cast<int>(n), m, fig.S, HasConstant(terms),
                       r.threads, &out->terms, &out->fit);
   return true;
 }
@@ -193,9 +178,8 @@ StepRow ToStep(const engine::Step<T>& s) {
 template <engine::Arithmetic P>
 bool SelectVelto(const std::vector<const typename P::Stored*>& x_values,
                  const typename P::Stored* y, const std::vector<engine::Candidates>& candidates,
-                 const DataSet& d, const FitRequest& r, std::size_t basis_bytes,
-                 Progress* progress, FitReport* out, std::vector<FormulaTerm>* terms,
-                 std::string* error) {
+                 const DataSet& d, const FitRequest& r, std::size_t basis_bytes, Progress* progress,
+                 FitReport* out, std::vector<FormulaTerm>* terms, std::string* error) {
   using T = typename P::Stored;
   const Index m = d.points;
   if (!AnyBesidesConstant(candidates)) {
@@ -220,11 +204,11 @@ bool SelectVelto(const std::vector<const typename P::Stored*>& x_values,
   std::vector<T> coef(limit, T(0.0f));
   std::vector<T> resid(static_cast<size_t>(m));
   int step = 0;
-  const engine::Selection<T> sel = engine::Select<P>(
-      problem, options, {design.data(), m, 1}, coef.data(), resid.data(),
-      [&](const engine::Step<T>&) {
-        if (progress) progress->Step(++step, options.limit);
-      });
+  const engine::Selection<T> sel =
+      engine::Select<P>(problem, options, {design.data(), m, 1}, coef.data(), resid.data(),
+                        [&](const engine::Step<T>&) {
+                          if (progress) progress->Step(++step, options.limit);
+                        });
   if (sel.status != engine::Status::kOk) {
     *error = sel.status == engine::Status::kNoFirstTerm
                  ? StatusText(sel.status)
@@ -347,9 +331,9 @@ bool RunFit(const DataSet& data, const FitRequest& r, Progress* progress, FitRep
     if (single) {
       std::vector<const float*> x;
       for (const int c : r.x_columns) x.push_back(data.single[static_cast<size_t>(c)].data());
-      ok = SelectVelto<Single>(x, data.single[static_cast<size_t>(r.y_column)].data(),
-                               candidates, data, r, engine::SelectOptions{}.basis_bytes,
-                               progress, out, &terms, error);
+      ok = SelectVelto<Single>(x, data.single[static_cast<size_t>(r.y_column)].data(), candidates,
+                               data, r, engine::SelectOptions{}.basis_bytes, progress, out, &terms,
+                               error);
     } else {
       // The rules run on the values rounded to double.
       std::vector<std::vector<double>> xd;
@@ -366,8 +350,8 @@ bool RunFit(const DataSet& data, const FitRequest& r, Progress* progress, FitRep
     }
     if (!ok) return false;
   }
-  const bool fitted = single ? FitSingle(data, r, terms, out, error)
-                             : FitExtended(data, r, terms, out, error);
+  const bool fitted =
+      single ? FitSingle(data, r, terms, out, error) : FitExtended(data, r, terms, out, error);
   if (!fitted) return false;
   FinishFormula(out);
   return true;

@@ -43,15 +43,15 @@ struct FitRequest {
   bool automatic = true;
   Selection select = Selection::kBest;
   int y_column = 1;
-  std::vector<int> x_columns;               // ascending, none the dependent one
-  std::vector<engine::FormulaTerm> terms;   // the given terms (not automatic)
-  int limit = 20;                           // automatic: at most this many terms
-  std::vector<int> trig_columns;            // automatic: columns with the sines let in
-  int threads = 1;                          // 1 or more
+  std::vector<int> x_columns;              // ascending, none the dependent one
+  std::vector<engine::FormulaTerm> terms;  // the given terms (not automatic)
+  int limit = 20;                          // automatic: at most this many terms
+  std::vector<int> trig_columns;           // automatic: columns with the sines let in
+  int threads = 1;                         // 1 or more
 };
 
-bool RunFit(const DataSet& data, const FitRequest& request, Progress* progress,
-            FitReport* out, std::string* error);
+bool RunFit(const DataSet& data, const FitRequest& request, Progress* progress, FitReport* out,
+            std::string* error);
 
 }  // namespace velto::batch
 

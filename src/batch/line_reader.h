@@ -8,6 +8,8 @@
 // Open: 0, or the errno value of the refused open ("-" is standard input).
 // Next: kLine with the line in *line (valid until the next call), kEnd, or
 // kError with error() the errno value of the failed read.
+// NextBlock: the same for every whole line the buffer holds, at least one:
+// kLine with the lines in *lines, all valid until the next call.
 #ifndef VELTO_BATCH_LINE_READER_H_
 #define VELTO_BATCH_LINE_READER_H_
 
@@ -28,11 +30,16 @@ class LineReader {
 
   int Open(const std::string& path);
   Status Next(std::string_view* line);
+  Status NextBlock(std::vector<std::string_view>* lines);
   long long line_number() const { return lines_; }  // lines handed out
   int error() const { return error_; }
 
  private:
   bool Fill();  // more bytes into buf_; false at the end or on an error
+  // The next whole line in the buffer, if there is one.
+  bool TakeLine(std::string_view* line);
+  // The last line, without a line end, once the file has ended.
+  Status TakeLast(std::string_view* line);
 
   int fd_ = -1;
   bool own_fd_ = false;

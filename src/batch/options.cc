@@ -64,8 +64,8 @@ std::vector<std::string> SplitList(const std::string& list) {
   size_t start = 0;
   for (;;) {
     const size_t comma = list.find(',', start);
-    std::string item = list.substr(start, comma == std::string::npos ? std::string::npos
-                                                                      : comma - start);
+    std::string item =
+        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     const size_t b = item.find_first_not_of(' ');
     const size_t e = item.find_last_not_of(' ');
     items.push_back(b == std::string::npos ? std::string() : item.substr(b, e - b + 1));
@@ -233,7 +233,9 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
   o->data = files[0];
   if (o->manual && (auto_given || o->select_given || trig_given)) {
     *error = std::string("--terms gives the model: ") +
-             (auto_given ? "--auto" : o->select_given ? "--select" : "--trig") +
+             (auto_given        ? "--auto"
+              : o->select_given ? "--select"
+                                : "--trig") +
              " is for the automatic selection";
     return ParseStatus::kBad;
   }

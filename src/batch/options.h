@@ -21,24 +21,24 @@ namespace velto::batch {
 enum class Selection { kVelto, kBest };
 
 struct Options {
-  std::string data;                    // the data file; "-" standard input
-  std::string y;                       // -y COL; empty: column 1
-  std::vector<std::string> x;          // -x COL,...; empty: every other column
-  bool manual = false;                 // --terms given
-  std::string terms;                   // --terms LIST, as written
-  int max_terms = 20;                  // --auto=N
+  std::string data;            // the data file; "-" standard input
+  std::string y;               // -y COL; empty: column 1
+  std::vector<std::string> x;  // -x COL,...; empty: every other column
+  bool manual = false;         // --terms given
+  std::string terms;           // --terms LIST, as written
+  int max_terms = 20;          // --auto=N
   Selection select = Selection::kBest;
   bool select_given = false;
-  bool trig = false;                   // --trig given
+  bool trig = false;                      // --trig given
   std::vector<std::string> trig_columns;  // --trig=COL,...; empty: every independent one
   Precision precision = Precision::kExtended;
   bool json = false;
   bool agreement = false;
-  std::string predict;                 // --predict FILE; empty: none
-  bool code = false;                   // --code LANG given
+  std::string predict;  // --predict FILE; empty: none
+  bool code = false;    // --code LANG given
   codegen::Language code_language = codegen::Language::kC;
-  std::string plot;                    // --plot FILE; empty: none
-  int threads = 0;                     // --threads=N; 0: the machine's cores
+  std::string plot;     // --plot FILE; empty: none
+  int threads = 0;      // --threads=N; 0: the machine's cores
 };
 
 enum class ParseStatus { kRun, kHelp, kVersion, kBad };

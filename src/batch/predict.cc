@@ -19,8 +19,8 @@ std::string CsvField(const std::string& s) {
 }
 
 bool WritePredictions(std::FILE* out, const std::string& path, const DataSet& data,
-                      const FitReport& report, const std::vector<int>& in_order,
-                      Progress* progress, std::string* error) {
+                      const FitReport& report, const std::vector<int>& in_order, Progress* progress,
+                      std::string* error) {
   DataReader reader;
   if (!reader.Open(path, error)) return false;
   const size_t nx = in_order.size();
@@ -47,7 +47,7 @@ bool WritePredictions(std::FILE* out, const std::string& path, const DataSet& da
     return false;
   }
   DataSet rows;
-  if (!reader.Read(from, report.precision, progress, &rows, error)) return false;
+  if (!reader.Read(from, report.precision, 1, progress, &rows, error)) return false;
 
   std::string line;
   for (size_t j = 0; j < nx; ++j) line += CsvField(data.Label(in_order[j])) + ",";

@@ -27,8 +27,8 @@
 namespace velto::batch {
 
 bool WritePredictions(std::FILE* out, const std::string& path, const DataSet& data,
-                      const FitReport& report, const std::vector<int>& in_order,
-                      Progress* progress, std::string* error);
+                      const FitReport& report, const std::vector<int>& in_order, Progress* progress,
+                      std::string* error);
 
 // A CSV field: as it stands, or quoted (quotes doubled) when it holds a
 // comma, a quote, a blank at either end or a line end.

@@ -34,7 +34,9 @@ int Fail(int status, const std::string& message) {
   return status;
 }
 
-bool Contains(const std::vector<int>& v, int c) { return std::find(v.begin(), v.end(), c) != v.end(); }
+bool Contains(const std::vector<int>& v, int c) {
+  return std::find(v.begin(), v.end(), c) != v.end();
+}
 
 }  // namespace
 
@@ -56,27 +58,32 @@ int VeltoFit(int argc, char** argv) {
   static char buffer[1 << 20];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   Progress progress(Progress::StderrIsTerminal());
+  // A refusal from here on first clears a progress line.
+  auto refuse = [&progress](int status, const std::string& message) {
+    progress.Done();
+    return Fail(status, message);
+  };
 
   DataReader reader;
-  if (!reader.Open(o.data, &error)) return Fail(kBadInput, error);
+  if (!reader.Open(o.data, &error)) return refuse(kBadInput, error);
   const int columns = reader.columns();
   const std::vector<std::string>& names = reader.names();
 
   int y = 1;
   if (!o.y.empty() && !ResolveColumn(o.y, columns, names, &y, &error))
-    return Fail(kBadInput, "-y: " + error);
+    return refuse(kBadInput, "-y: " + error);
   std::vector<int> x_given;  // in the order -x gives them
   for (const std::string& spec : o.x) {
     int c = 0;
-    if (!ResolveColumn(spec, columns, names, &c, &error)) return Fail(kBadInput, "-x: " + error);
-    if (c == y) return Fail(kBadInput, "-x: column " + spec + " is the dependent column");
-    if (Contains(x_given, c)) return Fail(kBadInput, "-x: column " + spec + " is given twice");
+    if (!ResolveColumn(spec, columns, names, &c, &error)) return refuse(kBadInput, "-x: " + error);
+    if (c == y) return refuse(kBadInput, "-x: column " + spec + " is the dependent column");
+    if (Contains(x_given, c)) return refuse(kBadInput, "-x: column " + spec + " is given twice");
     x_given.push_back(c);
   }
   std::vector<engine::FormulaTerm> terms;
   if (o.manual) {
     if (!ParseTerms(o.terms, columns, names, y, x_given, &terms, &error))
-      return Fail(kBadInput, error);
+      return refuse(kBadInput, error);
     if (o.x.empty())
       for (const engine::FormulaTerm& t : terms)
         if (t.column != 0 && !Contains(x_given, t.column)) x_given.push_back(t.column);
@@ -84,9 +91,10 @@ int VeltoFit(int argc, char** argv) {
     for (int c = 1; c <= columns; ++c)
       if (c != y) x_given.push_back(c);
     if (x_given.size() > kMaxIndependent)
-      return Fail(kBadInput, "the data have " + std::to_string(x_given.size()) +
-                                 " columns besides the dependent one: choose at most 8 with -x");
-    if (x_given.empty()) return Fail(kBadInput, "the data have no column besides the dependent one");
+      return refuse(kBadInput, "the data have " + std::to_string(x_given.size()) +
+                                   " columns besides the dependent one: choose at most 8 with -x");
+    if (x_given.empty())
+      return refuse(kBadInput, "the data have no column besides the dependent one");
   }
   std::vector<int> x = x_given;
   std::sort(x.begin(), x.end());
@@ -95,39 +103,45 @@ int VeltoFit(int argc, char** argv) {
     if (o.trig_columns.empty()) trig = x;
     for (const std::string& spec : o.trig_columns) {
       int c = 0;
-      if (!ResolveColumn(spec, columns, names, &c, &error)) return Fail(kBadInput, "--trig: " + error);
+      if (!ResolveColumn(spec, columns, names, &c, &error))
+        return refuse(kBadInput, "--trig: " + error);
       if (!Contains(x, c))
-        return Fail(kBadInput, "--trig: column " + spec + " is not an independent column");
+        return refuse(kBadInput, "--trig: column " + spec + " is not an independent column");
       trig.push_back(c);
     }
   }
 
   std::vector<int> keep = x;
   keep.push_back(y);
+  const int threads = o.threads > 0
+                          ? o.threads
+                          : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
   DataSet data;
-  if (!reader.Read(keep, o.precision, &progress, &data, &error)) return Fail(kBadInput, error);
+  if (!reader.Read(keep, o.precision, threads, &progress, &data, &error))
+    return refuse(kBadInput, error);
   progress.Done();
 
   if (data.points < kMinPoints)
-    return Fail(kCannotFit, "too few points: " + std::to_string(data.points) +
-                                " (a fit needs at least " + std::to_string(kMinPoints) + ")");
+    return refuse(kCannotFit, "too few points: " + std::to_string(data.points) +
+                                  " (a fit needs at least " + std::to_string(kMinPoints) + ")");
   for (const int c : x) {
     const ColumnStats& s = data.stats[static_cast<size_t>(c)];
     if (s.min == s.max)
-      return Fail(kCannotFit, "column " + data.Label(c) + " is invariant: every point holds " +
-                                  Shortest(static_cast<double>(s.min)));
+      return refuse(kCannotFit, "column " + data.Label(c) + " is invariant: every point holds " +
+                                    Shortest(static_cast<double>(s.min)));
   }
   if (o.precision == Precision::kSingle)
     for (const int c : keep) {
       const ColumnStats& s = data.stats[static_cast<size_t>(c)];
-      const double big = std::fmax(std::fabs(static_cast<double>(s.min)),
-                                   std::fabs(static_cast<double>(s.max)));
+      const double big =
+          std::fmax(std::fabs(static_cast<double>(s.min)), std::fabs(static_cast<double>(s.max)));
       if (!(big < kSingleOverflow))
-        return Fail(kCannotFit, "column " + data.Label(c) +
-                                    " is too large for single precision (values of 2.0E+9 or "
-                                    "more overflow its sums): use --precision=extended");
+        return refuse(kCannotFit, "column " + data.Label(c) +
+                                      " is too large for single precision (values of 2.0E+9 or "
+                                      "more overflow its sums): use --precision=extended");
     }
-  if (o.manual && !CheckSuitable(terms, data, o.precision, &error)) return Fail(kCannotFit, error);
+  if (o.manual && !CheckSuitable(terms, data, o.precision, &error))
+    return refuse(kCannotFit, error);
 
   FitRequest request;
   request.precision = o.precision;
@@ -138,10 +152,9 @@ int VeltoFit(int argc, char** argv) {
   request.terms = terms;
   request.limit = o.max_terms;
   request.trig_columns = trig;
-  request.threads = o.threads > 0 ? o.threads
-                                  : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  request.threads = threads;
   FitReport report;
-  if (!RunFit(data, request, &progress, &report, &error)) return Fail(kCannotFit, error);
+  if (!RunFit(data, request, &progress, &report, &error)) return refuse(kCannotFit, error);
   progress.Done();
 
   if (!o.plot.empty() && !WritePlot(o.plot, data, report, &error))
@@ -150,7 +163,7 @@ int VeltoFit(int argc, char** argv) {
       o.code ? codegen::WriteSource(report.formula, o.code_language) : std::string();
   if (!o.predict.empty()) {
     if (!WritePredictions(stdout, o.predict, data, report, x_given, &progress, &error))
-      return Fail(kBadInput, error);
+      return refuse(kBadInput, error);
   } else if (o.json) {
     WriteJsonReport(stdout, data, report, o.agreement, o.code ? &code : nullptr);
   } else if (o.code) {
@@ -159,7 +172,7 @@ int VeltoFit(int argc, char** argv) {
     WriteTextReport(stdout, data, report, o.agreement);
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout))
-    return Fail(kBadInput, "standard output could not be written");
+    return refuse(kBadInput, "standard output could not be written");
   return kFitted;
 }
 

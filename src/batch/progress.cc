@@ -9,8 +9,8 @@ namespace velto::batch {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kQuiet = std::chrono::milliseconds(500);   // nothing before this
-constexpr auto kEvery = std::chrono::milliseconds(100);   // at most this often
+constexpr auto kQuiet = std::chrono::milliseconds(500);  // nothing before this
+constexpr auto kEvery = std::chrono::milliseconds(100);  // at most this often
 
 }  // namespace
 
@@ -31,9 +31,7 @@ void Progress::Show(const std::string& text) {
   std::fflush(stderr);
 }
 
-void Progress::Points(long long points) {
-  Show(std::to_string(points) + " points read");
-}
+void Progress::Points(long long points) { Show(std::to_string(points) + " points read"); }
 
 void Progress::Step(int k, int n) {
   Show("selection step " + std::to_string(k) + " of " + std::to_string(n));

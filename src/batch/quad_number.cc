@@ -48,10 +48,10 @@ Quad QuadOfFieldSlow(const char* line, const ScanField& f) {
 }
 
 Quad QuadOfField(const char* line, const ScanField& f) {
-  uint64_t m = 0;      // the significant digits so far, trailing zeros held back
-  int digits = 0;      // digits in m
-  int zeros = 0;       // zeros held back after the last nonzero digit
-  int scale = 0;       // digits after the point
+  uint64_t m = 0;  // the significant digits so far, trailing zeros held back
+  int digits = 0;  // digits in m
+  int zeros = 0;   // zeros held back after the last nonzero digit
+  int scale = 0;   // digits after the point
   bool point = false;
   for (int i = f.mant_begin; i < f.mant_end; ++i) {
     const char c = line[i];

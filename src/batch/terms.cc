@@ -33,8 +33,8 @@ std::string CatalogueName(int n) {
 
 // The catalogue number of the integer power x**k, or 0 when it has none.
 int CataloguePower(int k) {
-  if (k >= 1 && k <= 9) return k + 1;      // "X" is 2, "X**9" is 10
-  if (k <= -1 && k >= -9) return 10 - k;   // "X**(-1)" is 11
+  if (k >= 1 && k <= 9) return k + 1;     // "X" is 2, "X**9" is 10
+  if (k <= -1 && k >= -9) return 10 - k;  // "X**(-1)" is 11
   return 0;
 }
 
@@ -158,8 +158,8 @@ bool CheckSuitable(const std::vector<FormulaTerm>& terms, const DataSet& data, P
     const ColumnStats& s = data.stats[static_cast<size_t>(t.column)];
     if (!Suits(t, s.min, s.max, p)) {
       *error = "the term " + TermText(t, data) + " does not suit the range of column " +
-               std::to_string(t.column) + " (" + Shortest(static_cast<double>(s.min)) +
-               " to " + Shortest(static_cast<double>(s.max)) + ")";
+               std::to_string(t.column) + " (" + Shortest(static_cast<double>(s.min)) + " to " +
+               Shortest(static_cast<double>(s.max)) + ")";
       return false;
     }
   }

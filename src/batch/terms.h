@@ -36,8 +36,8 @@ std::string TermText(const engine::FormulaTerm& t, const DataSet& data);
 // SuitTermQ (engine/quad.h) on the range as it is.
 bool Suits(const engine::FormulaTerm& t, engine::Quad lo, engine::Quad hi, Precision p);
 
-bool CheckSuitable(const std::vector<engine::FormulaTerm>& terms, const DataSet& data,
-                   Precision p, std::string* error);
+bool CheckSuitable(const std::vector<engine::FormulaTerm>& terms, const DataSet& data, Precision p,
+                   std::string* error);
 
 }  // namespace velto::batch
 

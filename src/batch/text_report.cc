@@ -48,13 +48,13 @@ void Line(std::FILE* out, const std::string& s) {
 
 void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bool agreement) {
   const bool single = r.precision == Precision::kSingle;
-  std::string model = Cat(data.Label(r.y_column), " as a function of ");
+  std::string model = Cat(data.Label(r.y_column), " = F(");
   for (size_t j = 0; j < r.x_columns.size(); ++j)
     model.append(j ? ", " : "").append(data.Label(r.x_columns[j]));
-  const char* how = !r.automatic                     ? "terms given"
+  const char* how = !r.automatic                    ? "terms given"
                     : r.select == Selection::kVelto ? "the velto forward rules"
                                                     : "best-subset search";
-  Line(out, Cat("velto-fit: ", model, "; ", std::to_string(data.points), " points, ",
+  Line(out, Cat(model, "): ", std::to_string(data.points), " points, ",
                 single ? "single" : "extended", " precision, ", how));
 
   Line(out, "");
@@ -85,16 +85,17 @@ void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   Line(out, Cat(" ", E12(r.fit.residual), " ", E12(r.fit.compactness), " ", E12(r.fit.F)));
 
   Line(out, "");
-  Line(out, "term variable function                  coefficient   std. error      t value"
-            "      p value   95% interval from          to");
+  Line(out,
+       "term variable function                  coefficient   std. error      t value"
+       "      p value   95% interval from          to");
   k = 0;
   for (const TermRow& t : r.terms)
-    Line(out, Cat(Right(std::to_string(++k), 4), " ",
-                  Pad(t.term.column == 0 ? std::string("-") : data.Label(t.term.column), 8), " ",
-                  Pad(engine::TermName(t.term), 12), " ", SciField(t.coefficient, 24, 16), " ",
-                  SciField(t.std_error, 12, 5), " ", SciField(t.t, 12, 5), " ",
-                  SciField(t.p, 12, 5), " ", SciField(t.ci95_low, 13, 6), " ",
-                  SciField(t.ci95_high, 13, 6)));
+    Line(out,
+         Cat(Right(std::to_string(++k), 4), " ",
+             Pad(t.term.column == 0 ? std::string("-") : data.Label(t.term.column), 8), " ",
+             Pad(engine::TermName(t.term), 12), " ", SciField(t.coefficient, 24, 16), " ",
+             SciField(t.std_error, 12, 5), " ", SciField(t.t, 12, 5), " ", SciField(t.p, 12, 5),
+             " ", SciField(t.ci95_low, 13, 6), " ", SciField(t.ci95_high, 13, 6)));
   Line(out, "");
   Line(out, Cat("R-squared            ", Sci(r.fit.r2, 10)));
   Line(out, Cat("adjusted R-squared   ", Sci(r.fit.r2_adjusted, 10)));

@@ -17,8 +17,7 @@
 
 namespace velto::batch {
 
-void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& report,
-                     bool agreement);
+void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& report, bool agreement);
 
 }  // namespace velto::batch
 

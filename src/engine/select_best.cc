@@ -7,12 +7,15 @@
 
 #include <boost/math/distributions/students_t.hpp>
 
+#include "engine/double_double.h"
 #include "engine/parallel_for.h"
 #include "engine/quad.h"
 
 extern "C" {
 velto::engine::Quad sqrtq(velto::engine::Quad);
 velto::engine::Quad logq(velto::engine::Quad);
+velto::engine::Quad frexpq(velto::engine::Quad, int*);
+velto::engine::Quad ldexpq(velto::engine::Quad, int);
 }
 
 namespace velto::engine {
@@ -29,10 +32,10 @@ constexpr long long kChunk = 1024;
 // A term is passed over when its scaled column lies within about 1E-12 of
 // the span of the others (the square of that distance below this): its
 // coefficient would be a cancellation of the noise.
-const Quad kNearlyDependent = static_cast<Quad>(1.0E-24);
+const double kNearlyDependent = 1.0E-24;
 
 // A residual at or below this fraction of the total is an exact fit.
-const Quad kExactFit = static_cast<Quad>(1.0E-30);
+const double kExactFit = 1.0E-30;
 
 using NoThrowPolicy = boost::math::policies::policy<
     boost::math::policies::domain_error<boost::math::policies::ignore_error>,
@@ -46,13 +49,18 @@ Quad TermValue(const FormulaTerm& t, Quad x) {
 // The cross products of the candidates' columns and y, both about the means
 // (for models with the constant) and about zero (for models without), each
 // scaled so that the candidates' columns have unit length.
+// Formed in quadruple precision and kept as double-doubles for the search,
+// with y scaled to unit length too (the residuals of the search are then
+// fractions of y'y; log_yy gives them back their size).
+using Real = DD;
+
 struct Products {
   int p = 0;                 // candidates besides the constant
-  std::vector<Quad> g;       // p x p, g[i * p + j]
-  std::vector<Quad> b;       // X'y
-  Quad yy = 0;               // y'y
-  std::vector<Quad> scale;   // the column of candidate j is scale[j] times its unit column
-  std::vector<bool> usable;  // a column of nonzero length
+  std::vector<Real> g;       // p x p, g[i * p + j]
+  std::vector<Real> b;       // X'y
+  Real yy = 0.0;             // y'y: 1, or 0 when y is 0 throughout
+  double log_yy = 0.0;       // ln of y'y unscaled
+  std::vector<char> usable;  // a column of nonzero length
 };
 
 struct Sums {
@@ -77,32 +85,58 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
   shift[up] = y[0];
   std::vector<Quad> s1(w, 0);
   std::vector<Quad> s2(w * w, 0);  // lower triangle, s2[i * w + j], j <= i
-  std::vector<Quad> v(w * static_cast<size_t>(kChunk));
+  // A chunk's values of each column, formed in quadruple precision, scaled
+  // by a power of two to at most 1 and kept as double-doubles, whose
+  // products are summed in double-double within the chunk and added to the
+  // quadruple sums once a chunk.
+  std::vector<DD> v(w * static_cast<size_t>(kChunk));
+  std::vector<int> expo(w);
   for (long long first = 0; first < m; first += kChunk) {
     const long long rows = std::min(kChunk, m - first);
     const size_t ur = static_cast<size_t>(rows);
     ParallelFor(static_cast<long long>(w), threads, [&](long long jj) {
       const size_t j = static_cast<size_t>(jj);
-      Quad* dst = &v[j * static_cast<size_t>(kChunk)];
+      std::vector<Quad> q(ur);
       if (j == up) {
-        for (size_t i = 0; i < ur; ++i) dst[i] = y[static_cast<size_t>(first) + i] - shift[j];
+        for (size_t i = 0; i < ur; ++i) q[i] = y[static_cast<size_t>(first) + i] - shift[j];
       } else {
         const std::vector<Quad>& x = t.col[static_cast<size_t>(cand[j].column)];
         for (size_t i = 0; i < ur; ++i)
-          dst[i] = TermValue(cand[j], x[static_cast<size_t>(first) + i]) - shift[j];
+          q[i] = TermValue(cand[j], x[static_cast<size_t>(first) + i]) - shift[j];
       }
       Quad s = 0;
-      for (size_t i = 0; i < ur; ++i) s += dst[i];
+      Quad big = 0;
+      for (size_t i = 0; i < ur; ++i) {
+        s += q[i];
+        const Quad a = q[i] < 0 ? -q[i] : q[i];
+        if (a > big) big = a;
+      }
       s1[j] += s;
+      int e = 0;
+      if (big > 0) frexpq(big, &e);
+      expo[j] = e;
+      const Quad down = ldexpq(1, -e);
+      DD* dst = &v[j * static_cast<size_t>(kChunk)];
+      for (size_t i = 0; i < ur; ++i) dst[i] = DD::FromQuad(q[i] * down);
     });
     ParallelFor(static_cast<long long>(w), threads, [&](long long ii) {
       const size_t i = static_cast<size_t>(ii);
-      const Quad* a = &v[i * static_cast<size_t>(kChunk)];
+      const DD* a = &v[i * static_cast<size_t>(kChunk)];
       for (size_t j = 0; j <= i; ++j) {
-        const Quad* c = &v[j * static_cast<size_t>(kChunk)];
-        Quad s = 0;
-        for (size_t r = 0; r < ur; ++r) s += a[r] * c[r];
-        s2[i * w + j] += s;
+        const DD* c = &v[j * static_cast<size_t>(kChunk)];
+        // Four sums side by side (point r into sum r mod 4), then added in
+        // a fixed order.
+        DD part[4];
+        size_t r = 0;
+        for (; r + 4 <= ur; r += 4) {
+          part[0] += a[r] * c[r];
+          part[1] += a[r + 1] * c[r + 1];
+          part[2] += a[r + 2] * c[r + 2];
+          part[3] += a[r + 3] * c[r + 3];
+        }
+        for (; r < ur; ++r) part[r % 4] += a[r] * c[r];
+        const DD sum = (part[0] + part[1]) + (part[2] + part[3]);
+        s2[i * w + j] += ldexpq(sum.ToQuad(), expo[i] + expo[j]);
       }
     });
   }
@@ -116,32 +150,34 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
   out.total = plain(up, up);
   for (int kind = 0; kind < 2; ++kind) {
     Products& pr = kind == 0 ? out.centred : out.plain;
+    auto product = [&](size_t i, size_t j) { return kind == 0 ? centred(i, j) : plain(i, j); };
     pr.p = p;
-    pr.g.assign(up * up, 0);
-    pr.b.assign(up, 0);
-    pr.scale.assign(up, 0);
-    pr.usable.assign(up, false);
+    pr.g.assign(up * up, Real(0.0));
+    pr.b.assign(up, Real(0.0));
+    pr.usable.assign(up, 0);
+    std::vector<Quad> scale(up, 0);
     for (size_t j = 0; j < up; ++j) {
-      const Quad d = kind == 0 ? centred(j, j) : plain(j, j);
-      const Quad whole = plain(j, j);
+      const Quad d = product(j, j);
       // A column whose length about the mean is lost in the rounding of
       // its length about zero is a constant in disguise.
-      if (d > 0 && d > static_cast<Quad>(1.0E-28) * whole) {
-        pr.usable[j] = true;
-        pr.scale[j] = 1 / sqrtq(d);
+      if (d > 0 && d > static_cast<Quad>(1.0E-28) * plain(j, j)) {
+        pr.usable[j] = 1;
+        scale[j] = 1 / sqrtq(d);
       }
     }
+    const Quad yy = product(up, up);
+    const Quad ys = yy > 0 ? 1 / sqrtq(yy) : Quad(0);
+    pr.yy = Real(yy > 0 ? 1.0 : 0.0);
+    pr.log_yy = yy > 0 ? static_cast<double>(logq(yy)) : 0.0;
     for (size_t i = 0; i < up; ++i) {
       if (!pr.usable[i]) continue;
       for (size_t j = 0; j < up; ++j) {
         if (!pr.usable[j]) continue;
-        const Quad g = kind == 0 ? centred(i, j) : plain(i, j);
-        pr.g[i * up + j] = g * pr.scale[i] * pr.scale[j];
+        pr.g[i * up + j] = Real::FromQuad(product(i, j) * scale[i] * scale[j]);
       }
-      pr.g[i * up + i] = 1;
-      pr.b[i] = (kind == 0 ? centred(i, up) : plain(i, up)) * pr.scale[i];
+      pr.g[i * up + i] = Real(1.0);
+      pr.b[i] = Real::FromQuad(product(i, up) * scale[i] * ys);
     }
-    pr.yy = kind == 0 ? centred(up, up) : plain(up, up);
   }
   return out;
 }
@@ -152,7 +188,7 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
 using Set = std::vector<int>;  // candidate numbers, ascending
 
 struct Scored {
-  Quad rss = 0;
+  Real rss = 0;
   Set set;
 };
 
@@ -165,7 +201,7 @@ bool Better(const Scored& a, const Scored& b) {
 class TopList {
  public:
   explicit TopList(size_t capacity = 0) : capacity_(capacity) {}
-  void Offer(Quad rss, const Set& set) {
+  void Offer(Real rss, const Set& set) {
     if (capacity_ == 0) return;
     Scored s{rss, set};
     if (items_.size() == capacity_ && !Better(s, items_.back())) return;
@@ -175,6 +211,10 @@ class TopList {
       if (it.set == set) return;
     items_.insert(at, std::move(s));
     if (items_.size() > capacity_) items_.pop_back();
+  }
+  // Whether a set of this residual may enter (ties are decided by Offer).
+  bool Accepts(Real rss) const {
+    return capacity_ != 0 && (items_.size() < capacity_ || !(items_.back().rss < rss));
   }
   void Merge(const TopList& other) {
     for (const Scored& s : other.items_) Offer(s.rss, s.set);
@@ -198,12 +238,12 @@ class Projection {
     const size_t up = static_cast<size_t>(pr.p);
     r_.assign(up, 0);
     c_ = pr.b;
-    in_.assign(up, false);
-    for (size_t j = 0; j < up; ++j) r_[j] = pr.usable[j] ? Quad(1) : Quad(0);
+    in_.assign(up, 0);
+    for (size_t j = 0; j < up; ++j) r_[j] = pr.usable[j] ? Real(1) : Real(0);
     rss_ = pr.yy;
   }
 
-  Quad rss() const { return rss_; }
+  Real rss() const { return rss_; }
   const Set& set() const { return set_; }
   int size() const { return static_cast<int>(set_.size()); }
 
@@ -213,12 +253,12 @@ class Projection {
     return !in_[u] && r_[u] > kNearlyDependent;
   }
   // The residual with j added. REQUIRES: Open(j).
-  Quad With(int j) const {
+  Real With(int j) const {
     const size_t u = static_cast<size_t>(j);
     return rss_ - c_[u] * c_[u] / r_[u];
   }
   // The candidate whose column is least dependent on the set: r[j].
-  Quad Left(int j) const { return r_[static_cast<size_t>(j)]; }
+  Real Left(int j) const { return r_[static_cast<size_t>(j)]; }
 
   // Adds j; only the candidates numbered from..to-1 are brought up to date
   // (the rest are left stale: a search that adds only larger numbers passes
@@ -229,38 +269,49 @@ class Projection {
     const size_t up = static_cast<size_t>(pr.p);
     const size_t a = static_cast<size_t>(j);
     const size_t level = set_.size();
-    const Quad inv = 1 / sqrtq(r_[a]);
-    const Quad z = c_[a] * inv;
+    const Real inv = 1 / Sqrt(r_[a]);
+    const Real z = c_[a] * inv;
     w_.resize((level + 1) * up);
-    Quad* wl = &w_[level * up];
-    const Quad* ga = &pr.g[a * up];
+    Real* w = w_.data();
+    Real* wl = w + level * up;
+    Real* r = r_.data();
+    Real* c = c_.data();
+    const char* in = in_.data();
+    const char* usable = pr.usable.data();
+    const Real* ga = &pr.g[a * up];
     const size_t end = to < 0 ? up : static_cast<size_t>(to);
     for (size_t u = static_cast<size_t>(from); u < end; ++u) {
-      if (in_[u] || !pr.usable[u]) {
+      if (in[u] || !usable[u]) {
         wl[u] = 0;
         continue;
       }
-      Quad s = ga[u];
-      for (size_t t = 0; t < level; ++t) s -= w_[t * up + a] * w_[t * up + u];
-      const Quad wu = s * inv;
+      Real sum = ga[u];
+      for (size_t t = 0; t < level; ++t) sum -= w[t * up + a] * w[t * up + u];
+      const Real wu = sum * inv;
       wl[u] = wu;
-      r_[u] -= wu * wu;
-      c_[u] -= wu * z;
+      r[u] -= wu * wu;
+      c[u] -= wu * z;
     }
     wl[a] = 1 / inv;
     rss_ -= z * z;
-    in_[a] = true;
+    in_[a] = 1;
     r_[a] = 0;
     set_.push_back(j);
   }
 
+  // For the depth-first search of Enumerate: the rows of the members, and
+  // r and c.
+  const std::vector<Real>& rows() const { return w_; }
+  const std::vector<Real>& r() const { return r_; }
+  const std::vector<Real>& c() const { return c_; }
+
  private:
   const Products* pr_;
-  std::vector<Quad> w_;  // w_[t * p + j]: row of the set's t-th member
-  std::vector<Quad> r_;
-  std::vector<Quad> c_;
-  std::vector<bool> in_;
-  Quad rss_ = 0;
+  std::vector<Real> w_;  // w_[t * p + j]: row of the set's t-th member
+  std::vector<Real> r_;
+  std::vector<Real> c_;
+  std::vector<char> in_;
+  Real rss_ = 0;
   Set set_;
 };
 
@@ -288,48 +339,91 @@ Projection ProjectionOf(const Products& pr, const Set& set, bool* ok) {
 // smallest added member; the candidates between the pool's first and last
 // are kept up to date, so a pool of one column's candidates costs no more
 // than that column.
+//
+// The search goes depth-first along one path of added members: the rows of
+// the path's members and the r, c of each level are kept in arrays of the
+// path, so that going down a level writes one row and one pair of arrays
+// and copies nothing.
 void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, size_t keep,
-               int threads, std::vector<TopList>* tops) {
+               const Products& pr, int threads, std::vector<TopList>* tops) {
   const int np = static_cast<int>(pool.size());
   if (np == 0 || depth < 1) return;
-  const int hi = pool.back() + 1;
+  const size_t up = static_cast<size_t>(pr.p);
+  const size_t lo = static_cast<size_t>(pool.front());
+  const size_t hi = static_cast<size_t>(pool.back()) + 1;
+  const size_t nb = static_cast<size_t>(base.size());
+  const size_t ud = static_cast<size_t>(depth);
   std::vector<std::vector<TopList>> parts(pool.size());
   ParallelFor(np, threads, [&](long long first) {
     std::vector<TopList>& mine = parts[static_cast<size_t>(first)];
-    mine.assign(static_cast<size_t>(depth) + 1, TopList(keep));
-    const int i0 = static_cast<int>(first);
-    const int a = pool[static_cast<size_t>(i0)];
-    if (!base.Open(a)) return;
-    mine[1].Offer(base.With(a), Sorted([&] { Set s = base.set(); s.push_back(a); return s; }()));
-    if (depth < 2 || i0 + 1 >= np) return;
-    // Depth-first, one projection per level.
-    std::vector<Projection> level;
-    level.reserve(static_cast<size_t>(depth));
-    level.push_back(base);
-    level.back().Add(a, pool[static_cast<size_t>(i0) + 1], hi);
-    std::vector<int> next{i0 + 1};
-    const int base_size = base.size();
-    while (!level.empty()) {
-      Projection& top = level.back();
-      int& i = next.back();
-      if (i >= np) {
-        level.pop_back();
-        next.pop_back();
+    mine.assign(ud + 1, TopList(keep));
+    // rows: the base's, then one a level; r and c: one pair a level.
+    std::vector<Real> rows(base.rows());
+    rows.resize((nb + ud) * up);
+    std::vector<Real> r((ud + 1) * up), c((ud + 1) * up);
+    std::copy(base.r().begin(), base.r().end(), r.begin());
+    std::copy(base.c().begin(), base.c().end(), c.begin());
+    std::vector<Real> rss(ud + 1);
+    rss[0] = base.rss();
+    std::vector<int> path(ud);    // pool positions of the members added
+    std::vector<int> next(ud + 1);
+    Set whole = base.set();
+    const char* usable = pr.usable.data();
+    auto open = [&](size_t level, size_t u) { return r[level * up + u] > kNearlyDependent; };
+    // Level 0 holds only the one start; deeper levels run over the pool.
+    size_t level = 0;
+    next[0] = static_cast<int>(first);
+    const int stop0 = static_cast<int>(first) + 1;
+    for (;;) {
+      const int limit = level == 0 ? stop0 : np;
+      if (next[level] >= limit) {
+        if (level == 0) break;
+        --level;
+        whole.pop_back();
         continue;
       }
-      const int at = i++;
-      const int cand = pool[static_cast<size_t>(at)];
-      if (!top.Open(cand)) continue;
-      const int added = top.size() - base_size + 1;
-      Set s = top.set();
-      s.push_back(cand);
-      mine[static_cast<size_t>(added)].Offer(top.With(cand), Sorted(std::move(s)));
-      if (added < depth && at + 1 < np) {
-        Projection child = top;
-        child.Add(cand, pool[static_cast<size_t>(at) + 1], hi);
-        level.push_back(std::move(child));
-        next.push_back(at + 1);
+      const int at = next[level]++;
+      const size_t u = static_cast<size_t>(pool[static_cast<size_t>(at)]);
+      if (!usable[u] || !open(level, u)) continue;
+      const Real rl = r[level * up + u];
+      const Real cl = c[level * up + u];
+      const Real with = rss[level] - cl * cl / rl;
+      TopList& list = mine[level + 1];
+      if (list.Accepts(with)) {
+        Set s = whole;
+        s.push_back(static_cast<int>(u));
+        list.Offer(with, Sorted(std::move(s)));
       }
+      if (level + 1 >= ud || at + 1 >= np) continue;
+      // Down a level with u added.
+      const size_t row = nb + level;
+      const Real inv = 1 / Sqrt(rl);
+      const Real z = cl * inv;
+      Real* wl = &rows[row * up];
+      const Real* ga = &pr.g[u * up];
+      const Real* r0 = &r[level * up];
+      const Real* c0 = &c[level * up];
+      Real* r1 = &r[(level + 1) * up];
+      Real* c1 = &c[(level + 1) * up];
+      const size_t from = static_cast<size_t>(pool[static_cast<size_t>(at) + 1]);
+      for (size_t v = std::max(from, lo); v < hi; ++v) {
+        if (!usable[v] || !(r0[v] > kNearlyDependent)) {
+          r1[v] = 0;
+          continue;
+        }
+        Real sum = ga[v];
+        for (size_t t = 0; t < row; ++t) sum -= rows[t * up + u] * rows[t * up + v];
+        const Real wv = sum * inv;
+        wl[v] = wv;
+        r1[v] = r0[v] - wv * wv;
+        c1[v] = c0[v] - wv * z;
+      }
+      wl[u] = 1 / inv;
+      rss[level + 1] = rss[level] - z * z;
+      path[level] = at;
+      whole.push_back(static_cast<int>(u));
+      ++level;
+      next[level] = at + 1;
     }
   });
   for (const auto& part : parts)
@@ -367,9 +461,9 @@ struct Search {
 
 // A change is taken only when it lowers the residual by more than this
 // fraction, so that rounding cannot make the search go round in circles.
-const Quad kGain = static_cast<Quad>(1.0E-20);
+const double kGain = 1.0E-20;
 
-bool Improves(Quad candidate, Quad current, const Products& pr) {
+bool Improves(Real candidate, Real current, const Products& pr) {
   return candidate < current - kGain * pr.yy;
 }
 
@@ -387,7 +481,7 @@ bool BestSwap(const Search& se, Scored* cur) {
     if (!ok) continue;
     for (int j = 0; j < pr.p; ++j) {
       if (j == base[out] || !pj.Open(j)) continue;
-      const Quad rss = pj.With(j);
+      const Real rss = pj.With(j);
       Set s = rest;
       s.push_back(j);
       s = Sorted(s);
@@ -421,7 +515,7 @@ bool BestPairSwap(const Search& se, Scored* cur, int width) {
     bool ok;
     const Projection pj = ProjectionOf(pr, rest, &ok);
     if (!ok) return;
-    std::vector<std::pair<Quad, int>> firsts;
+    std::vector<std::pair<Real, int>> firsts;
     for (int j = 0; j < pr.p; ++j)
       if (pj.Open(j)) firsts.push_back({pj.With(j), j});
     std::sort(firsts.begin(), firsts.end());
@@ -432,7 +526,7 @@ bool BestPairSwap(const Search& se, Scored* cur, int width) {
       pj2.Add(j);
       for (int l = 0; l < pr.p; ++l) {
         if (!pj2.Open(l)) continue;
-        const Quad rss = pj2.With(l);
+        const Real rss = pj2.With(l);
         if (!Improves(rss, best.rss, pr)) continue;
         Set s = rest;
         s.push_back(j);
@@ -484,7 +578,7 @@ bool BestBlock(const Search& se, Scored* cur) {
     const Projection pj = ProjectionOf(pr, rest, &ok);
     if (!ok) continue;
     std::vector<TopList> tops(static_cast<size_t>(count) + 1, TopList(1));
-    Enumerate(pj, mine, count, 1, se.threads, &tops);
+    Enumerate(pj, mine, count, 1, pr, se.threads, &tops);
     const TopList& got = tops[static_cast<size_t>(count)];
     if (!got.empty() && Improves(got.items().front().rss, best.rss, pr) &&
         Better(got.items().front(), best))
@@ -538,10 +632,12 @@ std::vector<double> Penalties(long long m, int n, int p) {
 }
 
 // Criterion(S, n) = m ln S + the penalties of terms 1..n (penalty[i] is
-// that of term i + 1); minus infinity for an exact fit.
-double Criterion(Quad rss, Quad total, long long m, int n, const std::vector<double>& penalty) {
-  if (rss <= kExactFit * total) return -std::numeric_limits<double>::infinity();
-  double c = static_cast<double>(m) * static_cast<double>(logq(rss));
+// that of term i + 1), S the residual of the search (a fraction of y'y);
+// minus infinity for an exact fit.
+double Criterion(Real rss, const Products& pr, long long m, int n,
+                 const std::vector<double>& penalty) {
+  if (!(rss > Real(kExactFit))) return -std::numeric_limits<double>::infinity();
+  double c = static_cast<double>(m) * (Log(rss) + pr.log_yy);
   for (int i = 0; i < n; ++i) c += penalty[static_cast<size_t>(i)];
   return c;
 }
@@ -593,11 +689,11 @@ Branch SearchBranch(const Products& pr, const std::vector<FormulaTerm>& cand,
   if (depth >= 1) {
     std::vector<int> all;
     for (int j = 0; j < pr.p; ++j) all.push_back(j);
-    Enumerate(Projection(pr), all, depth, keep, threads, &tops);
+    Enumerate(Projection(pr), all, depth, keep, pr, threads, &tops);
   }
   const Search se{&pr, &group, threads};
   const std::vector<double> penalty = Penalties(m, most + extra, pr.p);
-  double lowest = Criterion(pr.yy, pr.yy, m, extra, penalty);
+  double lowest = Criterion(pr.yy, pr, m, extra, penalty);
   int best_size = 0;
   int reached = 0;
   for (int k = 1; k <= most; ++k) {
@@ -632,7 +728,7 @@ Branch SearchBranch(const Products& pr, const std::vector<FormulaTerm>& cand,
     const TopList& here = tops[static_cast<size_t>(k)];
     if (here.empty()) break;
     reached = k;
-    const double crit = Criterion(here.items().front().rss, pr.yy, m, k + extra, penalty);
+    const double crit = Criterion(here.items().front().rss, pr, m, k + extra, penalty);
     if (crit < lowest) {
       lowest = crit;
       best_size = k;
@@ -644,12 +740,161 @@ Branch SearchBranch(const Products& pr, const std::vector<FormulaTerm>& cand,
   Scored pick = tops[static_cast<size_t>(best_size)].items().front();
   for (int k = 0; k <= reached; ++k)
     for (const Scored& sc : tops[static_cast<size_t>(k)].items()) {
-      const double crit = Criterion(sc.rss, pr.yy, m, k + extra, penalty);
+      const double crit = Criterion(sc.rss, pr, m, k + extra, penalty);
       if (crit <= lowest + kTie && Simpler(sc, pick, cand)) pick = sc;
     }
   br.chosen = pick.set;
-  br.criterion = Criterion(pick.rss, pr.yy, m, static_cast<int>(pick.set.size()) + extra, penalty);
+  br.criterion = Criterion(pick.rss, pr, m, static_cast<int>(pick.set.size()) + extra, penalty);
   return br;
+}
+
+// ---------------------------------------------------------------------------
+// The steps reported
+
+// The cross products of a few terms' columns and y about zero, in
+// quadruple precision, in chunks of points summed in order.
+struct TermProducts {
+  int n = 0;
+  std::vector<Quad> g;  // n x n
+  std::vector<Quad> b;
+  Quad total = 0;
+};
+
+TermProducts ProductsOf(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
+                        int threads) {
+  TermProducts tp;
+  tp.n = static_cast<int>(terms.size());
+  const size_t n = terms.size();
+  const size_t w = n + 1;
+  const long long m = t.points;
+  const long long chunks = (m + kChunk - 1) / kChunk;
+  std::vector<std::vector<Quad>> parts(static_cast<size_t>(chunks));
+  const std::vector<Quad>& y = t.col[static_cast<size_t>(ycol)];
+  ParallelFor(chunks, threads, [&](long long ch) {
+    std::vector<Quad>& sum = parts[static_cast<size_t>(ch)];
+    sum.assign(w * w, 0);
+    std::vector<Quad> v(w);
+    const long long end = std::min(m, (ch + 1) * kChunk);
+    for (long long i = ch * kChunk; i < end; ++i) {
+      const size_t ui = static_cast<size_t>(i);
+      for (size_t k = 0; k < n; ++k)
+        v[k] = terms[k].function == 1
+                   ? Quad(1)
+                   : TermValue(terms[k], t.col[static_cast<size_t>(terms[k].column)][ui]);
+      v[n] = y[ui];
+      for (size_t r = 0; r < w; ++r)
+        for (size_t c = 0; c <= r; ++c) sum[r * w + c] += v[r] * v[c];
+    }
+  });
+  std::vector<Quad> sum(w * w, 0);
+  for (const auto& part : parts)
+    for (size_t k = 0; k < sum.size(); ++k) sum[k] += part[k];
+  tp.g.assign(n * n, 0);
+  tp.b.assign(n, 0);
+  for (size_t r = 0; r < n; ++r) {
+    for (size_t c = 0; c <= r; ++c) tp.g[r * n + c] = tp.g[c * n + r] = sum[r * w + c];
+    tp.b[r] = sum[n * w + r];
+  }
+  tp.total = sum[n * w + n];
+  return tp;
+}
+
+// The least-squares fit of the terms `idx` from their cross products
+// (Cholesky in quadruple precision): the residual and the coefficients;
+// false when the system is not positive definite.
+bool SolveFromProducts(const TermProducts& tp, const std::vector<size_t>& idx, Quad* rss,
+                       std::vector<Quad>* coef) {
+  const size_t k = idx.size();
+  const size_t n = static_cast<size_t>(tp.n);
+  std::vector<Quad> l(k * k, 0);
+  for (size_t i = 0; i < k; ++i) {
+    for (size_t j = 0; j <= i; ++j) {
+      Quad sum = tp.g[idx[i] * n + idx[j]];
+      for (size_t q = 0; q < j; ++q) sum -= l[i * k + q] * l[j * k + q];
+      if (i == j) {
+        if (!(sum > 0)) return false;
+        l[i * k + i] = sqrtq(sum);
+      } else {
+        l[i * k + j] = sum / l[j * k + j];
+      }
+    }
+  }
+  std::vector<Quad> z(k);
+  Quad explained = 0;
+  for (size_t i = 0; i < k; ++i) {
+    Quad sum = tp.b[idx[i]];
+    for (size_t q = 0; q < i; ++q) sum -= l[i * k + q] * z[q];
+    z[i] = sum / l[i * k + i];
+    explained += z[i] * z[i];
+  }
+  coef->assign(k, 0);
+  for (size_t i = k; i-- > 0;) {
+    Quad sum = z[i];
+    for (size_t q = i + 1; q < k; ++q) sum -= l[q * k + i] * (*coef)[q];
+    (*coef)[i] = sum / l[i * k + i];
+  }
+  *rss = tp.total - explained;
+  if (*rss < 0) *rss = 0;
+  return true;
+}
+
+// The chosen terms in the order of a forward pass (each row adds the term
+// that lowers the residual most), with the figures of each row's fit; the
+// last row's are the final fit's.
+std::vector<SelectStep> Steps(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
+                              const ExtFit& fit, int threads) {
+  const TermProducts tp = ProductsOf(t, ycol, terms, threads);
+  const size_t n = terms.size();
+  const Quad mq = static_cast<Quad>(t.points);
+  std::vector<SelectStep> steps;
+  std::vector<size_t> prefix;
+  std::vector<char> taken(n, 0);
+  for (size_t row = 0; row < n; ++row) {
+    size_t pick = n;
+    Quad best_rss = 0;
+    std::vector<Quad> best_coef;
+    for (size_t k = 0; k < n; ++k) {
+      if (taken[k]) continue;
+      std::vector<size_t> trial = prefix;
+      trial.push_back(k);
+      Quad rss;
+      std::vector<Quad> coef;
+      if (!SolveFromProducts(tp, trial, &rss, &coef)) continue;
+      if (pick == n || rss < best_rss) {
+        pick = k;
+        best_rss = rss;
+        best_coef = coef;
+      }
+    }
+    if (pick == n) {  // what is left depends on the rows so far: in order
+      for (size_t k = 0; k < n && pick == n; ++k)
+        if (!taken[k]) pick = k;
+      best_rss = tp.total;
+      best_coef.assign(prefix.size() + 1, 0);
+    }
+    taken[pick] = 1;
+    prefix.push_back(pick);
+    SelectStep st;
+    st.term = terms[pick];
+    st.name = TermName(terms[pick]);
+    if (row + 1 == n) {
+      st.residual = fit.residual;
+      st.compactness = fit.compactness;
+      st.F = fit.F;
+    } else {
+      Quad c = 0;
+      for (size_t q = 0; q < prefix.size(); ++q)
+        c += best_coef[q] * best_coef[q] * tp.g[prefix[q] * n + prefix[q]];
+      const Quad np = static_cast<Quad>(prefix.size());
+      st.residual = static_cast<double>(best_rss);
+      st.compactness = tp.total == 0 ? 0.0 : static_cast<double>(c / tp.total);
+      st.F = best_rss <= static_cast<Quad>(1.0E-30) * tp.total
+                 ? 0.0
+                 : static_cast<double>((mq - np) * ((tp.total - best_rss) / best_rss) / np);
+    }
+    steps.push_back(st);
+  }
+  return steps;
 }
 
 }  // namespace
@@ -715,7 +960,7 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
     bool ok;
     const Projection drop = ProjectionOf(sums.plain, with.chosen, &ok);
     const double crit_drop =
-        ok ? Criterion(drop.rss(), sums.plain.yy, m, n, Penalties(m, n, p))
+        ok ? Criterion(drop.rss(), sums.plain, m, n, Penalties(m, n, p))
            : std::numeric_limits<double>::infinity();
     if (crit_drop < with.criterion) {
       br.constant = false;
@@ -742,54 +987,7 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
   if (res.status != ExtStatus::kFit) return res;
   res.terms = terms;
 
-  // The steps: a forward pass over the chosen terms, by the sums about zero
-  // with the constant as a column of its own.
-  {
-    std::vector<int> index;  // into the plain products; -1 the constant
-    for (const FormulaTerm& term : terms) {
-      if (term.function == 1) {
-        index.push_back(-1);
-        continue;
-      }
-      for (int j = 0; j < p; ++j)
-        if (cand[static_cast<size_t>(j)].column == term.column &&
-            cand[static_cast<size_t>(j)].function == term.function)
-          index.push_back(j);
-    }
-    std::vector<bool> taken(terms.size(), false);
-    std::vector<FormulaTerm> prefix;
-    for (size_t row = 0; row < terms.size(); ++row) {
-      size_t pick = terms.size();
-      double best = std::numeric_limits<double>::infinity();
-      ExtFit pick_fit;
-      for (size_t k = 0; k < terms.size(); ++k) {
-        if (taken[k]) continue;
-        std::vector<FormulaTerm> trial = prefix;
-        trial.push_back(terms[k]);
-        if (row + 1 == terms.size()) {
-          pick = k;
-          break;
-        }
-        const ExtFit f = FitTermsQ(t, ycol, trial, threads);
-        const double s = f.status == ExtStatus::kFit ? f.residual : std::numeric_limits<double>::infinity();
-        if (pick == terms.size() || s < best) {
-          best = s;
-          pick = k;
-          pick_fit = f;
-        }
-      }
-      taken[pick] = true;
-      prefix.push_back(terms[pick]);
-      const ExtFit& f = row + 1 == terms.size() ? res.fit : pick_fit;
-      SelectStep st;
-      st.term = terms[pick];
-      st.name = TermName(terms[pick]);
-      st.residual = f.residual;
-      st.compactness = f.compactness;
-      st.F = f.F;
-      res.steps.push_back(st);
-    }
-  }
+  res.steps = Steps(t, ycol, terms, res.fit, threads);
   return res;
 }
 

@@ -4,9 +4,8 @@ namespace velto::engine {
 
 namespace {
 
-// Shell sort with halving gaps over positions 1..n: key(i) compared,
-// move(to, from) carries element from into place to, hold(i)/put(i, h)
-// keep one element aside.
+// Shell sort with halving gaps over positions 1..n: get(i) gives element i,
+// put(i, e) stores e there, before(e, f) says e goes before f.
 template <class Less, class Get, class Put>
 void ShellSort(int n, Less before, Get get, Put put) {
   for (int gap = n / 2; gap >= 1; gap /= 2) {

@@ -30,10 +30,19 @@
 // options.basis_bytes: threads share out candidates, never a running sum.
 // on_step, when given, is called after each step in the calling thread.
 //
+// Outcomes: kOk with terms (1 to limit of them); kSingular or kNotFinite,
+// the first step's equations failed (steps and chosen hold that step, terms
+// is empty); kNoFirstTerm, nothing scored in the first step (no step made,
+// resid holds y).
+//
 // Interactive limits (500 points, 8 variables, 20 terms) are the dialog's;
 // here only memory bounds the problem. The basis values of the candidates
-// are kept while they fit in options.basis_bytes, and formed afresh at each
-// step beyond it.
+// are kept, in groups of eight functions of a variable (points x 8 stored
+// values a group; the constant needs none), while they fit in
+// options.basis_bytes, and formed afresh at each step beyond it: 1,000,000
+// points of 8 variables with functions 2 to 40 each keep 40 groups, 1.28 GB
+// in single precision. Besides these the engine takes limit^2 values and
+// small lists.
 #ifndef VELTO_ENGINE_SELECTION_H_
 #define VELTO_ENGINE_SELECTION_H_
 
@@ -87,7 +96,7 @@ struct Problem {
 
 struct SelectOptions {
   int limit = 20;                             // at most this many terms, 1 or more
-  int threads = 1;                            // 1: the calling thread only
+  int threads = 1;                            // 1 (or less): the calling thread only
   std::size_t basis_bytes = std::size_t{3} << 29;  // 1.5 GiB of kept basis values
 };
 
@@ -117,6 +126,25 @@ Selection<typename P::Stored> Select(
     const Problem<typename P::Stored>& problem, const SelectOptions& options,
     Matrix<typename P::Stored> design, typename P::Stored* coef, typename P::Stored* resid,
     const std::function<void(const Step<typename P::Stored>&)>& on_step = nullptr);
+
+// The fit of given terms as the interactive program's final fit makes it:
+// the design columns of terms (a variable of problem by its column, the
+// constant for function 1) in design, in the order given, then NormalFit
+// into coef and, when that succeeds, FitFigures into resid (figures and
+// resid are left alone otherwise). design points x terms.size(), coef
+// terms.size() values, resid points values. REQUIRES every term's column
+// other than 0 is a variable of problem.
+template <class T>
+struct TermFit {
+  Status status = Status::kOk;
+  Figures<T> figures{};
+};
+
+template <Arithmetic P>
+TermFit<typename P::Stored> FitTerms(const Problem<typename P::Stored>& problem,
+                                     const std::vector<Term>& terms,
+                                     Matrix<typename P::Stored> design,
+                                     typename P::Stored* coef, typename P::Stored* resid);
 
 // Shell sort with halving gaps of terms[0..n-1] by column, ascending; the
 // function moves with its column.

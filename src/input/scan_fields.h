@@ -115,6 +115,37 @@ ScanResult ScanFields(const char* line, int len, int nmax, Store&& store) {
         if (p == len) break;
         const char c = line[p++];
         last = c;
+        // A digit belongs to the number in every state: to the mantissa, or
+        // after the exponent letter to the exponent.
+        if (scan_detail::IsDigit(c)) {
+          const int d = c - '0';
+          if (f.exp_letter) {
+            if (f.exponent > 3) {
+              r.ierr = 1;
+              r.npos = p;
+              return r;
+            }
+            f.exponent = f.exponent * 10 + d;
+            if (f.exponent > 38) {
+              r.ierr = 1;
+              r.npos = p;
+              return r;
+            }
+            f.exp_digit = true;
+            continue;
+          }
+          if (f.digits < 255) ++f.digits;
+          f.Mantissa(p);
+          if (f.point) {
+            if (f.fraction < 255) ++f.fraction;
+            f.value = engine::Round(engine::Widen(f.value) +
+                                    engine::Widen(scan_detail::kScale.s[f.fraction]) * d);
+          } else {
+            f.value = engine::Round(engine::Widen(f.value) * 10.0 + d);
+            if (f.count <= 10) f.count = static_cast<uint8_t>(f.count * 10 + d);
+          }
+          continue;
+        }
         bool bad = false;
         bool number_char = f.digits != 0;
         if (!number_char) {
@@ -175,33 +206,6 @@ ScanResult ScanFields(const char* line, int len, int nmax, Store&& store) {
               f.Start();  // the repeated value follows the '*'
               continue;
             }
-          } else if (scan_detail::IsDigit(c) && f.exp_letter) {
-            if (f.exponent > 3) {
-              r.ierr = 1;
-              r.npos = p;
-              return r;
-            }
-            f.exponent = f.exponent * 10 + (c - '0');
-            if (f.exponent > 38) {
-              r.ierr = 1;
-              r.npos = p;
-              return r;
-            }
-            f.exp_digit = true;
-            continue;
-          } else if (scan_detail::IsDigit(c)) {
-            const int d = c - '0';
-            if (f.digits < 255) ++f.digits;
-            f.Mantissa(p);
-            if (f.point) {
-              if (f.fraction < 255) ++f.fraction;
-              f.value = engine::Round(engine::Widen(f.value) +
-                                      engine::Widen(scan_detail::kScale.s[f.fraction]) * d);
-            } else {
-              f.value = engine::Round(engine::Widen(f.value) * 10.0 + d);
-              if (f.count <= 10) f.count = static_cast<uint8_t>(f.count * 10 + d);
-            }
-            continue;
           } else {
             bad = true;
           }

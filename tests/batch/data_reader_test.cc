@@ -39,11 +39,13 @@ Read ReadBytes(const std::string& bytes, Precision p) {
   if (!reader.Open((dir.path() / "data").string(), &r.error)) return r;
   std::vector<int> all;
   for (int c = 1; c <= reader.columns(); ++c) all.push_back(c);
-  r.ok = reader.Read(all, p, nullptr, &r.data, &r.error);
+  r.ok = reader.Read(all, p, 3, nullptr, &r.data, &r.error);
   return r;
 }
 
-std::vector<float> SingleColumn(const DataSet& d, int c) { return d.single[static_cast<size_t>(c)]; }
+std::vector<float> SingleColumn(const DataSet& d, int c) {
+  return d.single[static_cast<size_t>(c)];
+}
 
 // What the interactive scanner gives for a line, blank-filled to 128 as its
 // reader passes lines.
@@ -198,6 +200,41 @@ TEST(DataReader, AFileWithoutPointsOrThatCannotBeOpenedIsRefused) {
   EXPECT_EQ(error, "/nonexistent/velto/data: No such file or directory");
 }
 
+// The blocks of lines are parsed side by side and taken in their order:
+// the points and every statistic are the same for any number of threads.
+TEST(DataReader, SameWhateverThreads) {
+  std::string file = "a remark\n";
+  std::mt19937 rng(3);
+  for (int i = 0; i < 30000; ++i) {
+    file += std::to_string(rng() % 100000) + "." + std::to_string(rng() % 1000) + " " +
+            std::to_string(static_cast<int>(rng() % 2000) - 1000) + "e-3\n";
+    if (i % 997 == 0) file += "-- a remark --\n";
+  }
+  TempDir dir;
+  dir.Write("data", file);
+  for (const Precision p : {Precision::kSingle, Precision::kExtended}) {
+    DataSet one, many;
+    for (const auto& [threads, out] : {std::pair{1, &one}, std::pair{6, &many}}) {
+      DataReader reader;
+      std::string error;
+      ASSERT_TRUE(reader.Open((dir.path() / "data").string(), &error));
+      ASSERT_TRUE(reader.Read({1, 2}, p, threads, nullptr, out, &error)) << error;
+    }
+    EXPECT_EQ(one.points, 30000);
+    EXPECT_EQ(many.points, one.points);
+    EXPECT_EQ(many.single, one.single);
+    for (size_t c = 1; c <= 2; ++c) {
+      EXPECT_EQ(many.stats[c].mean, one.stats[c].mean);
+      EXPECT_EQ(many.stats[c].sd, one.stats[c].sd);
+      if (p == Precision::kExtended) {
+        EXPECT_EQ(std::memcmp(many.wide.col[c].data(), one.wide.col[c].data(),
+                              one.wide.col[c].size() * sizeof(Quad)),
+                  0);
+      }
+    }
+  }
+}
+
 // Single precision statistics are the interactive program's table.
 TEST(DataReader, StatisticsOfAColumn) {
   const Read r = ReadBytes("1 5\n2 5\n3 6\n", Precision::kSingle);
@@ -231,8 +268,10 @@ TEST(LineReader, LinesAreThoseOfTheReaderRules) {
       std::string clean;
       for (const char ch : line) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (c == '\t') clean += ' ';
-        else if (c >= 32 && c <= 126) clean += ch;
+        if (c == '\t')
+          clean += ' ';
+        else if (c >= 32 && c <= 126)
+          clean += ch;
       }
       got.push_back(clean);
     }
@@ -247,7 +286,7 @@ TEST(LineReader, LinesAreThoseOfTheReaderRules) {
 // a block.
 TEST(LineReader, LinesCrossTheBlocks) {
   TempDir dir;
-  const size_t block = size_t{1} << 20;
+  const size_t block = size_t{1} << 22;  // the reader's buffer
   std::string bytes(block - 1, 'x');
   bytes += "\r\n1 2\r\n";
   bytes += std::string(3 * block, 'y') + "\n";

@@ -10,7 +10,7 @@
 namespace velto::batch_test {
 
 struct FitRun {
-  int status = -1;   // exit status, -1 when velto-fit did not exit normally
+  int status = -1;  // exit status, -1 when velto-fit did not exit normally
   std::string out;
   std::string err;
 };

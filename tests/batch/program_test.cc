@@ -31,8 +31,8 @@ std::string ExactCsv() {
 
 TEST(Program, VapourFitInBothPrecisions) {
   TempDir dir;
-  const std::vector<std::string> model = {"-y", "3", "-x", "1", "--terms", "1,1:X**(-1),1:ALOG(X)",
-                                          "--json", kVapour};
+  const std::vector<std::string> model = {
+      "-y", "3", "-x", "1", "--terms", "1,1:X**(-1),1:ALOG(X)", "--json", kVapour};
   std::vector<std::string> single = model;
   single.push_back("--precision=single");
   const FitRun s = RunFit(dir.path(), single);
@@ -59,10 +59,32 @@ TEST(Program, VapourFitInBothPrecisions) {
   }
 }
 
+// The JSON numbers read back as the doubles the text report writes with 17
+// significant digits.
+TEST(Program, JsonNumbersReadBackAsTheSameDoubles) {
+  TempDir dir;
+  const std::vector<std::string> model = {"-y", "3", "-x", "1", "--terms", "1,1:X**(-1),1:ALOG(X)",
+                                          kVapour};
+  const FitRun text = RunFit(dir.path(), model);
+  std::vector<std::string> as_json = model;
+  as_json.push_back("--json");
+  const FitRun js = RunFit(dir.path(), as_json);
+  ASSERT_EQ(text.status, 0);
+  ASSERT_EQ(js.status, 0);
+  const json doc = json::parse(js.out);
+  for (size_t k = 0; k < 3; ++k) {
+    const std::string name = doc["terms"][k]["name"].get<std::string>();
+    const size_t row = text.out.find(" " + name + " ", text.out.find("std. error"));
+    ASSERT_NE(row, std::string::npos) << name;
+    const double written = std::strtod(text.out.c_str() + row + 1 + name.size(), nullptr);
+    EXPECT_EQ(doc["terms"][k]["coefficient"].get<double>(), written) << name;
+  }
+}
+
 TEST(Program, JsonHasEveryNameScriptsRelyOn) {
   TempDir dir;
-  const FitRun r =
-      RunFit(dir.path(), {"--json", "--agreement", "--select=velto", "-y", "3", "-x", "1", kVapour});
+  const FitRun r = RunFit(
+      dir.path(), {"--json", "--agreement", "--select=velto", "-y", "3", "-x", "1", kVapour});
   ASSERT_EQ(r.status, 0) << r.err;
   const json doc = json::parse(r.out);
   for (const char* k : {"points", "precision", "columns", "steps", "terms", "fit", "agreement"})
@@ -90,15 +112,14 @@ TEST(Program, JsonHasEveryNameScriptsRelyOn) {
   EXPECT_EQ(a["y"].get<double>(), 3.49225);
   EXPECT_EQ(a["x"][0].get<double>(), 280.0);
   EXPECT_NEAR(a["error"].get<double>(), a["fit"].get<double>() - a["y"].get<double>(), 1e-15);
-  EXPECT_EQ(doc["fit"]["dof"].get<long long>(),
-            24 - static_cast<long long>(doc["terms"].size()));
+  EXPECT_EQ(doc["fit"]["dof"].get<long long>(), 24 - static_cast<long long>(doc["terms"].size()));
 }
 
 TEST(Program, NamedTableByNameFromStandardInput) {
   TempDir dir;
-  const FitRun r = RunFit(dir.path(),
-                          {"-y", "the y", "-x", "x2,x1", "--terms", "1,x1:X,x2:X**(-1)", "--json", "-"},
-                          ExactCsv());
+  const FitRun r = RunFit(
+      dir.path(), {"-y", "the y", "-x", "x2,x1", "--terms", "1,x1:X,x2:X**(-1)", "--json", "-"},
+      ExactCsv());
   ASSERT_EQ(r.status, 0) << r.err;
   const json doc = json::parse(r.out);
   EXPECT_EQ(doc["dependent"]["name"], "the y");
@@ -111,15 +132,16 @@ TEST(Program, NamedTableByNameFromStandardInput) {
 
 TEST(Program, TextReportHasTheTablesAndTheStatistics) {
   TempDir dir;
-  const FitRun r = RunFit(dir.path(), {"--select=velto", "--agreement", "-y", "3", "-x", "1", kVapour});
+  const FitRun r =
+      RunFit(dir.path(), {"--select=velto", "--agreement", "-y", "3", "-x", "1", kVapour});
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* heading :
        {"col    minimum      maximum      average     std. dev.",
         "term variable function        residual   compactness    F-value",
         "  0    none   none          1.07851E+03  1.00000E+00  0.00000E+00",
         "term variable function      coefficient", "    residual   compactness    F-value",
-        "std. error", "R-squared", "adjusted R-squared", "residual std. dev.",
-        "degrees of freedom", "AIC", "BIC", "average error =", "relative error="})
+        "std. error", "R-squared", "adjusted R-squared", "residual std. dev.", "degrees of freedom",
+        "AIC", "BIC", "average error =", "relative error="})
     EXPECT_NE(r.out.find(heading), std::string::npos) << heading;
 }
 
@@ -180,12 +202,14 @@ TEST(Program, EveryRefusalHasItsStatusAndOneLine) {
       {{"-y", "2", "two.txt"}, 1, "too few points: 2 (a fit needs at least 3)"},
       {{"-y", "2", "--terms", "1,1:ALOG(X)", "neg.txt"}, 1, "the term X1:ALOG(X) does not suit"},
       {{"-y", "3", "--terms", "1,1:X,2:X", "twins.txt"}, 1, "the equations are singular"},
-      {{"-y", "3", "--precision=single", "--terms", "1,1:X,2:X", "twins.txt"}, 1,
+      {{"-y", "3", "--precision=single", "--terms", "1,1:X,2:X", "twins.txt"},
+       1,
        "the equations are singular"},
       {{"-y", "2", "-x", "1", "--terms", "1,1:X,1:X**2,1:X**3", "two.txt"}, 1, "too few points"},
       {{"-y", "1", "flat.txt"}, 1, "column X2 is invariant: every point holds 5"},
       {{"-y", "1", "--precision=single", "big.txt"}, 1, "column X2 is too large for single"},
-      {{"-y", "1", "--select=velto", "huge.txt"}, 1,
+      {{"-y", "1", "--select=velto", "huge.txt"},
+       1,
        "no independent column has a suitable function besides the constant"},
   };
   for (const auto& c : cases) {
@@ -203,8 +227,8 @@ TEST(Program, HelpAndVersion) {
   TempDir dir;
   const FitRun h = RunFit(dir.path(), {"--help"});
   EXPECT_EQ(h.status, 0);
-  for (const char* option : {"-y COL", "-x COL", "--terms LIST", "--auto[=N]", "--select=",
-                             "--trig[=COL", "--precision=", "--json", "--agreement",
+  for (const char* option : {"-y COL", "-x COL", "--terms LIST", "--auto[=N]",
+                             "--select=", "--trig[=COL", "--precision=", "--json", "--agreement",
                              "--predict FILE", "--help", "--version", "Limits", "Exit status"})
     EXPECT_NE(h.out.find(option), std::string::npos) << option;
   const FitRun v = RunFit(dir.path(), {"--version"});
@@ -222,16 +246,19 @@ TEST(Program, LongleyToItsCertifiedDigits) {
   ASSERT_EQ(r.status, 0) << r.err;
   const json doc = json::parse(r.out);
   const double certified[7][2] = {
-      {-3482258.63459582, 890420.383607373},       {15.0618722713733, 84.9149257747669},
-      {-0.358191792925910E-01, 0.334910077722432E-01}, {-2.02022980381683, 0.488399681651699},
-      {-1.03322686717359, 0.214274163161675},       {-0.511041056535807E-01, 0.226073200069370},
+      {-3482258.63459582, 890420.383607373},
+      {15.0618722713733, 84.9149257747669},
+      {-0.358191792925910E-01, 0.334910077722432E-01},
+      {-2.02022980381683, 0.488399681651699},
+      {-1.03322686717359, 0.214274163161675},
+      {-0.511041056535807E-01, 0.226073200069370},
       {1829.15146461355, 455.478499142212},
   };
   auto digits = [](double got, double want) {
     return got == want ? 15.0 : -std::log10(std::fabs(got - want) / std::fabs(want));
   };
   ASSERT_EQ(doc["terms"].size(), 7u);
-  for (int k = 0; k < 7; ++k) {
+  for (size_t k = 0; k < 7; ++k) {
     SCOPED_TRACE(k);
     EXPECT_GE(digits(doc["terms"][k]["coefficient"].get<double>(), certified[k][0]), 12.0);
     EXPECT_GE(digits(doc["terms"][k]["std_error"].get<double>(), certified[k][1]), 12.0);

@@ -16,9 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -46,19 +46,19 @@ using nlohmann::json;
 
 // One fit as the interactive program made it.
 struct InteractiveFit {
-  bool ok = false;                 // the fit figures were shown
+  bool ok = false;  // the fit figures were shown
   int npts = 0;
   int ncols = 0;
   std::vector<std::vector<float>> data;  // data[i][j], point i, column j (0-based)
   int y = 0;
   std::vector<int> x;
   bool automatic = false;
-  int limit = 0;                   // the term limit typed
-  std::vector<int> trig;           // columns answered Y at the trig question
-  std::vector<int> tcol, tfun;     // the terms, in their order
+  int limit = 0;                // the term limit typed
+  std::vector<int> trig;        // columns answered Y at the trig question
+  std::vector<int> tcol, tfun;  // the terms, in their order
   std::vector<float> coef;
   float S = 0, C = 0, F = 0;
-  std::vector<std::string> rows;   // the term table's rows, as printed
+  std::vector<std::string> rows;  // the term table's rows, as printed
 };
 
 std::vector<std::string> Lines(const std::string& s) {
@@ -297,9 +297,9 @@ std::vector<InteractiveFit> RunInteractive(const fs::path& setup, const std::str
 
 struct CaseRun {
   std::string name;
-  fs::path setup;      // copied into the working folder
+  fs::path setup;  // copied into the working folder
   std::string answers;
-  std::string tail;    // the command line
+  std::string tail;  // the command line
 };
 
 std::vector<CaseRun> Runs() {

@@ -94,8 +94,8 @@ TEST(Columns, NumbersWinOverNamesAndNamesAreExact) {
 TEST(Terms, SuitabilityFollowsTheCatalogue) {
   using engine::Quad;
   // Single precision: SUIT on the single range, as the interactive program.
-  EXPECT_FALSE(Suits({1, 20, 0}, 0, 5, Precision::kSingle));  // ALOG(X) needs XMIN > 0
-  EXPECT_TRUE(Suits({1, 22, 0}, 0, 5, Precision::kSingle));   // X**(1./4.) admits 0
+  EXPECT_FALSE(Suits({1, 20, 0}, 0, 5, Precision::kSingle));   // ALOG(X) needs XMIN > 0
+  EXPECT_TRUE(Suits({1, 22, 0}, 0, 5, Precision::kSingle));    // X**(1./4.) admits 0
   EXPECT_FALSE(Suits({1, 9, 0}, 1, 100, Precision::kSingle));  // X**8 needs M < 100
   // Extended: the quadruple rule, which admits no value below zero.
   EXPECT_FALSE(Suits({1, 20, 0}, static_cast<Quad>(-1e-50), 1, Precision::kExtended));

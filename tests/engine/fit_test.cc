@@ -16,31 +16,22 @@ namespace {
 using testing::QuadArithmetic;
 using testing::Row;
 
-// Fits the terms over the table's column 1 as y, as the interactive final
-// fit does; returns the status, coef and the figures.
+// The terms fitted over the table's column 1 as y, as the interactive final
+// fit makes it.
 struct Fitted {
   Status status;
   std::vector<float> coef;
   Figures<float> fig;
 };
 
-Fitted FitTerms(const testing::Table& t, const std::vector<Term>& terms) {
+Fitted Fit(const Problem<float>& p, const std::vector<Term>& terms) {
   const Index n = static_cast<Index>(terms.size());
-  const Index m = t.points;
-  std::vector<float> design(static_cast<size_t>(n * m)), a(static_cast<size_t>(n * n)),
-      b(static_cast<size_t>(n)), resid(static_cast<size_t>(m));
-  std::vector<int> order(static_cast<size_t>(n));
+  std::vector<float> design(static_cast<size_t>(n * p.points)), resid(static_cast<size_t>(p.points));
   Fitted out{Status::kOk, std::vector<float>(static_cast<size_t>(n)), {}};
-  const Matrix<float> d{design.data(), m, 1};
-  for (Index k = 0; k < n; ++k) {
-    const Term term = terms[static_cast<size_t>(k)];
-    const Column<float> x =
-        term.function == 1 ? Column<float>{} : Column<float>{t.column(term.column - 1), 1};
-    BasisColumn<Single>(x, term.function, m, &d(k, 0), 1);
-  }
-  const Column<float> y{t.column(0), 1};
-  out.status = NormalFit<Single>(d, y, n, m, a.data(), b.data(), order.data(), out.coef.data());
-  out.fig = FitFigures<Single>(d, y, out.coef.data(), n, m, resid.data());
+  const TermFit<float> f = FitTerms<Single>(p, terms, Matrix<float>{design.data(), p.points, 1},
+                                            out.coef.data(), resid.data());
+  out.status = f.status;
+  out.fig = f.figures;
   return out;
 }
 
@@ -48,7 +39,7 @@ TEST(EngineNist, NorrisAsTheInteractiveFitRecordsIt) {
   const testing::Table t = testing::NistTable("Norris");
   ASSERT_EQ(t.points, 36);
   const std::vector<Term> terms = {{0, 1}, {2, 2}};
-  const Fitted f = FitTerms(t, terms);
+  const Fitted f = Fit(testing::Automatic(t, {2}), terms);
   ASSERT_EQ(f.status, Status::kOk);
   const std::string rec = testing::Fixture("Norris.fit.out");
   const std::vector<std::string> coef_rows =
@@ -99,7 +90,7 @@ TEST(EngineNist, LongleySelectionAsTheInteractiveSelectionRecordsIt) {
   // fit of the sorted list is the recorded one.
   EXPECT_FALSE(sel.steps.back().stays);
   ASSERT_EQ(sel.terms.size(), sel.steps.size() - 1);
-  const Fitted f = FitTerms(t, sel.terms);
+  const Fitted f = Fit(p, sel.terms);
   ASSERT_EQ(f.status, Status::kOk);
   const std::vector<std::string> coef_rows =
       testing::RecordedRows(rec, "term variable function      coefficient");

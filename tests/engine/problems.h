@@ -7,7 +7,7 @@
 // setting on every machine (the random numbers are drawn by std::mt19937_64
 // and turned into values by our own arithmetic, not by the library's
 // distributions, whose results may differ between libraries).
-// A problem: `vars` independent columns 2..vars+1, each over a random range
+// A known formula: `vars` independent columns 2..vars+1, each over a random range
 // (positive, negative or around zero; uniform or spread over decades), and
 // y in column 1: a constant plus `terms` distinct (column, function) terms,
 // functions 2..40 suitable on their column's range; when there are at least
@@ -40,7 +40,7 @@ struct ProblemSetting {
 ProblemSetting EasySetting(long long points);
 ProblemSetting HardSetting();
 
-struct Problem {
+struct KnownFormula {
   TableQ table;
   int ycol = 1;
   std::vector<int> xcols;
@@ -48,7 +48,7 @@ struct Problem {
   std::vector<double> coef;        // of truth
 };
 
-Problem MakeProblem(uint64_t seed, const ProblemSetting& s);
+KnownFormula MakeProblem(uint64_t seed, const ProblemSetting& s);
 
 // "1. + X2:ALOG(X) + ..." for messages.
 std::string Describe(const std::vector<FormulaTerm>& terms);

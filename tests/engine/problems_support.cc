@@ -83,12 +83,12 @@ ProblemSetting HardSetting() {
   return s;
 }
 
-Problem MakeProblem(uint64_t seed, const ProblemSetting& s) {
+KnownFormula MakeProblem(uint64_t seed, const ProblemSetting& s) {
   Draw d(seed * 0x9E3779B97F4A7C15ull + 12345u);
   const int vars = d.Int(s.min_vars, s.max_vars);
   const int nterms = d.Int(std::max(s.min_terms, 1), s.max_terms);
   const size_t m = static_cast<size_t>(s.points);
-  Problem p;
+  KnownFormula p;
   std::vector<std::vector<double>> x(static_cast<size_t>(vars));
   for (auto& col : x) col = RandomColumn(d, s.points);
   for (;;) {

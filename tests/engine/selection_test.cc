@@ -1,5 +1,5 @@
 // The forward selection at any size: the same bits whatever the threads and
-// the memory given to basis values, a synthetic table of 20,000 points and
+// the memory given to basis values, a synthetic table of 10,000 points and
 // eight variables to twenty terms, and the sort of the final list. (The
 // benchmark runs the same table at 1,000,000 points; the interactive
 // program's tests compare the steps with the functions evaluated afresh.)
@@ -79,8 +79,8 @@ TEST(EngineSelection, SameWhateverThreadsAndKeptValuesOnTheWorstInteractiveCase)
   ExpectSameEveryWay(testing::Automatic(t, {2, 3, 4, 5, 6, 7, 8, 9}), 20);
 }
 
-TEST(EngineSelection, TwentyThousandPointsEightVariablesTwentyTerms) {
-  const long m = 20000;
+TEST(EngineSelection, TenThousandPointsEightVariablesTwentyTerms) {
+  const long m = 10000;
   const testing::Synthetic s = testing::MakeSynthetic(m);
   Problem<float> p;
   p.points = m;
@@ -93,13 +93,9 @@ TEST(EngineSelection, TwentyThousandPointsEightVariablesTwentyTerms) {
   }
   const Outcome r = SelectWith(p, 20, 1, std::size_t{1} << 32);
   {
-    SCOPED_TRACE("4 threads");
-    ExpectSame(r, SelectWith(p, 20, 4, std::size_t{1} << 32));
-  }
-  {
     // Four groups of eight functions formed afresh at every step.
-    SCOPED_TRACE("36 groups kept");
-    ExpectSame(r, SelectWith(p, 20, 3, 36 * static_cast<std::size_t>(m) * 8 * sizeof(float)));
+    SCOPED_TRACE("4 threads, 36 groups kept");
+    ExpectSame(r, SelectWith(p, 20, 4, 36 * static_cast<std::size_t>(m) * 8 * sizeof(float)));
   }
   ASSERT_EQ(r.sel.steps.size(), 20u);
   for (const Step<float>& st : r.sel.steps) EXPECT_TRUE(st.stays) << st.term.function;

@@ -1,0 +1,38 @@
+// The interactive program's fit of given terms (engine/fit.h: BasisColumn,
+// NormalFit, FitFigures) with its work shared out over threads: every
+// basis value, every element of the normal equations and every figure is
+// the same running sum, over the points in their order, as the engine's
+// routines form it, so the results are theirs bit for bit whatever the
+// number of threads.
+//
+// SingleDesign: design[k * m + i], the value of term k at point i (a power
+//   term X**k beyond the catalogue: the single value of x**k formed in
+//   double); x[c] holds column c's single values.
+// SingleNormalFit: NormalFit's equations of terms 0..n-1, solved as it
+//   solves them; its status.
+// SingleFitFigures: FitFigures' residuals and figures.
+#ifndef VELTO_BATCH_SINGLE_FIT_H_
+#define VELTO_BATCH_SINGLE_FIT_H_
+
+#include <vector>
+
+#include "engine/fit.h"
+#include "engine/formula.h"
+#include "engine/parallel.h"
+#include "engine/status.h"
+
+namespace velto::batch {
+
+void SingleDesign(const std::vector<std::vector<float>>& x,
+                  const std::vector<engine::FormulaTerm>& terms, long long m, float* design,
+                  engine::Workers& workers);
+
+engine::Status SingleNormalFit(const float* design, const float* y, int n, long long m, float* coef,
+                               engine::Workers& workers);
+
+engine::Figures<float> SingleFitFigures(const float* design, const float* y, const float* coef,
+                                        int n, long long m, float* resid, engine::Workers& workers);
+
+}  // namespace velto::batch
+
+#endif  // VELTO_BATCH_SINGLE_FIT_H_

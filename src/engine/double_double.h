@@ -1,0 +1,116 @@
+// Double-double arithmetic: a value as the unevaluated sum hi + lo of two
+// doubles with |lo| <= half a unit in the last place of hi, about 106 bits
+// of significand, formed from IEEE double operations alone (Dekker's exact
+// product by splitting, Knuth's exact sum), so every build and machine gives
+// the same bits. It is several times faster than the library's quadruple
+// precision and serves the inner loops of the search for terms, whose
+// sums and differences need more than a double but not all of a quadruple.
+//
+// The operations are accurate to a few units in the last place of the
+// double-double (a relative error of about 1E-31); the exact splitting
+// needs |values| below about 1E300 (the search works on scaled values of at
+// most about 1). The build keeps a*b+c unfused (-ffp-contract=off), which
+// the exact product relies on.
+#ifndef VELTO_ENGINE_DOUBLE_DOUBLE_H_
+#define VELTO_ENGINE_DOUBLE_DOUBLE_H_
+
+#include <cmath>
+
+#include "engine/quad.h"
+
+namespace velto::engine {
+
+struct DD {
+  double hi = 0.0;
+  double lo = 0.0;
+
+  DD() = default;
+  DD(double h) : hi(h), lo(0.0) {}  // NOLINT: a double is a DD exactly
+  DD(double h, double l) : hi(h), lo(l) {}
+  static DD FromQuad(Quad q) {
+    const double h = static_cast<double>(q);
+    return DD(h, static_cast<double>(q - static_cast<Quad>(h)));
+  }
+  Quad ToQuad() const { return static_cast<Quad>(hi) + static_cast<Quad>(lo); }
+};
+
+namespace dd_detail {
+
+// s + e = a + b exactly.
+inline DD TwoSum(double a, double b) {
+  const double s = a + b;
+  const double bb = s - a;
+  return DD(s, (a - (s - bb)) + (b - bb));
+}
+
+// s + e = a + b exactly, when |a| >= |b| or a is 0.
+inline DD FastTwoSum(double a, double b) {
+  const double s = a + b;
+  return DD(s, b - (s - a));
+}
+
+inline void Split(double a, double* h, double* l) {
+  const double t = 134217729.0 * a;  // 2^27 + 1
+  *h = t - (t - a);
+  *l = a - *h;
+}
+
+// p + e = a * b exactly.
+inline DD TwoProd(double a, double b) {
+  const double p = a * b;
+  double ah, al, bh, bl;
+  Split(a, &ah, &al);
+  Split(b, &bh, &bl);
+  return DD(p, ((ah * bh - p) + ah * bl + al * bh) + al * bl);
+}
+
+}  // namespace dd_detail
+
+inline DD operator+(DD a, DD b) {
+  const DD s = dd_detail::TwoSum(a.hi, b.hi);
+  const DD t = dd_detail::TwoSum(a.lo, b.lo);
+  DD u = dd_detail::FastTwoSum(s.hi, s.lo + t.hi);
+  return dd_detail::FastTwoSum(u.hi, u.lo + t.lo);
+}
+
+inline DD operator-(DD a) { return DD(-a.hi, -a.lo); }
+inline DD operator-(DD a, DD b) { return a + (-b); }
+
+inline DD operator*(DD a, DD b) {
+  DD p = dd_detail::TwoProd(a.hi, b.hi);
+  p.lo += a.hi * b.lo + a.lo * b.hi;
+  return dd_detail::FastTwoSum(p.hi, p.lo);
+}
+
+inline DD operator/(DD a, DD b) {
+  const double q1 = a.hi / b.hi;
+  DD r = a - b * DD(q1);
+  const double q2 = r.hi / b.hi;
+  r = r - b * DD(q2);
+  const double q3 = r.hi / b.hi;
+  return dd_detail::FastTwoSum(q1, q2) + DD(q3);
+}
+
+inline DD& operator+=(DD& a, DD b) { return a = a + b; }
+inline DD& operator-=(DD& a, DD b) { return a = a - b; }
+
+inline bool operator<(DD a, DD b) { return a.hi < b.hi || (a.hi == b.hi && a.lo < b.lo); }
+inline bool operator>(DD a, DD b) { return b < a; }
+inline bool operator<=(DD a, DD b) { return !(b < a); }
+inline bool operator==(DD a, DD b) { return a.hi == b.hi && a.lo == b.lo; }
+inline bool operator!=(DD a, DD b) { return !(a == b); }
+
+// The square root, one Newton step from the double's.
+inline DD Sqrt(DD a) {
+  if (!(a.hi > 0.0)) return DD(a.hi == 0.0 ? 0.0 : std::sqrt(a.hi));
+  const double x = std::sqrt(a.hi);
+  const DD r = a - dd_detail::TwoProd(x, x);
+  return dd_detail::FastTwoSum(x, r.hi / (2.0 * x));
+}
+
+// The natural logarithm, to double precision (enough for a criterion).
+inline double Log(DD a) { return std::log(a.hi) + a.lo / a.hi; }
+
+}  // namespace velto::engine
+
+#endif  // VELTO_ENGINE_DOUBLE_DOUBLE_H_

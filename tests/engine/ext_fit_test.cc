@@ -1,0 +1,172 @@
+// The extended-precision fit of a term list: its statistics against an
+// independent statistics package, its refusals, the figures of an exact fit
+// and of the constant alone, and the same bits for any number of threads.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/ext_fit.h"
+#include "engine/quad_reader.h"
+#include "support/read_file.h"
+
+namespace velto::engine {
+namespace {
+
+TableQ Nist(const std::string& name) {
+  return NumericLines(ReadWholeFile(std::string(VELTO_SOURCE_DIR) + "/tests/fit/fixtures/" +
+                                    name + ".dat"));
+}
+
+TableQ Columns(const std::vector<std::vector<double>>& cols) {
+  TableQ t;
+  t.col.assign(cols.size() + 1, {});
+  for (size_t c = 0; c < cols.size(); ++c)
+    for (double v : cols[c]) t.col[c + 1].push_back(v);
+  t.points = static_cast<long long>(cols[0].size());
+  return t;
+}
+
+void ExpectClose(double got, double want, const char* what) {
+  EXPECT_NEAR(got, want, 1e-9 * std::fabs(want)) << what;
+}
+
+// The figures R's lm() gives for the same fits (summary, confint, AIC, BIC).
+TEST(ExtFitTest, StatisticsAsAStatisticsPackageGivesThem) {
+  {
+    SCOPED_TRACE("Norris, with the constant");
+    const ExtFit f = FitTermsQ(Nist("Norris"), 1, {{0, 1, 0}, {2, 2, 0}});
+    ASSERT_EQ(f.status, ExtStatus::kFit);
+    ExpectClose(f.t[0], -1.1267290749864456, "t0");
+    ExpectClose(f.t[1], 2331.6057858904364366, "t1");
+    ExpectClose(f.p[0], 2.6774674233304935e-01, "p0");
+    ExpectClose(f.p[1], 4.6540408524735642e-90, "p1");
+    ExpectClose(f.ci95_low[0], -0.73546665210168405, "ci low 0");
+    ExpectClose(f.ci95_high[0], 0.21082050455344969, "ci high 0");
+    ExpectClose(f.ci95_low[1], 1.00124336573557793, "ci low 1");
+    ExpectClose(f.ci95_high[1], 1.00299027030533061, "ci high 1");
+    ExpectClose(f.aic, 97.29323555918097099, "aic");
+    ExpectClose(f.bic, 102.04379237454929807, "bic");
+    ExpectClose(f.r2, 0.99999374588371170, "r2");
+    ExpectClose(f.r2_adjusted, 0.99999356193911504, "r2 adjusted");
+    EXPECT_EQ(f.dof, 34);
+    EXPECT_TRUE(f.has_constant);
+  }
+  {
+    SCOPED_TRACE("NoInt1, through the origin: R squared about zero");
+    const ExtFit f = FitTermsQ(Nist("NoInt1"), 1, {{2, 2, 0}});
+    ASSERT_EQ(f.status, ExtStatus::kFit);
+    ExpectClose(f.t[0], 125.49999999999957, "t");
+    ExpectClose(f.p[0], 2.5316281865830424e-17, "p");
+    ExpectClose(f.ci95_low[0], 2.037551423934111, "ci low");
+    ExpectClose(f.ci95_high[0], 2.1112089066444013, "ci high");
+    ExpectClose(f.aic, 62.14945440057557136, "aic");
+    ExpectClose(f.bic, 62.94524494617230914, "bic");
+    ExpectClose(f.r2, 0.99936549229866278, "r2");
+    ExpectClose(f.r2_adjusted, 0.99930204152852908, "r2 adjusted");
+    EXPECT_FALSE(f.has_constant);
+  }
+}
+
+TEST(ExtFitTest, Refusals) {
+  const TableQ t = Columns({{1, 2, 3, 5}, {1, 2, 3, 4}, {-1, 0, 1, 2}});
+  TableQ nan_y = t;
+  nan_y.col[1][2] = static_cast<Quad>(std::nan(""));
+  TableQ ragged = t;
+  ragged.col[3].pop_back();
+  struct Case {
+    const char* what;
+    const TableQ* table;
+    int ycol;
+    std::vector<FormulaTerm> terms;
+    ExtStatus status;
+  };
+  const Case cases[] = {
+      {"no terms", &t, 1, {}, ExtStatus::kBadInput},
+      {"y column not held", &t, 4, {{0, 1, 0}}, ExtStatus::kBadInput},
+      {"term column not held", &t, 1, {{5, 2, 0}}, ExtStatus::kBadInput},
+      {"column of another length", &ragged, 1, {{3, 2, 0}}, ExtStatus::kBadInput},
+      {"function beyond the catalogue", &t, 1, {{2, 61, 0}}, ExtStatus::kBadInput},
+      {"power beyond 20", &t, 1, {{2, 0, 21}}, ExtStatus::kBadInput},
+      {"as many terms as points", &t, 1,
+       {{0, 1, 0}, {2, 2, 0}, {2, 3, 0}, {2, 4, 0}}, ExtStatus::kTooFewPoints},
+      {"the same term twice", &t, 1, {{0, 1, 0}, {2, 2, 0}, {2, 2, 0}}, ExtStatus::kSingular},
+      {"a term that is the constant again", &t, 1, {{0, 1, 0}, {2, 0, 0}}, ExtStatus::kSingular},
+      {"X + 2 against X on the same data", &t, 1, {{0, 1, 0}, {2, 2, 0}, {3, 2, 0}},
+       ExtStatus::kSingular},
+      {"a logarithm of zero", &t, 1, {{3, 20, 0}}, ExtStatus::kNotFinite},
+      {"a NaN among the values of y", &nan_y, 1, {{2, 2, 0}}, ExtStatus::kNotFinite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ExtFit f = FitTermsQ(*c.table, c.ycol, c.terms);
+    EXPECT_EQ(f.status, c.status);
+    EXPECT_TRUE(f.coef.empty());
+  }
+}
+
+TEST(ExtFitTest, ExactFitAndTheConstantAlone) {
+  // y = 1 + x + x^2 exactly: the residual vanishes to the working
+  // precision, and the F-value is shown as 0, as for an exact fit.
+  std::vector<double> x, y;
+  for (int i = 0; i < 12; ++i) {
+    x.push_back(i);
+    y.push_back(1.0 + i + 1.0 * i * i);
+  }
+  const ExtFit exact = FitTermsQ(Columns({y, x}), 1, {{0, 1, 0}, {2, 2, 0}, {2, 3, 0}});
+  ASSERT_EQ(exact.status, ExtStatus::kFit);
+  for (double c : exact.coef) EXPECT_DOUBLE_EQ(c, 1.0);
+  EXPECT_EQ(exact.F, 0.0);
+  EXPECT_LT(exact.residual, 1e-50);
+  EXPECT_DOUBLE_EQ(exact.r2, 1.0);
+
+  // The constant alone: its coefficient is the mean, the residual the sum
+  // of squares about it, C = m mean^2 / T and F = (m - 1)(T - S) / S.
+  const std::vector<double> v{2, 3, 7, 8};
+  const ExtFit mean = FitTermsQ(Columns({v}), 1, {{0, 1, 0}});
+  ASSERT_EQ(mean.status, ExtStatus::kFit);
+  EXPECT_DOUBLE_EQ(mean.coef[0], 5.0);
+  EXPECT_DOUBLE_EQ(mean.residual, 26.0);
+  EXPECT_DOUBLE_EQ(mean.total, 126.0);
+  EXPECT_DOUBLE_EQ(mean.compactness, 100.0 / 126.0);
+  EXPECT_DOUBLE_EQ(mean.F, 3.0 * 100.0 / 26.0);
+  EXPECT_NEAR(mean.r2, 0.0, 1e-30);
+  EXPECT_DOUBLE_EQ(mean.residual_sd, std::sqrt(26.0 / 3.0));
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(ExtFitTest, SameBitsForAnyNumberOfThreads) {
+  // Enough points for many blocks of the factorisation.
+  std::vector<double> y, x1, x2;
+  for (int i = 0; i < 3000; ++i) {
+    const double a = 1.0 + 0.37 * (i % 101), b = 0.5 + 0.011 * i;
+    x1.push_back(a);
+    x2.push_back(b);
+    y.push_back(3.0 + 2.0 * std::log(a) - 0.25 * b * b + 1e-3 * std::sin(7.0 * i));
+  }
+  const TableQ t = Columns({y, x1, x2});
+  const std::vector<FormulaTerm> terms{{0, 1, 0}, {2, 20, 0}, {3, 3, 0}, {3, 24, 0}};
+  const ExtFit one = FitTermsQ(t, 1, terms, 1);
+  ASSERT_EQ(one.status, ExtStatus::kFit);
+  for (int threads : {2, 5, 0}) {
+    SCOPED_TRACE(threads);
+    const ExtFit many = FitTermsQ(t, 1, terms, threads);
+    ASSERT_EQ(many.status, ExtStatus::kFit);
+    for (size_t k = 0; k < terms.size(); ++k) {
+      EXPECT_TRUE(SameBits(one.coef_q[k], many.coef_q[k]));
+      EXPECT_TRUE(SameBits(one.std_error[k], many.std_error[k]));
+    }
+    EXPECT_TRUE(SameBits(one.residual_q, many.residual_q));
+    EXPECT_TRUE(SameBits(one.compactness, many.compactness));
+    EXPECT_TRUE(SameBits(one.r2, many.r2));
+  }
+}
+
+}  // namespace
+}  // namespace velto::engine
