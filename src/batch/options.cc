@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 
 namespace velto::batch {
 
@@ -21,6 +22,8 @@ enum LongOnly {
   kJson,
   kAgreement,
   kPredict,
+  kCode,
+  kPlot,
   kThreads,
   kHelp,
   kVersion,
@@ -35,6 +38,8 @@ const option kLong[] = {
     {"json", no_argument, nullptr, kJson},
     {"agreement", no_argument, nullptr, kAgreement},
     {"predict", required_argument, nullptr, kPredict},
+    {"code", required_argument, nullptr, kCode},
+    {"plot", required_argument, nullptr, kPlot},
     {"threads", required_argument, nullptr, kThreads},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
@@ -166,6 +171,26 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
           return ParseStatus::kBad;
         }
         break;
+      case kCode: {
+        const std::optional<codegen::Language> lang = codegen::ParseLanguage(optarg);
+        if (!lang) {
+          std::string names;
+          for (codegen::Language l : codegen::kLanguages)
+            names += (names.empty() ? "" : ", ") + std::string(codegen::LanguageName(l));
+          *error = "--code is one of " + names + ", not " + std::string(optarg);
+          return ParseStatus::kBad;
+        }
+        o->code = true;
+        o->code_language = *lang;
+        break;
+      }
+      case kPlot:
+        o->plot = optarg;
+        if (o->plot.empty()) {
+          *error = "--plot needs a file";
+          return ParseStatus::kBad;
+        }
+        break;
       case kThreads:
         if (!WholeNumber(optarg, 1, 1024, &o->threads)) {
           *error = "--threads=N needs a whole number from 1 to 1024: " + std::string(optarg);
@@ -214,6 +239,14 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
              " is for the automatic selection";
     return ParseStatus::kBad;
   }
+  if (o->code && !o->predict.empty()) {
+    *error = "--code and --predict both write standard output: give one";
+    return ParseStatus::kBad;
+  }
+  if (o->code && o->agreement && !o->json) {
+    *error = "--code writes the formula instead of the report: --agreement needs --json with it";
+    return ParseStatus::kBad;
+  }
   return ParseStatus::kRun;
 }
 
@@ -252,6 +285,12 @@ Output (standard output):
   --predict FILE     instead of the report, the rows of FILE (values of the
                      independent columns in the order of -x) as CSV with
                      the fitted value as the last column
+  --code LANG        instead of the report, the formula as one function in
+                     LANG: f77, f90, c, cpp, python, js, r or octave (with
+                     --json, as the document's "code" string)
+  --plot FILE        also write a picture of the fit to FILE, an SVG of
+                     800 x 600 (data and curve, or fit against data, and
+                     the residuals)
   -h, --help         this text;  -V, --version  the version
 
 Data: the interactive program's free format (lines of numbers are points,

@@ -4,7 +4,8 @@
 // ParseOptions: kRun with *o filled; kHelp or kVersion when asked for (the
 // caller prints UsageText() or the version); kBad with *error the message
 // (an unknown option, a missing or bad value, a second data file, none, a
-// combination that means nothing, such as --terms with --auto). Columns and
+// combination that means nothing, such as --terms with --auto, or --code
+// with --predict, which both write standard output). Columns and
 // terms are kept as written: they are resolved against the data later.
 #ifndef VELTO_BATCH_OPTIONS_H_
 #define VELTO_BATCH_OPTIONS_H_
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "batch/data_reader.h"
+#include "codegen/language.h"
 
 namespace velto::batch {
 
@@ -33,6 +35,9 @@ struct Options {
   bool json = false;
   bool agreement = false;
   std::string predict;  // --predict FILE; empty: none
+  bool code = false;    // --code LANG given
+  codegen::Language code_language = codegen::Language::kC;
+  std::string plot;     // --plot FILE; empty: none
   int threads = 0;      // --threads=N; 0: the machine's cores
 };
 

@@ -13,10 +13,12 @@
 #include "batch/json_report.h"
 #include "batch/number_format.h"
 #include "batch/options.h"
+#include "batch/plot_output.h"
 #include "batch/predict.h"
 #include "batch/progress.h"
 #include "batch/terms.h"
 #include "batch/text_report.h"
+#include "codegen/source.h"
 
 namespace velto::batch {
 
@@ -155,11 +157,17 @@ int VeltoFit(int argc, char** argv) {
   if (!RunFit(data, request, &progress, &report, &error)) return refuse(kCannotFit, error);
   progress.Done();
 
+  if (!o.plot.empty() && !WritePlot(o.plot, data, report, &error))
+    return Fail(kBadInput, error);
+  const std::string code =
+      o.code ? codegen::WriteSource(report.formula, o.code_language) : std::string();
   if (!o.predict.empty()) {
     if (!WritePredictions(stdout, o.predict, data, report, x_given, &progress, &error))
       return refuse(kBadInput, error);
   } else if (o.json) {
-    WriteJsonReport(stdout, data, report, o.agreement, nullptr);
+    WriteJsonReport(stdout, data, report, o.agreement, o.code ? &code : nullptr);
+  } else if (o.code) {
+    std::fputs(code.c_str(), stdout);
   } else {
     WriteTextReport(stdout, data, report, o.agreement);
   }

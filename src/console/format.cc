@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/shared_state.h"
-
 namespace velto {
 
 namespace {
@@ -152,10 +150,6 @@ Fmt& Fmt::G(int w, int d, float value) {
     Blanks(4);
   }
   return *this;
-}
-
-void Fmt::Out() const {
-  for (int i = 0; i < kReportLen; ++i) velto::G.OUTLIN.c[i] = i < len_ ? rec_[i] : ' ';
 }
 
 }  // namespace velto

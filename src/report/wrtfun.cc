@@ -1,5 +1,9 @@
 #include "report/wrtfun.h"
 
+#include <string>
+#include <vector>
+
+#include "codegen/fortran77.h"
 #include "console/format.h"
 #include "console/printer.h"
 #include "console/screen.h"
@@ -11,7 +15,11 @@ namespace velto {
 
 namespace {
 
-char Digit(int column) { return static_cast<char>('0' + column); }
+std::string ColumnName(int column) {
+  std::string name = "X";
+  name += std::to_string(column);
+  return name;
+}
 
 bool ColumnUsed(int column) {
   for (int k = 1; k <= G.NTERM; ++k)
@@ -19,74 +27,36 @@ bool ColumnUsed(int column) {
   return false;
 }
 
-// "      FUNCTION Xd(Xa,Xb,...)" in INPLIN, ended by '<'.
-void BuildFunctionLine() {
-  CHFILL(G.INPLIN.data(), kInputLen, ' ');
-  CHCOPY(G.INPLIN.data(), "      FUNCTION X", 16);
-  G.INPLIN(17) = Digit(G.ICOL(1));
-  G.INPLIN(18) = '(';
-  int last = 18;
-  for (int v = 2; v <= G.NIND + 1; ++v) {
-    const int column = G.ICOL(v);
-    if (!ColumnUsed(column)) continue;
-    G.INPLIN(last + 1) = 'X';
-    G.INPLIN(last + 2) = Digit(column);
-    G.INPLIN(last + 3) = ',';
-    last += 3;
-  }
-  // A FUNCTION statement needs its parentheses even without arguments, so
-  // the intercept alone gives "Xd()"; otherwise ')' takes the final ','.
-  if (last == 18) ++last;
-  G.INPLIN(last) = ')';
-  G.INPLIN(last + 1) = '<';
-}
-
-void ShowOut(const Fmt& fmt) {
-  fmt.Out();
-  SHOWLN(G.OUTLIN);
-}
-
 }  // namespace
 
 void WRTFUN() {
   SHOWLN("<");
   SHOWLN("this will compile in FORTRAN \"as is\"<");
-  BuildFunctionLine();
-  SHOWLN(G.INPLIN);
-  SHOWLN("      IMPLICIT INTEGER*2 (I-N),REAL*4 (A-H,O-Z)<");
 
-  int constant = 0;
-  for (int k = 1; k <= G.NTERM && constant == 0; ++k)
-    if (G.TFUN(k) == 1) constant = k;
-  if (constant != 0) {
-    ShowOut(Fmt().T("      F=").G(12, 5, G.COEF(constant)).T("<"));
-  } else {
-    SHOWLN("      F=0.<");
-  }
-
-  int previous = 0;
+  std::vector<std::string> arguments;
+  for (int v = 2; v <= G.NIND + 1; ++v)
+    if (ColumnUsed(G.ICOL(v))) arguments.push_back(ColumnName(G.ICOL(v)));
+  std::vector<codegen::Fortran77Term> terms;
   for (int k = 1; k <= G.NTERM; ++k) {
-    if (G.TFUN(k) == 1) continue;
-    const int column = G.TCOL(k);
-    if (column != previous) {
-      ShowOut(Fmt().T("      X=X").I(1, column).T("<"));
-      previous = column;
-    }
-    // A negative coefficient brings its own minus sign: the blank makes the
-    // term a subtraction.
-    const char* sign = G.COEF(k) >= 0.0f ? "+" : " ";
-    ShowOut(Fmt()
-                .T("      F=F")
-                .A(1, sign)
-                .G(12, 5, G.COEF(k))
-                .T("*")
-                .A(12, FUNNAM(G.TFUN(k)))
-                .T("<"));
+    const bool constant = G.TFUN(k) == 1;
+    terms.push_back({constant ? std::string() : ColumnName(G.TCOL(k)),
+                     std::string(FUNNAM(G.TFUN(k))), static_cast<double>(G.COEF(k))});
   }
+  const std::vector<std::string> lines =
+      codegen::Fortran77Lines(ColumnName(G.ICOL(1)), arguments, terms, true);
 
-  ShowOut(Fmt().T("      X").I(1, G.ICOL(1)).T("=F<"));
-  SHOWLN("      RETURN<");
-  SHOWLN("      END<");
+  // The FUNCTION line is built in INPLIN, the others in OUTLIN.
+  for (size_t l = 0; l < lines.size(); ++l) {
+    if (l == 0) {
+      CHFILL(G.INPLIN.data(), kInputLen, ' ');
+      CHCOPY(G.INPLIN.data(), lines[0].data(), static_cast<int>(lines[0].size()));
+      G.INPLIN(static_cast<int>(lines[0].size()) + 1) = '<';
+      SHOWLN(G.INPLIN);
+    } else {
+      Fmt().T(lines[l]).T("<").Out();
+      SHOWLN(G.OUTLIN);
+    }
+  }
   SCRTXT("<");
 }
 

@@ -5,7 +5,8 @@
 // one), then adds the terms in stored order, assigning the term's variable to
 // X each time the variable changes; the catalogue names are FORTRAN
 // expressions in X. The lines, fixed form and at most 47 columns, go through
-// SHOWLN; a closing empty line is shown on the screen only.
+// SHOWLN; a closing empty line is shown on the screen only. The text comes
+// from codegen::Fortran77Lines, which the batch program's f77 source shares.
 //
 // Reads ICOL, NIND, NTERM, TCOL, TFUN and COEF as a successful fit left them;
 // writes only OUTLIN and INPLIN (the FUNCTION line is built there). Reports no

@@ -1,0 +1,194 @@
+#include "codegen/expression.h"
+
+#include <cstdlib>
+
+#include "codegen/cat.h"
+
+#include "engine/catalogue.h"
+
+namespace velto::codegen {
+
+namespace {
+
+// Recursive descent over the catalogue's names, FORTRAN precedence:
+//   product := unary (('*' | '/') unary)*
+//   unary   := '-' unary | power
+//   power   := atom ('**' atom)?
+//   atom    := 'X' | digits ['.'] | NAME '(' product ')' | '(' product ')'
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : s_(text) {}
+
+  Expr Parse() { return Product(); }
+
+ private:
+  char Peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
+  bool Eat(std::string_view tok) {
+    if (s_.substr(pos_, tok.size()) != tok) return false;
+    pos_ += tok.size();
+    return true;
+  }
+
+  Expr Product() {
+    Expr left = Unary();
+    for (;;) {
+      // "**" is a power, not a product.
+      if (Peek() == '*' && s_.substr(pos_, 2) != "**") {
+        ++pos_;
+        left = Binary(Expr::Kind::kMul, std::move(left), Unary());
+      } else if (Peek() == '/') {
+        ++pos_;
+        left = Binary(Expr::Kind::kDiv, std::move(left), Unary());
+      } else {
+        return left;
+      }
+    }
+  }
+
+  Expr Unary() {
+    if (Eat("-")) {
+      Expr e;
+      e.kind = Expr::Kind::kNeg;
+      e.args.push_back(Unary());
+      return e;
+    }
+    Expr base = Atom();
+    if (Eat("**")) return Binary(Expr::Kind::kPow, std::move(base), Atom());
+    return base;
+  }
+
+  Expr Atom() {
+    Expr e;
+    if (Eat("(")) {
+      e = Product();
+      Eat(")");
+      return e;
+    }
+    if (Peek() >= '0' && Peek() <= '9') {
+      e.kind = Expr::Kind::kNum;
+      while (Peek() >= '0' && Peek() <= '9') e.value = e.value * 10 + (s_[pos_++] - '0');
+      e.real = Eat(".");
+      return e;
+    }
+    for (std::string_view fn : {"ALOG", "EXP", "SIN", "COS"}) {
+      if (Eat(fn)) {
+        e.kind = Expr::Kind::kCall;
+        e.name = fn;
+        Eat("(");
+        e.args.push_back(Product());
+        Eat(")");
+        return e;
+      }
+    }
+    Eat("X");
+    return e;  // kVar
+  }
+
+  static Expr Binary(Expr::Kind kind, Expr a, Expr b) {
+    Expr e;
+    e.kind = kind;
+    e.args.push_back(std::move(a));
+    e.args.push_back(std::move(b));
+    return e;
+  }
+
+  std::string_view s_;
+  size_t pos_ = 0;
+};
+
+std::string_view Trimmed(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
+}
+
+// An exponent as num/den: an integer, a quotient of two, either negated.
+bool Rational(const Expr& e, int* num, int* den) {
+  switch (e.kind) {
+    case Expr::Kind::kNum:
+      *num = e.value;
+      *den = 1;
+      return true;
+    case Expr::Kind::kNeg:
+      if (!Rational(e.args[0], num, den)) return false;
+      *num = -*num;
+      return true;
+    case Expr::Kind::kDiv: {
+      int n1, d1, n2, d2;
+      if (!Rational(e.args[0], &n1, &d1) || !Rational(e.args[1], &n2, &d2) || d1 != 1 ||
+          d2 != 1)
+        return false;
+      *num = n2 < 0 ? -n1 : n1;
+      *den = std::abs(n2);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+Expr TermExpression(const engine::FormulaTerm& t) {
+  if (t.function == 0) {
+    Expr e;
+    e.kind = Expr::Kind::kPow;
+    e.args.resize(2);
+    Expr& k = e.args[1];
+    k.kind = Expr::Kind::kNum;
+    k.value = std::abs(t.power);
+    if (t.power < 0) {
+      Expr neg;
+      neg.kind = Expr::Kind::kNeg;
+      neg.args.push_back(k);
+      k = neg;
+    }
+    return e;
+  }
+  return Parser(Trimmed(FUNNAM(t.function))).Parse();
+}
+
+std::string FortranName(const engine::FormulaTerm& t) {
+  if (t.function != 0) return std::string(FUNNAM(t.function));
+  std::string name = t.power < 0 ? "X**(" + std::to_string(t.power) + ")"
+                                 : "X**" + std::to_string(t.power);
+  if (name.size() < 12) name.resize(12, ' ');
+  return name;
+}
+
+std::string Wrap(const Text& t, int min_prec) {
+  return t.prec < min_prec ? Cat("(", t.s, ")") : t.s;
+}
+
+std::string ExprWriter::Write(const Expr& e, std::string_view var, int min_prec) const {
+  return Wrap(Print(e, var), min_prec);
+}
+
+Text ExprWriter::Print(const Expr& e, std::string_view var) const {
+  switch (e.kind) {
+    case Expr::Kind::kVar:
+      return {std::string(var), Text::kAtom};
+    case Expr::Kind::kNum:
+      return {Number(e.value), Text::kAtom};
+    case Expr::Kind::kNeg:
+      return {Cat("-", Wrap(Print(e.args[0], var), Text::kUnary)), Text::kUnary};
+    case Expr::Kind::kMul:
+    case Expr::Kind::kDiv: {
+      // Left to right: the right operand of a product needs parentheses
+      // when it is a product itself.
+      const std::string a = Wrap(Print(e.args[0], var), Text::kProduct);
+      const std::string b = Wrap(Print(e.args[1], var), Text::kUnary);
+      return {a + std::string(e.kind == Expr::Kind::kMul ? Times() : Over()) + b,
+              Text::kProduct};
+    }
+    case Expr::Kind::kPow: {
+      int num = 0, den = 1;
+      Rational(e.args[1], &num, &den);
+      return Power(Wrap(Print(e.args[0], var), Text::kAtom), num, den);
+    }
+    case Expr::Kind::kCall:
+      return {Call(e.name, Print(e.args[0], var).s), Text::kAtom};
+  }
+  return {};
+}
+
+}  // namespace velto::codegen

@@ -1,0 +1,221 @@
+#include "codegen/identifier.h"
+
+#include "codegen/cat.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <string_view>
+
+namespace velto::codegen {
+
+namespace {
+
+// Names no column may take, by language: the reserved words, and the names
+// that the written body uses itself (its working variables and the library
+// functions it calls), which an argument of that name would hide.
+constexpr std::string_view kF77Reserved[] = {"X", "F", "ALOG", "LOG", "EXP", "SIN", "COS"};
+
+constexpr std::string_view kF90Reserved[] = {
+    "f", "wp", "sp", "dp", "exp", "log", "sin", "cos", "real", "kind", "selected_real_kind"};
+
+// C and C++: the names of <math.h> (with their float and long double forms,
+// see Reserved) and its macros, which a parameter or function of the same
+// name would hide or clash with.
+constexpr std::string_view kMathNames[] = {
+    "acos", "asin", "atan", "atan2", "cos", "sin", "tan", "acosh", "asinh", "atanh", "cosh",
+    "sinh", "tanh", "exp", "exp2", "expm1", "frexp", "ilogb", "ldexp", "log", "log10", "log1p",
+    "log2", "logb", "modf", "scalbn", "scalbln", "cbrt", "fabs", "abs", "hypot", "pow", "sqrt",
+    "erf", "erfc", "lgamma", "tgamma", "gamma", "ceil", "floor", "nearbyint", "rint", "lrint",
+    "llrint", "round", "lround", "llround", "trunc", "fmod", "remainder", "remquo", "copysign",
+    "nan", "nextafter", "nexttoward", "fdim", "fmax", "fmin", "fma", "isnan", "isinf",
+    "isfinite", "signbit", "fpclassify", "isnormal", "isgreater", "isless", "isunordered",
+    "j0", "j1", "jn", "y0", "y1", "yn", "drem", "significand", "finite", "NAN", "INFINITY",
+    "HUGE_VAL", "HUGE_VALF", "HUGE_VALL", "M_E", "M_PI", "errno", "math_errhandling",
+    "main", "f", "bool", "true", "false"};
+
+constexpr std::string_view kCKeywords[] = {
+    "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else",
+    "enum", "extern", "float", "for", "goto", "if", "inline", "int", "long", "register",
+    "restrict", "return", "short", "signed", "sizeof", "static", "struct", "switch",
+    "typedef", "union", "unsigned", "void", "volatile", "while"};
+
+constexpr std::string_view kCppKeywords[] = {
+    "alignas", "alignof", "and", "and_eq", "asm", "bitand", "bitor", "catch", "char8_t",
+    "char16_t", "char32_t", "class", "compl", "concept", "consteval", "constexpr",
+    "constinit", "const_cast", "co_await", "co_return", "co_yield", "decltype", "delete",
+    "dynamic_cast", "explicit", "export", "friend", "mutable", "namespace", "new",
+    "noexcept", "not", "not_eq", "nullptr", "operator", "or", "or_eq", "private",
+    "protected", "public", "reinterpret_cast", "requires", "static_assert", "static_cast",
+    "template", "this", "thread_local", "throw", "try", "typeid", "typename", "using",
+    "virtual", "wchar_t", "xor", "xor_eq", "std", "add"};
+
+constexpr std::string_view kPythonReserved[] = {
+    "False", "None", "True", "and", "as", "assert", "async", "await", "break", "class",
+    "continue", "def", "del", "elif", "else", "except", "finally", "for", "from", "global",
+    "if", "import", "in", "is", "lambda", "nonlocal", "not", "or", "pass", "raise", "return",
+    "try", "while", "with", "yield", "match", "case", "type", "math", "numpy", "m", "pw", "f",
+    "hasattr", "any", "float"};
+
+constexpr std::string_view kJsReserved[] = {
+    "break", "case", "catch", "class", "const", "continue", "debugger", "default", "delete",
+    "do", "else", "enum", "export", "extends", "false", "finally", "for", "function", "if",
+    "import", "in", "instanceof", "new", "null", "return", "super", "switch", "this", "throw",
+    "true", "try", "typeof", "var", "void", "while", "with", "yield", "let", "static",
+    "implements", "interface", "package", "private", "protected", "public", "await",
+    "arguments", "eval", "Math", "NaN", "Infinity", "undefined", "f"};
+
+constexpr std::string_view kRReserved[] = {
+    "if", "else", "repeat", "while", "function", "for", "next", "break", "TRUE", "FALSE",
+    "NULL", "Inf", "NaN", "NA", "NA_integer_", "NA_real_", "NA_character_", "NA_complex_",
+    "in", "f", "exp", "log", "sin", "cos"};
+
+// Octave: its keywords, the body's names and its helpers, and the built-in
+// functions most likely to be column names, which a function file of the same
+// name would shadow.
+constexpr std::string_view kOctaveReserved[] = {
+    "__FILE__", "__LINE__", "break", "case", "catch", "classdef", "continue", "do", "else",
+    "elseif", "end", "end_try_catch", "end_unwind_protect", "endclassdef",
+    "endenumeration", "endevents", "endfor", "endfunction", "endif", "endmethods",
+    "endparfor", "endproperties", "endspmd", "endswitch", "endwhile", "enumeration",
+    "events", "for", "function", "global", "if", "methods", "otherwise", "parfor",
+    "persistent", "properties", "return", "spmd", "switch", "try", "until",
+    "unwind_protect", "unwind_protect_cleanup", "while", "f", "exp", "log", "sin", "cos",
+    "abs", "real_log", "real_pow", "NaN", "Inf", "NA", "pi", "e", "i", "j", "eps", "ans",
+    "nargin", "nargout", "varargin", "varargout", "time", "date", "clock", "now", "length",
+    "size", "sum", "mean", "median", "mode", "max", "min", "sign", "sqrt", "tan", "power",
+    "std", "var", "diff", "prod", "line", "text", "title", "figure", "plot", "path",
+    "version", "flow", "gamma", "beta", "angle", "real", "imag", "norm", "rank", "trace"};
+
+struct Rules {
+  size_t max_length;
+  bool fortran77;         // letters and digits only, upper case, first A-H or O-Z
+  bool case_insensitive;  // Fortran
+};
+
+Rules RulesOf(Language lang) {
+  switch (lang) {
+    case Language::kF77: return {6, true, true};
+    case Language::kF90: return {31, false, true};
+    default: return {31, false, false};
+  }
+}
+
+// The key under which two names are the same name in the language.
+std::string Key(std::string_view name, const Rules& rules) {
+  std::string key(name);
+  if (rules.case_insensitive)
+    for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return key;
+}
+
+bool IsAsciiAlnum(char ch) {
+  return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
+}
+
+std::string Clean(std::string_view header, const Rules& rules) {
+  std::string out;
+  for (char ch : header) {
+    if (IsAsciiAlnum(ch)) {
+      out += rules.fortran77 ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch)))
+                             : ch;
+    } else if (!rules.fortran77 && !out.empty() && out.back() != '_') {
+      out += '_';
+    }
+  }
+  if (out.size() > rules.max_length) out.resize(rules.max_length);
+  while (!out.empty() && out.back() == '_') out.pop_back();
+  return out;
+}
+
+std::set<std::string> Reserved(Language lang, const Rules& rules) {
+  std::set<std::string> words;
+  auto add = [&](const auto& list) {
+    for (std::string_view w : list) words.insert(Key(w, rules));
+  };
+  switch (lang) {
+    case Language::kF77: add(kF77Reserved); break;
+    case Language::kF90: add(kF90Reserved); break;
+    case Language::kC:
+    case Language::kCpp:
+      add(kCKeywords);
+      add(kMathNames);
+      for (std::string_view w : kMathNames) {
+        words.insert(std::string(w) + "f");
+        words.insert(std::string(w) + "l");
+      }
+      if (lang == Language::kCpp) add(kCppKeywords);
+      break;
+    case Language::kPython: add(kPythonReserved); break;
+    case Language::kJs: add(kJsReserved); break;
+    case Language::kR: add(kRReserved); break;
+    case Language::kOctave: add(kOctaveReserved); break;
+  }
+  return words;
+}
+
+// X<digits>, in any case.
+bool LooksLikeColumnName(std::string_view name) {
+  if (name.size() < 2 || (name[0] != 'X' && name[0] != 'x')) return false;
+  return std::all_of(name.begin() + 1, name.end(),
+                     [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+std::string Fallback(int column) { return Cat("X", std::to_string(column)); }
+
+}  // namespace
+
+bool IsConstant(const engine::FormulaTerm& t) { return t.column == 0 || t.function == 1; }
+
+const std::string& Names::Argument(int c) const {
+  for (size_t k = 0; k < columns.size(); ++k)
+    if (columns[k] == c) return arguments[k];
+  return function;  // not an argument column: no caller asks for one
+}
+
+Names MakeNames(const engine::Formula& f, Language lang) {
+  const Rules rules = RulesOf(lang);
+  Names names;
+  std::set<int> used;
+  for (const engine::FormulaTerm& t : f.terms)
+    if (!IsConstant(t)) used.insert(t.column);
+  names.columns.assign(used.begin(), used.end());
+
+  std::vector<int> all = {f.y_column};
+  all.insert(all.end(), names.columns.begin(), names.columns.end());
+  const std::set<std::string> reserved = Reserved(lang, rules);
+
+  std::vector<std::string> chosen;
+  for (int c : all) {
+    const size_t index = static_cast<size_t>(c);
+    std::string name = index < f.names.size() ? Clean(f.names[index], rules) : "";
+    const bool usable =
+        !name.empty() && !(name[0] >= '0' && name[0] <= '9') &&
+        !(rules.fortran77 && name[0] >= 'I' && name[0] <= 'N') &&
+        reserved.count(Key(name, rules)) == 0 &&
+        (!LooksLikeColumnName(name) || Key(name, rules) == Key(Fallback(c), rules));
+    chosen.push_back(usable ? name : std::string());
+  }
+  // A name two columns share serves neither.
+  std::vector<bool> shared(chosen.size(), false);
+  for (size_t a = 0; a < chosen.size(); ++a)
+    for (size_t b = 0; b < chosen.size(); ++b)
+      if (a != b && !chosen[a].empty() && Key(chosen[a], rules) == Key(chosen[b], rules))
+        shared[a] = true;
+  // The X<n> that take their place are distinct, and no name kept has the
+  // form X<digits> of another column, so the names are now all different.
+  for (size_t a = 0; a < chosen.size(); ++a)
+    if (chosen[a].empty() || shared[a]) chosen[a] = Fallback(all[a]);
+
+  names.function = chosen[0];
+  names.arguments.assign(chosen.begin() + 1, chosen.end());
+  if (lang == Language::kF90) {
+    names.module = names.function.substr(0, rules.max_length - 4) + "_fit";
+    for (size_t k = 0; k < names.arguments.size(); ++k)
+      if (Key(names.arguments[k], rules) == Key(names.module, rules))
+        names.arguments[k] = Fallback(names.columns[k]);
+  }
+  return names;
+}
+
+}  // namespace velto::codegen

@@ -1,0 +1,48 @@
+// The per-language writers behind WriteSource, and what they share: the
+// formula's terms with their expressions, and the comment that opens every
+// source.
+#ifndef VELTO_CODEGEN_WRITERS_H_
+#define VELTO_CODEGEN_WRITERS_H_
+
+#include <string>
+#include <vector>
+
+#include "codegen/expression.h"
+#include "codegen/identifier.h"
+#include "engine/formula.h"
+
+namespace velto::codegen {
+
+struct SourceTerm {
+  bool constant = false;
+  double coef = 0.0;
+  int column = 0;
+  engine::FormulaTerm term;
+  Expr expr;  // not for the constant
+};
+
+struct Source {
+  const engine::Formula& f;
+  Names names;
+  std::vector<SourceTerm> terms;
+  std::vector<std::string> about;  // the opening comment, lines of at most 66 characters
+};
+
+std::string WriteF77(const Source& s);
+std::string WriteF90(const Source& s);
+std::string WriteC(const Source& s);
+std::string WriteCpp(const Source& s);
+std::string WritePython(const Source& s);
+std::string WriteJs(const Source& s);
+std::string WriteR(const Source& s);
+std::string WriteOctave(const Source& s);
+
+// The argument list "a, b" (sep between the names).
+std::string ArgumentList(const Names& n, const std::string& sep = ", ");
+// Whether some term is a power with den != 1 or a call of one of names.
+bool UsesRealPower(const Source& s);
+bool UsesCall(const Source& s, std::string_view fortran_name);
+
+}  // namespace velto::codegen
+
+#endif  // VELTO_CODEGEN_WRITERS_H_
