@@ -4,7 +4,7 @@
 // most 20 terms: tests/fit/fixtures/worst8.dat), one thread, through the
 // engine's selection (Select) with the Single and the Extended policy.
 //
-// BM_VeltoRules<Single>, BM_VeltoRules<Extended>: one selection each.
+// BM_VeltoRules<Single>, <Extended>, <DoubleDouble>: one selection each.
 // BM_ExtendedOverSingle: both in turn in the same run; counter "ratio" is
 //   the extended time over the single time (target: at most 5).
 // BM_SelectBest/<setting>: the best-subset search (select_best.h) on the
@@ -58,7 +58,7 @@ double RunVelto() {
   const Worst& w = WorstCase();
   std::vector<std::vector<T>> data(9);
   for (size_t c = 0; c < 9; ++c)
-    for (double v : w.col[c]) data[c].push_back(static_cast<T>(static_cast<float>(v)));
+    for (double v : w.col[c]) data[c].push_back(T(static_cast<float>(v)));
   Problem<T> p;
   p.points = w.points;
   p.y = {data[0].data(), 1};
@@ -82,6 +82,7 @@ void BM_VeltoRules(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_VeltoRules, Single)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_VeltoRules, Extended)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_VeltoRules, DoubleDouble)->Unit(benchmark::kMillisecond);
 
 void BM_ExtendedOverSingle(benchmark::State& state) {
   double single = 1e30, extended = 1e30;

@@ -97,6 +97,7 @@ inline DD& operator-=(DD& a, DD b) { return a = a - b; }
 inline bool operator<(DD a, DD b) { return a.hi < b.hi || (a.hi == b.hi && a.lo < b.lo); }
 inline bool operator>(DD a, DD b) { return b < a; }
 inline bool operator<=(DD a, DD b) { return !(b < a); }
+inline bool operator>=(DD a, DD b) { return !(a < b); }
 inline bool operator==(DD a, DD b) { return a.hi == b.hi && a.lo == b.lo; }
 inline bool operator!=(DD a, DD b) { return !(a == b); }
 

@@ -35,6 +35,52 @@
 // terms up to that row: the same columns as the interactive program's term
 // table. The last row's figures are those of the final fit. The row of the
 // empty model (residual T, compactness 1, F 0) is not included.
+//
+// The search:
+// 1. Cross products. Every candidate's value and y at every point are formed
+//    in quadruple precision; their cross products about the means (models
+//    with the constant) and about zero (models without it) are summed in
+//    double-double within chunks of 1,024 points and in quadruple precision
+//    across chunks, and scaled so that every column has unit length. The
+//    search works on these in double-double (106 bits; double_double.h).
+// 2. Exhaustive where it is cheap: every subset of up to d candidates, d the
+//    largest size (at most 5) whose subsets, weighed by the work of each,
+//    stay within about a second of one thread (d = 3 up to some 300
+//    candidates, 8 variables; 4 up to about 75; 5 up to about 40). The 40
+//    best sets of each size are kept.
+// 3. Beyond d, size by size: each kept set of one term fewer with each
+//    candidate added (the 40 best kept), and the 3 best of these improved by
+//    exchanges until no exchange lowers the residual: one member for one
+//    candidate; the members on one column for the best subset of as many of
+//    that column's candidates (where there are at most 60,000 such
+//    subsets); two members for two candidates, the first of them among the
+//    24 that lower the residual of the rest most. An exchange is taken only
+//    when it lowers the residual by more than 1E-20 of y'y, so the search
+//    ends (and after at most 100 exchanges).
+// 4. The size. Each model is scored by m ln S plus a penalty for each term:
+//    for term n + 1, m ln(1 + t^2 / (m - n - 1)), t the 1 - 0.001 / (2 p)
+//    quantile of Student t with m - n - 1 degrees of freedom, p the number of
+//    candidates: the gain that the best of p candidates fitting only noise
+//    reaches with probability 0.001 (a Bonferroni bound). Sizes are taken
+//    upward until two sizes past the lowest score, an exact fit (a residual
+//    at most 1E-30 of y'y), max_terms or points - 1.
+// 5. Models the data cannot tell apart: among the kept sets whose score is
+//    within 2 of the lowest (a likelihood ratio below e), the simplest is
+//    taken: the fewest terms, then the smallest sum of function numbers
+//    (the catalogue runs from the powers through the logarithm and the
+//    roots to the exponentials and the sines), then the residual.
+// 6. The constant. The search is made with the constant in the model. A
+//    model without it is searched for (steps 2 to 5 on the sums about zero,
+//    up to one term more than the model found) only when leaving the
+//    constant out of that model lowers its score; the better of the two is
+//    taken.
+// The result is the same for any number of threads: the subsets are shared
+// out by their smallest member and the exchanges by what they take out, and
+// the pieces are merged in a fixed order, ties broken by candidate numbers.
+// Work: the cross products take points * p^2 / 2 double-double products
+// (p = 320 at 8 variables: 0.1 s at 500 points, 30 s of one thread at
+// 100,000 points); the search itself does not depend on the points; memory
+// is about 40 p^2 bytes and the table.
 #ifndef VELTO_ENGINE_SELECT_BEST_H_
 #define VELTO_ENGINE_SELECT_BEST_H_
 
