@@ -1,9 +1,13 @@
+#include <cstdlib>
+#include <string_view>
+
 #include "console/drawn_face.h"
 #include "console/face.h"
 #include "console/line_editor.h"
 #include "console/narrow_face.h"
 #include "console/stream_face.h"
 #include "console/terminal_keys.h"
+#include "engine/catalogue.h"
 #include "platform/env.h"
 
 namespace velto {
@@ -76,11 +80,19 @@ void ConsoleStart() {
   drawn_face.Reset(kind.utf8);
   face = &stream_face;
   ChooseFace(false);
+  engine::SetConsistencyStop(&ConsistencyStop);
 }
 
 void ConsoleStop() {
   face->Flush(SCREEN());
   if (kind.raw_keys) ENV().ConsoleRestore();
+}
+
+void ConsistencyStop(std::string_view text) {
+  FACE().Flush(SCREEN());
+  ENV().WriteOut(text);
+  ENV().WriteOut("\r\n");
+  std::exit(0);
 }
 
 Face& FACE() { return *face; }

@@ -17,6 +17,7 @@
 #define VELTO_CONSOLE_FACE_H_
 
 #include <string>
+#include <string_view>
 
 #include "console/screen.h"
 #include "platform/env.h"
@@ -74,8 +75,14 @@ class Face {
 };
 
 // Chooses the face from ENV().Console() and the window's size, with a blank
-// screen model; safe to call again (tests).
+// screen model, and makes ConsistencyStop the catalogue's consistency stop;
+// safe to call again (tests).
 void ConsoleStart();
+// The consistency stop of a run (a function number outside the catalogue
+// reached it, engine/catalogue.h): what the screen still holds goes out
+// first, then text and CR LF, and the program ends with status 0 (the
+// terminal is put back on the way out).
+[[noreturn]] void ConsistencyStop(std::string_view text);
 // Puts the terminal back in its normal mode; safe to call more than once.
 void ConsoleStop();
 Face& FACE();

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 
 namespace velto {
 

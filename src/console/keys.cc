@@ -2,7 +2,7 @@
 
 #include "console/face.h"
 #include "console/screen.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 
 namespace velto {
 

@@ -3,7 +3,7 @@
 #include "console/face.h"
 #include "console/screen.h"
 #include "console/terminal_keys.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 
 namespace velto {
 

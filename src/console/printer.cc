@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/screen.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "platform/env.h"
 
 namespace velto {
@@ -206,6 +206,7 @@ void SPOOL(std::string_view name, int16_t* status) {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   spool.fd = fd;
   dest = Dest::kFile;
+  ENV().SetFatalSignalHook(&SpoolEmergencyClose);
 }
 
 void PRTTXT(std::string_view text) {

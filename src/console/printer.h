@@ -45,8 +45,9 @@ void PRTPAG();
 void SHOWLN(std::string_view text);
 
 // Writes out what the spool buffer holds and closes the spool file, without
-// a message and without the closing byte; for the signal handlers
-// (async-signal-safe: one write and one close on fixed storage). Printing
+// a message and without the closing byte. SPOOL sets it as the platform's
+// fatal-signal hook (Env::SetFatalSignalHook) when it opens a spool file;
+// async-signal-safe: one write and one close on fixed storage. Printing
 // after it is discarded.
 void SpoolEmergencyClose();
 

@@ -5,7 +5,7 @@
 #include "console/printer.h"
 #include "console/rdline.h"
 #include "console/screen.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "engine/arithmetic.h"
 #include "engine/catalogue.h"
 #include "engine/fit.h"

@@ -3,7 +3,7 @@
 #include "console/format.h"
 #include "console/printer.h"
 #include "console/screen.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "engine/arithmetic.h"
 #include "engine/catalogue.h"
 #include "engine/status.h"

@@ -6,7 +6,7 @@
 #include "console/keys.h"
 #include "console/rdline.h"
 #include "console/screen.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "input/scanum.h"
 
 namespace velto {

@@ -5,7 +5,7 @@
 #include "console/cmdline.h"
 #include "console/cp437.h"
 #include "console/face.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "support/memory_env.h"
 
 namespace velto {

@@ -4,7 +4,7 @@
 
 #include "console/cmdline.h"
 #include "console/face.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 
 namespace velto {
 
