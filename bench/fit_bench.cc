@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "console/face.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "fit/seltrm.h"
 #include "fit/termfit.h"
 #include "engine/catalogue.h"

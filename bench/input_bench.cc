@@ -17,7 +17,7 @@
 #include <string>
 
 #include "console/face.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "input/rdfile.h"
 #include "input/scanum.h"
 #include "platform/posix_env.h"

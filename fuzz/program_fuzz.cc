@@ -13,7 +13,7 @@
 #include "console/cmdline.h"
 #include "console/face.h"
 #include "driver/driver.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "platform/env.h"
 #include "platform/posix_env.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "support/temp_dir.h"
 
 namespace velto {

@@ -8,7 +8,7 @@
 #include "console/keys.h"
 #include "console/rdline.h"
 #include "console/screen.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "support/fake_terminal.h"
 
 namespace velto {

@@ -16,7 +16,7 @@
 
 #include "console/cmdline.h"
 #include "console/screen.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "support/forwarding_env.h"
 #include "support/memory_env.h"
 #include "support/read_file.h"

@@ -8,7 +8,7 @@
 #include "console/line_editor.h"
 #include "console/rdline.h"
 #include "console/screen.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "support/fake_terminal.h"
 #include "support/memory_env.h"
 

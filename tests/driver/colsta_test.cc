@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/printer.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "support/memory_env.h"
 
 namespace velto {

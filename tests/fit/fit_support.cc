@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 
 namespace velto {
 

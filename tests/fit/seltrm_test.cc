@@ -13,7 +13,7 @@
 
 #include "console/format.h"
 #include "console/printer.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "fit/fit_support.h"
 #include "fit/termfit.h"
 #include "engine/catalogue.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "console/printer.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "fit/fit_support.h"
 #include "engine/catalogue.h"
 #include "support/memory_env.h"

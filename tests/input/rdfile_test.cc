@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/printer.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "input/read_error_env.h"
 #include "input/input_dir.h"
 #include "input/txfile.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "support/memory_env.h"
 
 namespace velto {

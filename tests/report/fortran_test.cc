@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "fit/termfit.h"
 #include "input/scanum.h"
 #include "engine/catalogue.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/printer.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "engine/catalogue.h"
 #include "support/memory_env.h"
 

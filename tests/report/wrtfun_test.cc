@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "report/report_fixture.h"
 #include "report/wrtfun.h"
 #include "support/memory_env.h"
