@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   velto::ConsoleStart();
   velto::DRIVER();
   velto::ConsoleStop();
-  velto::FACE().Flush(velto::SCREEN());
+  velto::CurrentFace().Flush(velto::ScreenModel());
   static const char kStop[] = "Stop - Program terminated.\n";
   const size_t n = sizeof kStop - 1;
   if (env->tail.size() < n || env->tail.compare(env->tail.size() - n, n, kStop) != 0) {

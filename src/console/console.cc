@@ -32,7 +32,7 @@ void ChooseFace(bool afresh) {
   int cols = 0;
   Face* next = &stream_face;
   if (!plain) {
-    if (ENV().ConsoleSize(&rows, &cols))
+    if (CurrentEnv().ConsoleSize(&rows, &cols))
       next = cols >= kScreenCols && rows >= 2 ? static_cast<Face*>(&drawn_face) : &narrow_face;
     else
       next = face;  // the size is not known for now: the face stays
@@ -43,13 +43,13 @@ void ChooseFace(bool afresh) {
   if (edit != nullptr)
     face->DrawEdit(*edit, true);
   else
-    face->Draw(SCREEN());
+    face->Draw(ScreenModel());
 }
 
 // After a resume or a resize the face is chosen afresh and has shown
 // everything; true then.
 bool Rechosen() {
-  if (!ENV().ConsoleResumed()) return false;
+  if (!CurrentEnv().ConsoleResumed()) return false;
   ChooseFace(true);
   return true;
 }
@@ -67,14 +67,14 @@ void Face::ShowEdit(const LineInEdit& e, bool first) {
 }
 
 void ConsoleStart() {
-  kind = ENV().Console();
+  kind = CurrentEnv().Console();
   input_ended = false;
   edit = nullptr;
-  SCREEN() = Screen{};
+  ScreenModel() = Screen{};
   TerminalKeys().Reset();
   LineEditorReset();
   int rows, cols;
-  plain = !kind.raw_keys || kind.plain || !ENV().ConsoleSize(&rows, &cols);
+  plain = !kind.raw_keys || kind.plain || !CurrentEnv().ConsoleSize(&rows, &cols);
   stream_face.Reset(kind.raw_keys, kind.utf8);
   narrow_face.Reset(kind.utf8);
   drawn_face.Reset(kind.utf8);
@@ -84,18 +84,18 @@ void ConsoleStart() {
 }
 
 void ConsoleStop() {
-  face->Flush(SCREEN());
-  if (kind.raw_keys) ENV().ConsoleRestore();
+  face->Flush(ScreenModel());
+  if (kind.raw_keys) CurrentEnv().ConsoleRestore();
 }
 
 void ConsistencyStop(std::string_view text) {
-  FACE().Flush(SCREEN());
-  ENV().WriteOut(text);
-  ENV().WriteOut("\r\n");
+  CurrentFace().Flush(ScreenModel());
+  CurrentEnv().WriteOut(text);
+  CurrentEnv().WriteOut("\r\n");
   std::exit(0);
 }
 
-Face& FACE() { return *face; }
+Face& CurrentFace() { return *face; }
 
 const LineInEdit* ConsoleEdit() { return edit; }
 void SetConsoleEdit(const LineInEdit* e) { edit = e; }

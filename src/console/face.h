@@ -2,7 +2,7 @@
 // meet the user. Each face owns its output and its input; the console
 // chooses one at start (ConsoleStart) and again after every resume or
 // resize of the window, and the screen writers, GETKEY and RDLINE ask
-// FACE() for everything.
+// CurrentFace() for everything.
 //
 //   stream (console/stream_face.h)  standard input or output is a pipe or
 //       a file: what the screen would show is written as a stream, every
@@ -60,7 +60,7 @@ class Face {
 
   // ---- The line editor ----
   // Shows the line being edited; first: it has just begun, or the face has
-  // just been chosen. The model (SCREEN()) already holds the line's cells.
+  // just been chosen. The model (ScreenModel()) already holds the line's cells.
   void ShowEdit(const LineInEdit& edit, bool first);
   // The line is done: the face shows it as its echo would have.
   virtual void EndEdit(const LineInEdit&) {}
@@ -71,10 +71,10 @@ class Face {
   // anew.
   virtual void Enter(int rows, int cols, bool afresh) = 0;
   virtual void Draw(const Screen& s) = 0;
-  virtual void DrawEdit(const LineInEdit&, bool) { Draw(SCREEN()); }
+  virtual void DrawEdit(const LineInEdit&, bool) { Draw(ScreenModel()); }
 };
 
-// Chooses the face from ENV().Console() and the window's size, with a blank
+// Chooses the face from CurrentEnv().Console() and the window's size, with a blank
 // screen model, and makes ConsistencyStop the catalogue's consistency stop;
 // safe to call again (tests).
 void ConsoleStart();
@@ -85,7 +85,7 @@ void ConsoleStart();
 [[noreturn]] void ConsistencyStop(std::string_view text);
 // Puts the terminal back in its normal mode; safe to call more than once.
 void ConsoleStop();
-Face& FACE();
+Face& CurrentFace();
 
 // The line being edited now, or nullptr; set by the line editor.
 const LineInEdit* ConsoleEdit();

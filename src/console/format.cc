@@ -120,7 +120,7 @@ Fmt& Fmt::E(int w, int d, float value) {
   return *this;
 }
 
-Fmt& Fmt::G(int w, int d, float value) {
+Fmt& Fmt::PG(int w, int d, float value) {
   if (!std::isfinite(value) || d < 1 || d > kMaxDigits) {
     Stars(w);
     return *this;
@@ -155,7 +155,7 @@ Fmt& Fmt::G(int w, int d, float value) {
 }
 
 void Fmt::Out() const {
-  for (int i = 0; i < kReportLen; ++i) velto::G.OUTLIN.c[i] = i < len_ ? rec_[i] : ' ';
+  for (int i = 0; i < kReportLen; ++i) G.OUTLIN.c[i] = i < len_ ? rec_[i] : ' ';
 }
 
 }  // namespace velto

@@ -1,7 +1,7 @@
 // The printed copy: a destination for report lines beside the screen.
 //
 // Destinations, chosen by name in SPOOL: "NUL" nothing, "PRN" the print
-// spooler (ENV().Printer*, started at the first character printed and ended
+// spooler (CurrentEnv().Printer*, started at the first character printed and ended
 // at the next SPOOL), "CON" the screen by teletype output, any other name a
 // new spool file written through the 512-byte buffer SPLBUF and closed with
 // byte 26. The printer is the destination at program start and after every

@@ -65,10 +65,10 @@ void COLSTA() {
     Fmt()
         .I(2, j)
         .X(1)
-        .G(13, 5, G.COLMIN(j))
-        .G(13, 5, G.COLMAX(j))
-        .G(13, 5, a)
-        .G(13, 5, sd)
+        .PG(13, 5, G.COLMIN(j))
+        .PG(13, 5, G.COLMAX(j))
+        .PG(13, 5, a)
+        .PG(13, 5, sd)
         .T("<")
         .Out();
     SHOWLN(G.OUTLIN);

@@ -36,7 +36,7 @@ constexpr char kYesNoEnd[] = "YN \r";
 enum class Answer { kYes, kNo, kEnd };
 
 Answer Ask(const char* prompt) {
-  const char k = ASKKEY(prompt, kYesNoEnd);
+  const char k = AskKey(prompt, kYesNoEnd);
   if (k == 'Y') return Answer::kYes;
   if (k == 'N') return Answer::kNo;
   return Answer::kEnd;
@@ -45,7 +45,7 @@ Answer Ask(const char* prompt) {
 void Closing() {
   // A run that ended in the middle of a row (the input ended at a typed
   // answer) closes that row first, so the closing messages stand alone.
-  if (SCREEN().col != 0) SCRTXT("<");
+  if (ScreenModel().col != 0) SCRTXT("<");
   if (G.PRCOPY) PRTPAG();
   SPOOL("PRN ", &G.IERR);
   SCRTXT("Stop - Program terminated.<");

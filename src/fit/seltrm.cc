@@ -43,7 +43,7 @@ bool AskTermLimit(int* limit) {
     int16_t npos = 0;
     SCANUM(G.INPLIN.data(), kInputLen, &npos, G.SCNVAL.data(), 1, &G.IERR);
     if (G.IERR != 0) continue;
-    const int v = NINT16(G.SCNVAL(1));
+    const int v = NearestInt16(G.SCNVAL(1));
     if (v < 1 || v > G.MAXTRM) continue;
     *limit = v;
     return true;
@@ -58,7 +58,7 @@ bool ChooseCandidates() {
     SUITAB(c) = engine::SuitableFunctions(G.COLMIN(c), G.COLMAX(c));
     if (!SUITAB(c)[engine::kSine]) continue;
     Fmt().T("use trig functions (SIN/COS) for X").I(1, c).T("?(Y/N)_").Out();
-    const char key = ASKKEY(G.OUTLIN.view(), "YN");
+    const char key = AskKey(G.OUTLIN.view(), "YN");
     if (key == 0) {
       SCRTXT("<");
       G.QUIT = true;

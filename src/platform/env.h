@@ -84,7 +84,7 @@ class Env {
 };
 
 // The Env in use; PosixEnv unless a test installed another.
-Env& ENV();
+Env& CurrentEnv();
 // Installs env (not owned) and returns the previous one; nullptr restores
 // the default PosixEnv.
 Env* SetEnv(Env* env);

@@ -70,7 +70,7 @@ Pass Evaluate(const float* value) {
     }
     f = engine::AddProduct(f, G.COEF(k), FOFX(x, n));
   }
-  Fmt().G(12, 5, f).T("<").Out();
+  Fmt().PG(12, 5, f).T("<").Out();
   SHOWLN(G.OUTLIN);
   return Pass::kShown;
 }

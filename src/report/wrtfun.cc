@@ -59,7 +59,7 @@ void WRTFUN() {
   for (int k = 1; k <= G.NTERM && constant == 0; ++k)
     if (G.TFUN(k) == 1) constant = k;
   if (constant != 0) {
-    ShowOut(Fmt().T("      F=").G(12, 5, G.COEF(constant)).T("<"));
+    ShowOut(Fmt().T("      F=").PG(12, 5, G.COEF(constant)).T("<"));
   } else {
     SHOWLN("      F=0.<");
   }
@@ -78,7 +78,7 @@ void WRTFUN() {
     ShowOut(Fmt()
                 .T("      F=F")
                 .A(1, sign)
-                .G(12, 5, G.COEF(k))
+                .PG(12, 5, G.COEF(k))
                 .T("*")
                 .A(12, FUNNAM(G.TFUN(k)))
                 .T("<"));

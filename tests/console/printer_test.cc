@@ -213,7 +213,7 @@ TEST_F(Spool, DeviceNames) {
     EXPECT_EQ(Spool1("con"), 0);
     PRTTXT("on screen<");
     PRTTXT("prompt _");
-    EXPECT_EQ(SCREEN().col, 0 + 7);
+    EXPECT_EQ(ScreenModel().col, 0 + 7);
     EXPECT_EQ(Spool1("PRN"), 0);
     EXPECT_EQ(run.Out(), "printer output spooled to: CON\non screen\nprompt printer output spooled to: PRN\n");
     EXPECT_FALSE(Exists("CON"));

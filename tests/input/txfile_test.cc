@@ -199,7 +199,7 @@ TEST(Txopen, Names) {
 TEST(Txread, AReadErrorEndsTheFileAndDropsTheCutLine) {
   InputDir dir;
   dir.Write("f", "1 2\n3 4\n5 6\n");
-  ReadErrorEnv env(&ENV(), 10);  // the read after 10 bytes fails
+  ReadErrorEnv env(&CurrentEnv(), 10);  // the read after 10 bytes fails
   Env* previous = SetEnv(&env);
   Reading got = ReadAll("f", 8);
   SetEnv(previous);

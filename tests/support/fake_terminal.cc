@@ -318,7 +318,7 @@ TerminalRun::TerminalRun(int rows, int cols, bool utf8, bool plain, bool sized)
 }
 
 TerminalRun::~TerminalRun() {
-  FACE().Flush(SCREEN());
+  CurrentFace().Flush(ScreenModel());
   // Back to the stream face without asking the real terminal.
   MemoryEnv inert;
   SetEnv(&inert);

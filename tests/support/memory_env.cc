@@ -57,12 +57,12 @@ ScriptedRun::ScriptedRun(std::string input, std::string command_tail)
 // The console stays in the stream face: starting it afresh on the real
 // platform would put a terminal that runs the tests into raw mode.
 ScriptedRun::~ScriptedRun() {
-  FACE().Flush(SCREEN());
+  CurrentFace().Flush(ScreenModel());
   SetEnv(previous_);
 }
 
 const std::string& ScriptedRun::Out() {
-  FACE().Flush(SCREEN());
+  CurrentFace().Flush(ScreenModel());
   return env.out;
 }
 
