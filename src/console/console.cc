@@ -66,13 +66,22 @@ void Face::ShowEdit(const LineInEdit& e, bool first) {
   DrawEdit(e, first);
 }
 
-void ConsoleStart() {
-  kind = CurrentEnv().Console();
+void ConsoleReset() {
+  ScreenModel() = Screen{};
+  kind = ConsoleKind{};
+  plain = true;
   input_ended = false;
   edit = nullptr;
-  ScreenModel() = Screen{};
+  stream_face.Reset(false, false);
+  narrow_face.Reset(false);
+  drawn_face.Reset(false);
+  face = &stream_face;
   TerminalKeys().Reset();
   LineEditorReset();
+}
+
+void ConsoleStart() {
+  kind = CurrentEnv().Console();
   int rows, cols;
   plain = !kind.raw_keys || kind.plain || !CurrentEnv().ConsoleSize(&rows, &cols);
   stream_face.Reset(kind.raw_keys, kind.utf8);

@@ -74,10 +74,14 @@ class Face {
   virtual void DrawEdit(const LineInEdit&, bool) { Draw(ScreenModel()); }
 };
 
-// Chooses the face from CurrentEnv().Console() and the window's size, with a blank
-// screen model, and makes ConsistencyStop the catalogue's consistency stop;
-// safe to call again (tests).
+// Chooses the face from CurrentEnv().Console() and the window's size, and
+// makes ConsistencyStop the catalogue's consistency stop; safe to call again
+// (tests).
 void ConsoleStart();
+// Puts the console back to its state at program start, before ConsoleStart:
+// the screen model blank, the stream face, no console kind, the input not
+// ended, no line in edit, the key decoder idle, the line history empty.
+void ConsoleReset();
 // The consistency stop of a run (a function number outside the catalogue
 // reached it, engine/catalogue.h): what the screen still holds goes out
 // first, then text and CR LF, and the program ends with status 0 (the

@@ -236,4 +236,19 @@ void SpoolEmergencyClose() {
   CurrentEnv().Close(fd);
 }
 
+void PrinterReset() {
+  const int fd = spool.fd;
+  spool.fd = -1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (fd >= 0) CurrentEnv().Close(fd);
+  spool.fill = 0;
+  spool.writing = 0;
+  spool.write_failed = 0;
+  spool.name_len = 0;
+  printer.fill = 0;
+  printer.running = false;
+  printer.failed = false;
+  dest = Dest::kPrinter;
+}
+
 }  // namespace velto

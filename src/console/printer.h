@@ -51,6 +51,12 @@ void SHOWLN(std::string_view text);
 // after it is discarded.
 void SpoolEmergencyClose();
 
+// Puts the printed copy back to its state at program start: the destination
+// the print spooler, SPLBUF and the spooler's buffer empty, no failure told.
+// An open spool file is closed as it stands (no message, no closing byte);
+// a copy the spooler was given is dropped without being ended.
+void PrinterReset();
+
 }  // namespace velto
 
 #endif  // VELTO_CONSOLE_PRINTER_H_

@@ -85,6 +85,8 @@ void SetTerm(int k, engine::Term term) {
 
 }  // namespace
 
+void ResetSuitab() { SUITAB = {}; }
+
 bool SELTRM() {
   int limit = 0;
   if (!AskTermLimit(&limit)) return false;

@@ -159,6 +159,11 @@ void TXREAD(char* line, int16_t len, int16_t* nch, int16_t* status, int16_t* eof
   if (f.lines < INT32_MAX) ++f.lines;
 }
 
+void ResetTxFile() {
+  TXCLOS();
+  TXFILE = TxFile{};
+}
+
 void TXCLOS() {
   TxFile& f = TXFILE;
   if (!f.open) return;

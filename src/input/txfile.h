@@ -44,6 +44,8 @@ void TXOPEN(const char* name, int16_t mode, int16_t* status);
 // the characters put into line.
 void TXREAD(char* line, int16_t len, int16_t* nch, int16_t* status, int16_t* eof);
 void TXCLOS();
+// TXFILE as at program start (an open file is closed first).
+void ResetTxFile();
 
 }  // namespace velto
 

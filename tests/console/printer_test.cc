@@ -36,16 +36,11 @@ void Put(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Each test runs in a fresh temporary directory; the printed copy is put
-// back to the printer afterwards.
+// Each test runs in a fresh temporary directory (its ScriptedRun starts the
+// printed copy afresh).
 class Spool : public testing::Test {
  protected:
   void SetUp() override { tmp_.Enter(); }
-  void TearDown() override {
-    ScriptedRun quiet("");
-    int16_t st;
-    SPOOL("PRN", &st);
-  }
   int16_t Spool1(std::string_view name) {
     int16_t st = -1;
     SPOOL(name, &st);

@@ -402,15 +402,14 @@ TEST(Seltrm, TermTableGoesToThePrintedCopy) {
   SetAuto(TrigSum(), {2});
   G.PRCOPY = true;
   FITMOD();
-  int16_t status = 0;
-  SPOOL("PRN ", &status);
+  const std::string& printed = run.Printed();
   // Rows and tables, not the questions.
-  EXPECT_EQ(run.env.printed.find("enter maximum"), std::string::npos);
-  EXPECT_EQ(run.env.printed.find("use trig"), std::string::npos);
-  EXPECT_NE(run.env.printed.find("\r\nterm variable function        residual   compactness    "
+  EXPECT_EQ(printed.find("enter maximum"), std::string::npos);
+  EXPECT_EQ(printed.find("use trig"), std::string::npos);
+  EXPECT_NE(printed.find("\r\nterm variable function        residual   compactness    "
                                  "F-value\r\n  0    none   none          3.36000E+03"),
             std::string::npos);
-  EXPECT_EQ(Count(run.env.printed, "\r\n"), 1 + 1 + 4 + 1 + 1 + 3 + 1 + 1 + 1);
+  EXPECT_EQ(Count(printed, "\r\n"), 1 + 1 + 4 + 1 + 1 + 3 + 1 + 1 + 1);
 }
 
 TEST(Seltrm, ShsortExampleAndOrders) {

@@ -171,9 +171,7 @@ TEST(Termfit, PrintedCopyHasTheTablesButNotTheClosingLine) {
   SetTerms({{0, 1}});
   G.PRCOPY = true;
   FITMOD();
-  int16_t status = 0;
-  SPOOL("PRN ", &status);
-  EXPECT_EQ(run.env.printed,
+  EXPECT_EQ(run.Printed(),
             "\r\n"
             "term variable function      coefficient\r\n"
             "  1    X=X0   1.            2.50000E+00\r\n"

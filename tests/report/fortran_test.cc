@@ -28,13 +28,11 @@
 namespace velto {
 namespace {
 
-using report_test::EndPrintedCopy;
 using report_test::FillDesign;
 using report_test::Lines;
 using report_test::SetData;
 using report_test::SetModel;
 using report_test::SetTerms;
-using report_test::StartPrintedCopy;
 using report_test::Term;
 
 enum class How { kGiven, kManualFit, kAutomaticFit };
@@ -216,9 +214,9 @@ TEST_F(FortranTest, WrittenFunctionCompilesAndAgrees) {
         }
 
     // The source exactly as the printed copy receives it.
-    StartPrintedCopy();
+    G.PRCOPY = true;
     WRTFUN();
-    const std::vector<std::string> printed = Lines(EndPrintedCopy(run), "\r\n");
+    const std::vector<std::string> printed = Lines(run.Printed(), "\r\n");
     run.env.printed.clear();
     G.PRCOPY = false;
     size_t first = 0;

@@ -65,20 +65,6 @@ inline void FillDesign() {
       G.DESIGN(k, i) = G.TFUN(k) == 1 ? 1.0f : FOFX(G.DATTAB(G.TCOL(k), i), G.TFUN(k));
 }
 
-// Starts a printed copy on the print spooler.
-inline void StartPrintedCopy() {
-  int16_t status = -1;
-  SPOOL("PRN ", &status);
-  G.PRCOPY = true;
-}
-
-// Ends the printed copy; what the print spooler received.
-inline std::string EndPrintedCopy(ScriptedRun& run) {
-  int16_t status = -1;
-  SPOOL("PRN ", &status);
-  return run.env.printed;
-}
-
 // The lines of a text whose lines end in `end` ("\n" or "\r\n").
 inline std::vector<std::string> Lines(const std::string& text, const std::string& end) {
   std::vector<std::string> lines;

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "console/cmdline.h"
 #include "console/cp437.h"
 #include "console/face.h"
-#include "state/shared_state.h"
+#include "driver/reset.h"
 #include "support/memory_env.h"
 
 namespace velto {
@@ -312,8 +311,7 @@ void FakeTerminal::Feed(std::string_view bytes) {
 TerminalRun::TerminalRun(int rows, int cols, bool utf8, bool plain, bool sized)
     : term(rows, cols, utf8, plain, sized) {
   previous_ = SetEnv(&term);
-  ResetSharedState();
-  SetCommandTail("");
+  ResetProgram();
   ConsoleStart();
 }
 

@@ -4,7 +4,8 @@
 
 #include "console/cmdline.h"
 #include "console/face.h"
-#include "state/shared_state.h"
+#include "console/printer.h"
+#include "driver/reset.h"
 
 namespace velto {
 
@@ -49,7 +50,7 @@ bool MemoryEnv::PrinterFinish() {
 ScriptedRun::ScriptedRun(std::string input, std::string command_tail)
     : env(std::move(input)) {
   previous_ = SetEnv(&env);
-  ResetSharedState();
+  ResetProgram();
   SetCommandTail(command_tail);
   ConsoleStart();
 }
@@ -59,6 +60,12 @@ ScriptedRun::ScriptedRun(std::string input, std::string command_tail)
 ScriptedRun::~ScriptedRun() {
   CurrentFace().Flush(ScreenModel());
   SetEnv(previous_);
+}
+
+const std::string& ScriptedRun::Printed() {
+  int16_t status = 0;
+  SPOOL("PRN ", &status);
+  return env.printed;
 }
 
 const std::string& ScriptedRun::Out() {
