@@ -44,7 +44,8 @@ class Fmt {
   void Out() const;
 
  private:
-  void Append(const char* p, int n);
+  // As much of s as the record still has room for.
+  void Append(std::string_view s);
   void Blanks(int n);
   void Stars(int w);
   // s (n characters) right-aligned in w columns, or w stars when longer.
