@@ -602,7 +602,7 @@ TEST(Seltrm, SameAsEvaluatingAfreshEveryStep) {
     }
     // The last step's fit, before the final sort.
     EXPECT_EQ(G.NTERM, nterm);
-    EXPECT_EQ(0, std::memcmp(G.RESID.data(), resid.data(), sizeof(float) * G.NPTS));
+    EXPECT_EQ(0, std::memcmp(G.RESID.data(), resid.data(), sizeof(float) * static_cast<size_t>(G.NPTS)));
     EXPECT_EQ(0, std::memcmp(G.COEF.data(), coef.data(), sizeof(float) * steps.size()));
   }
 }

@@ -153,7 +153,10 @@ TEST(Termfit, NormalEquationsAreRunningSumsOfRawValues) {
 TEST(Termfit, QuadraticReproducedToItsCoefficients) {
   ScriptedRun run("");
   std::vector<std::vector<float>> pts;
-  for (int x = 1; x <= 12; ++x) pts.push_back({2.0f - 3.0f * x + 0.5f * x * x, static_cast<float>(x)});
+  for (int x = 1; x <= 12; ++x) {
+    const float fx = static_cast<float>(x);
+    pts.push_back({2.0f - 3.0f * fx + 0.5f * fx * fx, fx});
+  }
   SetData(pts);
   SetModel(1, {2}, false);
   SetTerms({{0, 1}, {2, 2}, {2, 3}});
