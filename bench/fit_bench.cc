@@ -26,7 +26,8 @@
 #include <vector>
 
 #include "console/face.h"
-#include "driver/shared_state.h"
+#include "driver/reset.h"
+#include "state/shared_state.h"
 #include "fit/seltrm.h"
 #include "fit/termfit.h"
 #include "engine/catalogue.h"
@@ -63,8 +64,8 @@ class BenchEnv final : public Env {
 bool Setup() {
   static const bool ok = [] {
     SetEnv(new BenchEnv);
+    ResetProgram();
     ConsoleStart();
-    ResetSharedState();
     std::ifstream in(kData);
     int n = 0;
     for (std::string line; std::getline(in, line);) {

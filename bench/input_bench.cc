@@ -17,7 +17,8 @@
 #include <string>
 
 #include "console/face.h"
-#include "driver/shared_state.h"
+#include "driver/reset.h"
+#include "state/shared_state.h"
 #include "input/rdfile.h"
 #include "input/scanum.h"
 #include "platform/posix_env.h"
@@ -112,8 +113,8 @@ std::string MakeFile(const std::string& leaf, long text_bytes, long* size) {
 
 void ReadOnce(const std::string& name) {
   Bench().Script(name, "9");
+  ResetProgram();
   ConsoleStart();
-  ResetSharedState();
   RDFILE();
   if (G.QUIT || G.NPTS != 500) std::abort();
 }

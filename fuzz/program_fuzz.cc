@@ -13,7 +13,7 @@
 #include "console/cmdline.h"
 #include "console/face.h"
 #include "driver/driver.h"
-#include "driver/shared_state.h"
+#include "driver/reset.h"
 #include "platform/env.h"
 #include "platform/posix_env.h"
 
@@ -102,18 +102,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // the rest is standard input.
   const char* tails[] = {"", " SP.OUT", " NUL", " CON"};
   const bool spooled = size > 0 && data[0] % 4 == 1;
-  velto::SetCommandTail(size > 0 ? tails[data[0] % 4] : "");
   env->data = size > 0 ? data + 1 : data;
   env->size = size > 0 ? size - 1 : 0;
   env->pos = 0;
   env->reads = 0;
   env->tail.clear();
   unlink("SP.OUT");
-  velto::ResetSharedState();
+  velto::ResetProgram();
+  velto::SetCommandTail(size > 0 ? tails[data[0] % 4] : "");
   velto::ConsoleStart();
   velto::DRIVER();
   velto::ConsoleStop();
-  velto::FACE().Flush(velto::SCREEN());
+  velto::CurrentFace().Flush(velto::ScreenModel());
   static const char kStop[] = "Stop - Program terminated.\n";
   const size_t n = sizeof kStop - 1;
   if (env->tail.size() < n || env->tail.compare(env->tail.size() - n, n, kStop) != 0) {

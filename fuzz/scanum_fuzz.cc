@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (values[nmax] != -12345.0f) std::abort();  // nothing stored past nmax
 
   // Whatever was read as a count is refused or taken without overflow.
-  const int16_t n = velto::NINT16(values[0]);
+  const int16_t n = velto::NearestInt16(values[0]);
   if (std::fabs(values[0]) < 32000.0f && std::abs(n - values[0]) > 0.5f) std::abort();
   return 0;
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "codegen/number.h"
-#include "console/format.h"
+#include "format/format.h"
 
 namespace velto::codegen {
 
@@ -25,7 +25,7 @@ void Statement(std::vector<std::string>* lines, const std::string& text) {
   lines->push_back(mark + rest);
 }
 
-std::string Single(double v) { return std::string(Fmt().G(12, 5, static_cast<float>(v)).str()); }
+std::string Single(double v) { return std::string(Fmt().PG(12, 5, static_cast<float>(v)).str()); }
 
 }  // namespace
 

@@ -1,9 +1,13 @@
+#include <cstdlib>
+#include <string_view>
+
 #include "console/drawn_face.h"
 #include "console/face.h"
 #include "console/line_editor.h"
 #include "console/narrow_face.h"
 #include "console/stream_face.h"
 #include "console/terminal_keys.h"
+#include "engine/catalogue.h"
 #include "platform/env.h"
 
 namespace velto {
@@ -28,7 +32,7 @@ void ChooseFace(bool afresh) {
   int cols = 0;
   Face* next = &stream_face;
   if (!plain) {
-    if (ENV().ConsoleSize(&rows, &cols))
+    if (CurrentEnv().ConsoleSize(&rows, &cols))
       next = cols >= kScreenCols && rows >= 2 ? static_cast<Face*>(&drawn_face) : &narrow_face;
     else
       next = face;  // the size is not known for now: the face stays
@@ -39,13 +43,13 @@ void ChooseFace(bool afresh) {
   if (edit != nullptr)
     face->DrawEdit(*edit, true);
   else
-    face->Draw(SCREEN());
+    face->Draw(ScreenModel());
 }
 
 // After a resume or a resize the face is chosen afresh and has shown
 // everything; true then.
 bool Rechosen() {
-  if (!ENV().ConsoleResumed()) return false;
+  if (!CurrentEnv().ConsoleResumed()) return false;
   ChooseFace(true);
   return true;
 }
@@ -62,28 +66,45 @@ void Face::ShowEdit(const LineInEdit& e, bool first) {
   DrawEdit(e, first);
 }
 
-void ConsoleStart() {
-  kind = ENV().Console();
+void ConsoleReset() {
+  ScreenModel() = Screen{};
+  kind = ConsoleKind{};
+  plain = true;
   input_ended = false;
   edit = nullptr;
-  SCREEN() = Screen{};
+  stream_face.Reset(false, false);
+  narrow_face.Reset(false);
+  drawn_face.Reset(false);
+  face = &stream_face;
   TerminalKeys().Reset();
   LineEditorReset();
+}
+
+void ConsoleStart() {
+  kind = CurrentEnv().Console();
   int rows, cols;
-  plain = !kind.raw_keys || kind.plain || !ENV().ConsoleSize(&rows, &cols);
+  plain = !kind.raw_keys || kind.plain || !CurrentEnv().ConsoleSize(&rows, &cols);
   stream_face.Reset(kind.raw_keys, kind.utf8);
   narrow_face.Reset(kind.utf8);
   drawn_face.Reset(kind.utf8);
   face = &stream_face;
   ChooseFace(false);
+  engine::SetConsistencyStop(&ConsistencyStop);
 }
 
 void ConsoleStop() {
-  face->Flush(SCREEN());
-  if (kind.raw_keys) ENV().ConsoleRestore();
+  face->Flush(ScreenModel());
+  if (kind.raw_keys) CurrentEnv().ConsoleRestore();
 }
 
-Face& FACE() { return *face; }
+void ConsistencyStop(std::string_view text) {
+  CurrentFace().Flush(ScreenModel());
+  CurrentEnv().WriteOut(text);
+  CurrentEnv().WriteOut("\r\n");
+  std::exit(0);
+}
+
+Face& CurrentFace() { return *face; }
 
 const LineInEdit* ConsoleEdit() { return edit; }
 void SetConsoleEdit(const LineInEdit* e) { edit = e; }

@@ -110,7 +110,7 @@ void DrawnFace::Draw(const Screen& s) {
   MoveTo(s.row - top, col);
   if (hidden) out_ += kShowCursor;
   if (out_.empty()) return;
-  ENV().WriteOut(out_);
+  CurrentEnv().WriteOut(out_);
   out_.clear();
 }
 

@@ -2,7 +2,7 @@
 // meet the user. Each face owns its output and its input; the console
 // chooses one at start (ConsoleStart) and again after every resume or
 // resize of the window, and the screen writers, GETKEY and RDLINE ask
-// FACE() for everything.
+// CurrentFace() for everything.
 //
 //   stream (console/stream_face.h)  standard input or output is a pipe or
 //       a file: what the screen would show is written as a stream, every
@@ -17,6 +17,7 @@
 #define VELTO_CONSOLE_FACE_H_
 
 #include <string>
+#include <string_view>
 
 #include "console/screen.h"
 #include "platform/env.h"
@@ -59,7 +60,7 @@ class Face {
 
   // ---- The line editor ----
   // Shows the line being edited; first: it has just begun, or the face has
-  // just been chosen. The model (SCREEN()) already holds the line's cells.
+  // just been chosen. The model (ScreenModel()) already holds the line's cells.
   void ShowEdit(const LineInEdit& edit, bool first);
   // The line is done: the face shows it as its echo would have.
   virtual void EndEdit(const LineInEdit&) {}
@@ -70,15 +71,25 @@ class Face {
   // anew.
   virtual void Enter(int rows, int cols, bool afresh) = 0;
   virtual void Draw(const Screen& s) = 0;
-  virtual void DrawEdit(const LineInEdit&, bool) { Draw(SCREEN()); }
+  virtual void DrawEdit(const LineInEdit&, bool) { Draw(ScreenModel()); }
 };
 
-// Chooses the face from ENV().Console() and the window's size, with a blank
-// screen model; safe to call again (tests).
+// Chooses the face from CurrentEnv().Console() and the window's size, and
+// makes ConsistencyStop the catalogue's consistency stop; safe to call again
+// (tests).
 void ConsoleStart();
+// Puts the console back to its state at program start, before ConsoleStart:
+// the screen model blank, the stream face, no console kind, the input not
+// ended, no line in edit, the key decoder idle, the line history empty.
+void ConsoleReset();
+// The consistency stop of a run (a function number outside the catalogue
+// reached it, engine/catalogue.h): what the screen still holds goes out
+// first, then text and CR LF, and the program ends with status 0 (the
+// terminal is put back on the way out).
+[[noreturn]] void ConsistencyStop(std::string_view text);
 // Puts the terminal back in its normal mode; safe to call more than once.
 void ConsoleStop();
-Face& FACE();
+Face& CurrentFace();
 
 // The line being edited now, or nullptr; set by the line editor.
 const LineInEdit* ConsoleEdit();

@@ -1,8 +1,8 @@
 // Fmt::Out, apart from the formatter itself: the one part of it that writes
 // program-wide data, so that the formatter alone serves the source writer,
 // which both programs use.
-#include "console/format.h"
-#include "driver/shared_state.h"
+#include "format/format.h"
+#include "state/shared_state.h"
 
 namespace velto {
 

@@ -55,7 +55,7 @@ int KeyDecoder::Take(int timeout_ms) {
     pending_ = -1;
     return b;
   }
-  return ENV().ReadKeyByte(timeout_ms);
+  return CurrentEnv().ReadKeyByte(timeout_ms);
 }
 
 int KeyDecoder::Next() {

@@ -1,6 +1,6 @@
 // Turns the bytes a terminal sends into key presses.
 //
-// KeyDecoder::Next reads through ENV().ReadKeyByte and returns one key:
+// KeyDecoder::Next reads through CurrentEnv().ReadKeyByte and returns one key:
 //   0..255           a byte as it came (Enter is 13, Backspace 8 or 127);
 //   27               Esc: a lone Esc, once no byte has followed it within
 //                    kEscWaitMs, or an Esc followed by anything but the '['

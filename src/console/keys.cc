@@ -2,24 +2,24 @@
 
 #include "console/face.h"
 #include "console/screen.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 
 namespace velto {
 
 bool GETKEY(char* key) {
   if (ConsoleInputEnded()) return false;
-  int code = FACE().ReadKey();
+  int code = CurrentFace().ReadKey();
   if (code < 0) {
     MarkConsoleInputEnded();
     return false;
   }
   if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
   *key = static_cast<char>(code);
-  TTYOUT(static_cast<unsigned char>(code));
+  TeletypeOut(static_cast<unsigned char>(code));
   return true;
 }
 
-char ASKKEY(std::string_view prompt, std::string_view accepted) {
+char AskKey(std::string_view prompt, std::string_view accepted) {
   for (;;) {
     SCRTXT(prompt);
     if (!GETKEY(&G.ANSKEY(1))) return 0;

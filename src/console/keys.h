@@ -9,7 +9,7 @@
 // next line of standard input; an empty line is Enter (13). On a terminal:
 // a key typed (not pasted); Ctrl-D is Enter.
 //
-// ASKKEY asks one question: shows the prompt (ending in '_'), reads a key into
+// AskKey asks one question: shows the prompt (ending in '_'), reads a key into
 // ANSKEY; an accepted key is returned (no line end is shown: the caller shows
 // "<" as its step says); any other key rings the bell, clears the row and
 // asks again, without limit. It returns 0 when the console input has ended.
@@ -23,7 +23,7 @@ namespace velto {
 constexpr char kEnter = 13;
 
 bool GETKEY(char* key);
-char ASKKEY(std::string_view prompt, std::string_view accepted);
+char AskKey(std::string_view prompt, std::string_view accepted);
 
 }  // namespace velto
 

@@ -3,7 +3,7 @@
 #include "console/face.h"
 #include "console/screen.h"
 #include "console/terminal_keys.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 
 namespace velto {
 
@@ -137,7 +137,7 @@ class Editor {
 };
 
 Editor::Editor(int len) : b_(len) {
-  const Screen& s = SCREEN();
+  const Screen& s = ScreenModel();
   start_ = s.row * kScreenCols + s.col;
   for (int i = 0; i < b_.len_; ++i) {
     const int pos = start_ + i;
@@ -211,9 +211,9 @@ void Editor::DeleteAt(int i) {
 void Editor::Enter() {
   Remember(b_.buf_, b_.n_);
   view_ = LineInEdit{start_, b_.buf_, b_.n_, b_.n_};
-  FACE().EndEdit(view_);
+  CurrentFace().EndEdit(view_);
   SetConsoleEdit(nullptr);
-  Screen& s = SCREEN();
+  Screen& s = ScreenModel();
   const int end_row = (start_ + b_.n_) / kScreenCols;
   if (end_row >= kScreenRows - 1) {
     ScrollScreen();
@@ -222,8 +222,8 @@ void Editor::Enter() {
     s.row = end_row + 1;
   }
   s.col = 0;
-  FACE().OnNewRow();
-  FACE().Flush(s);
+  CurrentFace().OnNewRow();
+  CurrentFace().Flush(s);
 }
 
 void Editor::ScrollScreen() {
@@ -232,7 +232,7 @@ void Editor::ScrollScreen() {
 }
 
 void Editor::Render(bool first) {
-  Screen& s = SCREEN();
+  Screen& s = ScreenModel();
   // The cursor after the last character must be on the screen, as teletype
   // output would have scrolled for it.
   while (start_ + b_.n_ > kLastCell) ScrollScreen();
@@ -248,7 +248,7 @@ void Editor::Render(bool first) {
   s.row = cur / kScreenCols;
   s.col = cur % kScreenCols;
   view_ = LineInEdit{start_, b_.buf_, b_.n_, b_.k_};
-  FACE().ShowEdit(view_, first);
+  CurrentFace().ShowEdit(view_, first);
 }
 
 // ---- The plain editor: the echo of a stream ----
@@ -269,7 +269,7 @@ LineStatus PlainEditor::Run(std::string* line) {
   for (;;) {
     const int key = TerminalKeys().Next();
     if (key == kKeyResume) {
-      FACE().Flush(SCREEN());
+      CurrentFace().Flush(ScreenModel());
       continue;
     }
     if (key == kKeyEnded) return LineStatus::kEnded;
@@ -277,7 +277,7 @@ LineStatus PlainEditor::Run(std::string* line) {
     switch (act) {
       case Act::kEnter:
         Remember(b_.buf_, b_.n_);
-        TTYOUT("\r\n");
+        TeletypeOut("\r\n");
         line->assign(b_.buf_, static_cast<size_t>(b_.n_));
         return LineStatus::kRead;
       case Act::kInsert:
@@ -286,7 +286,7 @@ LineStatus PlainEditor::Run(std::string* line) {
         } else {
           const unsigned char ch = key == '\t' ? ' ' : static_cast<unsigned char>(key);
           b_.buf_[b_.n_++] = static_cast<char>(ch);
-          TTYOUT(ch);
+          TeletypeOut(ch);
         }
         break;
       case Act::kBackspace:
@@ -304,7 +304,7 @@ LineStatus PlainEditor::Run(std::string* line) {
         const int had = b_.n_;
         if (!b_.Recall(act == Act::kOlder ? +1 : -1)) break;
         Unecho(had);
-        TTYOUT(std::string_view(b_.buf_, static_cast<size_t>(b_.n_)));
+        TeletypeOut(std::string_view(b_.buf_, static_cast<size_t>(b_.n_)));
         break;
       }
       case Act::kDeleteAt:  // the cursor is always at the end here
@@ -323,7 +323,7 @@ LineStatus PlainEditor::Run(std::string* line) {
 }
 
 void PlainEditor::Unecho(int count) {
-  Screen& s = SCREEN();
+  Screen& s = ScreenModel();
   // Characters before a wrap of the stream cannot be taken back.
   if (count > s.col) count = s.col;
   if (count <= 0) return;
@@ -333,8 +333,8 @@ void PlainEditor::Unecho(int count) {
     s.cell[s.row][s.col] = Cell{};
     out += "\b \b";
   }
-  FACE().Flush(s);
-  ENV().WriteOut(out);
+  CurrentFace().Flush(s);
+  CurrentEnv().WriteOut(out);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ void NarrowFace::Relay() {
   out_.Discard();
   out_.Emit("\033[r\033[H\033[2J");
   out_.set_run(0);
-  const Screen& s = SCREEN();
+  const Screen& s = ScreenModel();
   const LineInEdit* edit = ConsoleEdit();
   const int end = edit ? edit->start : s.row * kScreenCols + s.col;
   if (end < 0) return;  // the line's start has scrolled off the screen

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/screen.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "platform/env.h"
 
 namespace velto {
@@ -42,9 +42,9 @@ PrinterJob printer;
 
 // A message of our own, on a line of its own.
 void Tell(std::string_view text) {
-  if (SCREEN().col != 0) TTYOUT("\r\n");
-  TTYOUT(text);
-  TTYOUT("\r\n");
+  if (ScreenModel().col != 0) TeletypeOut("\r\n");
+  TeletypeOut(text);
+  TeletypeOut("\r\n");
 }
 
 // ---- The spooler ----
@@ -58,7 +58,7 @@ void PrinterFails() {
 void PrinterPut(char ch) {
   if (printer.failed) return;
   if (!printer.running) {  // the first character of the copy
-    printer.running = ENV().PrinterStart();
+    printer.running = CurrentEnv().PrinterStart();
     if (!printer.running) {
       PrinterFails();
       return;
@@ -66,7 +66,7 @@ void PrinterPut(char ch) {
   }
   if (printer.fill == kSpoolBufLen) {
     printer.fill = 0;
-    if (!ENV().PrinterWrite(printer.buf, kSpoolBufLen)) {
+    if (!CurrentEnv().PrinterWrite(printer.buf, kSpoolBufLen)) {
       PrinterFails();
       return;
     }
@@ -78,8 +78,8 @@ void PrinterPut(char ch) {
 void PrinterEnd() {
   if (printer.running) {
     bool ok = printer.failed || printer.fill == 0 ||
-              ENV().PrinterWrite(printer.buf, static_cast<size_t>(printer.fill));
-    ok = ENV().PrinterFinish() && ok;
+              CurrentEnv().PrinterWrite(printer.buf, static_cast<size_t>(printer.fill));
+    ok = CurrentEnv().PrinterFinish() && ok;
     if (!ok) PrinterFails();
   }
   printer.fill = 0;
@@ -98,7 +98,7 @@ void SpoolWrite() {
   }
   spool.writing = 1;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  const int rc = ENV().Write(spool.fd, spool.SPLBUF, static_cast<size_t>(n));
+  const int rc = CurrentEnv().Write(spool.fd, spool.SPLBUF, static_cast<size_t>(n));
   std::atomic_signal_fence(std::memory_order_seq_cst);
   spool.fill = 0;
   spool.writing = 0;
@@ -117,15 +117,15 @@ void SpoolPut(char ch) {
 }
 
 void SpoolClose() {
-  TTYOUT("printer output terminated to: ");
-  TTYOUT(std::string_view(spool.name, static_cast<size_t>(spool.name_len)));
-  TTYOUT("\r\n");
+  TeletypeOut("printer output terminated to: ");
+  TeletypeOut(std::string_view(spool.name, static_cast<size_t>(spool.name_len)));
+  TeletypeOut("\r\n");
   SpoolPut(kSpoolEnd);
   SpoolWrite();
   const int fd = spool.fd;
   spool.fd = -1;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  if (fd >= 0) ENV().Close(fd);
+  if (fd >= 0) CurrentEnv().Close(fd);
   spool.fill = 0;
 }
 
@@ -136,7 +136,7 @@ void Send(const char* p, size_t n) {
     case Dest::kNothing:
       return;
     case Dest::kScreen:
-      TTYOUT(std::string_view(p, n));
+      TeletypeOut(std::string_view(p, n));
       return;
     case Dest::kPrinter:
       for (size_t i = 0; i < n; ++i) PrinterPut(p[i]);
@@ -165,16 +165,16 @@ void SPOOL(std::string_view name, int16_t* status) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (!InNameSet(c)) break;
     if (len == kSpoolNameMax) {
-      TTYOUT("spool failure - syntax error\r\n");
+      TeletypeOut("spool failure - syntax error\r\n");
       *status = 1;
       return;
     }
     taken[len++] = c;
   }
   const std::string_view shown(taken, static_cast<size_t>(len));
-  TTYOUT("printer output spooled to: ");
-  TTYOUT(shown);
-  TTYOUT("\r\n");
+  TeletypeOut("printer output spooled to: ");
+  TeletypeOut(shown);
+  TeletypeOut("\r\n");
 
   *status = 0;
   if (shown == "NUL") {
@@ -193,8 +193,8 @@ void SPOOL(std::string_view name, int16_t* status) {
   for (char& c : path)
     if (c == '\\') c = '/';
   int fd = -1;
-  if (len == 0 || ENV().CreateNew(path, &fd) != 0) {
-    TTYOUT("spool failure - unable to create/open new file\r\n");
+  if (len == 0 || CurrentEnv().CreateNew(path, &fd) != 0) {
+    TeletypeOut("spool failure - unable to create/open new file\r\n");
     *status = 2;
     return;
   }
@@ -206,6 +206,7 @@ void SPOOL(std::string_view name, int16_t* status) {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   spool.fd = fd;
   dest = Dest::kFile;
+  CurrentEnv().SetFatalSignalHook(&SpoolEmergencyClose);
 }
 
 void PRTTXT(std::string_view text) {
@@ -231,8 +232,23 @@ void SpoolEmergencyClose() {
   // While a block is being written it counts as written: writing it again
   // would double it in the file.
   if (!spool.writing && !spool.write_failed && spool.fill > 0)
-    ENV().Write(fd, spool.SPLBUF, static_cast<size_t>(spool.fill));
-  ENV().Close(fd);
+    CurrentEnv().Write(fd, spool.SPLBUF, static_cast<size_t>(spool.fill));
+  CurrentEnv().Close(fd);
+}
+
+void PrinterReset() {
+  const int fd = spool.fd;
+  spool.fd = -1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (fd >= 0) CurrentEnv().Close(fd);
+  spool.fill = 0;
+  spool.writing = 0;
+  spool.write_failed = 0;
+  spool.name_len = 0;
+  printer.fill = 0;
+  printer.running = false;
+  printer.failed = false;
+  dest = Dest::kPrinter;
 }
 
 }  // namespace velto

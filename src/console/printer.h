@@ -1,7 +1,7 @@
 // The printed copy: a destination for report lines beside the screen.
 //
 // Destinations, chosen by name in SPOOL: "NUL" nothing, "PRN" the print
-// spooler (ENV().Printer*, started at the first character printed and ended
+// spooler (CurrentEnv().Printer*, started at the first character printed and ended
 // at the next SPOOL), "CON" the screen by teletype output, any other name a
 // new spool file written through the 512-byte buffer SPLBUF and closed with
 // byte 26. The printer is the destination at program start and after every
@@ -45,10 +45,17 @@ void PRTPAG();
 void SHOWLN(std::string_view text);
 
 // Writes out what the spool buffer holds and closes the spool file, without
-// a message and without the closing byte; for the signal handlers
-// (async-signal-safe: one write and one close on fixed storage). Printing
+// a message and without the closing byte. SPOOL sets it as the platform's
+// fatal-signal hook (Env::SetFatalSignalHook) when it opens a spool file;
+// async-signal-safe: one write and one close on fixed storage. Printing
 // after it is discarded.
 void SpoolEmergencyClose();
+
+// Puts the printed copy back to its state at program start: the destination
+// the print spooler, SPLBUF and the spooler's buffer empty, no failure told.
+// An open spool file is closed as it stands (no message, no closing byte);
+// a copy the spooler was given is dropped without being ended.
+void PrinterReset();
 
 }  // namespace velto
 

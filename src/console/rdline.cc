@@ -9,7 +9,7 @@ namespace velto {
 LineStatus RDLINE(char* text, int len) {
   if (ConsoleInputEnded()) return LineStatus::kEnded;
   std::string line;
-  const LineStatus st = FACE().ReadLine(&line, len);
+  const LineStatus st = CurrentFace().ReadLine(&line, len);
   if (st == LineStatus::kEnded) MarkConsoleInputEnded();
   if (st != LineStatus::kRead) return st;
   int i = 0;

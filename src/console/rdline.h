@@ -19,7 +19,7 @@
 
 #include <string>
 
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "platform/env.h"
 
 namespace velto {

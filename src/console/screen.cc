@@ -22,13 +22,13 @@ void NextRow() {
     ++s.row;
   }
   s.col = 0;
-  FACE().OnNewRow();
+  CurrentFace().OnNewRow();
 }
 
 void Put(unsigned char ch) {
   Screen& s = screen_model;
   s.cell[s.row][s.col] = Cell{ch, kAttr};
-  FACE().OnPut(ch);
+  CurrentFace().OnPut(ch);
 }
 
 void TtyChar(unsigned char ch) {
@@ -47,7 +47,7 @@ void TtyChar(unsigned char ch) {
       if (s.col > 0) --s.col;
       return;
     case 7:
-      FACE().OnBell();
+      CurrentFace().OnBell();
       return;
     default:
       if (s.col >= kScreenCols) NextRow();
@@ -63,22 +63,22 @@ std::string_view Screen::RowText(int r, char* buf) const {
   return std::string_view(buf, kScreenCols);
 }
 
-Screen& SCREEN() { return screen_model; }
+Screen& ScreenModel() { return screen_model; }
 
 void ScrollScreenUp() {
   for (int r = 0; r < kScreenRows - 1; ++r)
     for (int c = 0; c < kScreenCols; ++c)
       screen_model.cell[r][c] = screen_model.cell[r + 1][c];
   BlankRow(kScreenRows - 1);
-  FACE().OnScroll();
+  CurrentFace().OnScroll();
 }
 
 void SCRCLR() {
   for (int r = 0; r < kScreenRows; ++r) BlankRow(r);
   screen_model.row = 0;
   screen_model.col = 0;
-  FACE().OnClearScreen();
-  FACE().Flush(screen_model);
+  CurrentFace().OnClearScreen();
+  CurrentFace().Flush(screen_model);
 }
 
 void SCRTXT(std::string_view text) {
@@ -88,7 +88,7 @@ void SCRTXT(std::string_view text) {
   if (s.col >= kScreenCols - 1) {
     ScrollScreenUp();
     s.col = 0;
-    FACE().OnNewRow();
+    CurrentFace().OnNewRow();
   }
   const size_t n = text.size();
   for (size_t i = 0; i < n; ++i) {
@@ -108,29 +108,29 @@ void SCRTXT(std::string_view text) {
     NextRow();
     if (line_end_next) break;
   }
-  FACE().Flush(s);
+  CurrentFace().Flush(s);
 }
 
 void SCRLIN() {
   BlankRow(screen_model.row);
   screen_model.col = 0;
-  FACE().OnClearRow();
-  FACE().Flush(screen_model);
+  CurrentFace().OnClearRow();
+  CurrentFace().Flush(screen_model);
 }
 
 void BEEP() {
-  FACE().OnBell();
-  FACE().Flush(screen_model);
+  CurrentFace().OnBell();
+  CurrentFace().Flush(screen_model);
 }
 
-void TTYOUT(unsigned char ch) {
+void TeletypeOut(unsigned char ch) {
   TtyChar(ch);
-  FACE().Flush(screen_model);
+  CurrentFace().Flush(screen_model);
 }
 
-void TTYOUT(std::string_view text) {
+void TeletypeOut(std::string_view text) {
   for (char ch : text) TtyChar(static_cast<unsigned char>(ch));
-  FACE().Flush(screen_model);
+  CurrentFace().Flush(screen_model);
 }
 
 }  // namespace velto

@@ -35,7 +35,7 @@ struct Screen {
 };
 
 // The screen model the writers work on.
-Screen& SCREEN();
+Screen& ScreenModel();
 // The whole screen up one line, the new bottom row blank; the cursor stays.
 void ScrollScreenUp();
 
@@ -51,8 +51,8 @@ void BEEP();
 // put and the cursor advances (wrapping after column 79, scrolling at the
 // bottom); CR goes to column 0, LF one row down, BS one column back, BEL
 // sounds. Used for key echo and for messages that bypass SCRTXT.
-void TTYOUT(unsigned char ch);
-void TTYOUT(std::string_view text);
+void TeletypeOut(unsigned char ch);
+void TeletypeOut(std::string_view text);
 
 }  // namespace velto
 

@@ -51,7 +51,7 @@ void StreamWriter::NewRow() {
 
 void StreamWriter::Flush() {
   if (pending_.empty()) return;
-  ENV().WriteOut(pending_);
+  CurrentEnv().WriteOut(pending_);
   pending_.clear();
 }
 
@@ -69,19 +69,19 @@ void StreamFace::OnClearRow() {
 int StreamFace::ReadKey() {
   if (keys_) return TerminalQuestionKey();
   std::string line;
-  if (ENV().ReadInputLine(&line, 1) != LineStatus::kRead) return -1;
+  if (CurrentEnv().ReadInputLine(&line, 1) != LineStatus::kRead) return -1;
   return line.empty() ? kEnter : static_cast<unsigned char>(line[0]);
 }
 
 LineStatus StreamFace::ReadLine(std::string* line, int len) {
   if (keys_) return PlainEditLine(line, len);
-  const LineStatus st = ENV().ReadInputLine(line, kRawLineMax);
+  const LineStatus st = CurrentEnv().ReadInputLine(line, kRawLineMax);
   if (st != LineStatus::kRead) return st;
   CleanTypedLine(line);
   const size_t keep = static_cast<size_t>(len < 0 ? 0 : len);
   if (line->size() > keep) line->resize(keep);
-  TTYOUT(*line);
-  TTYOUT("\r\n");
+  TeletypeOut(*line);
+  TeletypeOut("\r\n");
   return LineStatus::kRead;
 }
 

@@ -16,7 +16,7 @@ int TerminalQuestionKey() {
   for (;;) {
     const int key = decoder.Next();
     if (key == kKeyResume) {
-      FACE().Flush(SCREEN());
+      CurrentFace().Flush(ScreenModel());
       continue;
     }
     if (key == kKeyEnded) return -1;

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "console/format.h"
+#include "format/format.h"
 #include "console/printer.h"
 #include "console/screen.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "engine/precision.h"
 
 namespace velto {
@@ -65,10 +65,10 @@ void COLSTA() {
     Fmt()
         .I(2, j)
         .X(1)
-        .G(13, 5, G.COLMIN(j))
-        .G(13, 5, G.COLMAX(j))
-        .G(13, 5, a)
-        .G(13, 5, sd)
+        .PG(13, 5, G.COLMIN(j))
+        .PG(13, 5, G.COLMAX(j))
+        .PG(13, 5, a)
+        .PG(13, 5, sd)
         .T("<")
         .Out();
     SHOWLN(G.OUTLIN);

@@ -1,6 +1,5 @@
 #include "driver/driver.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -10,14 +9,12 @@
 #include "console/printer.h"
 #include "console/screen.h"
 #include "driver/colsta.h"
-#include "driver/shared_state.h"
-#include "engine/catalogue.h"
+#include "state/shared_state.h"
 #include "fit/termfit.h"
 #include "input/kbdent.h"
 #include "input/rdfile.h"
 #include "input/verify.h"
 #include "model/modsel.h"
-#include "platform/env.h"
 #include "report/agree.h"
 #include "report/evalf.h"
 #include "report/wrtfun.h"
@@ -39,7 +36,7 @@ constexpr char kYesNoEnd[] = "YN \r";
 enum class Answer { kYes, kNo, kEnd };
 
 Answer Ask(const char* prompt) {
-  const char k = ASKKEY(prompt, kYesNoEnd);
+  const char k = AskKey(prompt, kYesNoEnd);
   if (k == 'Y') return Answer::kYes;
   if (k == 'N') return Answer::kNo;
   return Answer::kEnd;
@@ -48,19 +45,10 @@ Answer Ask(const char* prompt) {
 void Closing() {
   // A run that ended in the middle of a row (the input ended at a typed
   // answer) closes that row first, so the closing messages stand alone.
-  if (SCREEN().col != 0) SCRTXT("<");
+  if (ScreenModel().col != 0) SCRTXT("<");
   if (G.PRCOPY) PRTPAG();
   SPOOL("PRN ", &G.IERR);
   SCRTXT("Stop - Program terminated.<");
-}
-
-// The catalogue's consistency stop in a run: what the screen still holds
-// goes out first, then the text and CR LF, and the program ends with 0.
-void ConsoleStop(std::string_view text) {
-  FACE().Flush(SCREEN());
-  ENV().WriteOut(text);
-  ENV().WriteOut("\r\n");
-  std::exit(0);
 }
 
 // The run from step 1 to the point where it ends; the closing follows.
@@ -158,7 +146,6 @@ void Flow() {
 }  // namespace
 
 int DRIVER() {
-  engine::SetConsistencyStop(&ConsoleStop);
   Flow();
   Closing();
   return 0;

@@ -110,7 +110,8 @@ void Finish(Figures<typename P::Stored>* fig, typename P::Stored cc, Index m, In
   if (fig->S > T(kExactFit)) {
     const W t = P::Widen(fig->T);
     const W s = P::Widen(fig->S);
-    fig->F = P::Round(static_cast<W>(m - n) * ((t - s) / s) / static_cast<W>(n));
+    fig->F = P::Round(static_cast<W>(static_cast<double>(m - n)) * ((t - s) / s) /
+                         static_cast<W>(static_cast<double>(n)));
   }
 }
 

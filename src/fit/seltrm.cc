@@ -1,11 +1,11 @@
 #include "fit/seltrm.h"
 
-#include "console/format.h"
+#include "format/format.h"
 #include "console/keys.h"
 #include "console/printer.h"
 #include "console/rdline.h"
 #include "console/screen.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "engine/arithmetic.h"
 #include "engine/catalogue.h"
 #include "engine/fit.h"
@@ -43,7 +43,7 @@ bool AskTermLimit(int* limit) {
     int16_t npos = 0;
     SCANUM(G.INPLIN.data(), kInputLen, &npos, G.SCNVAL.data(), 1, &G.IERR);
     if (G.IERR != 0) continue;
-    const int v = NINT16(G.SCNVAL(1));
+    const int v = NearestInt16(G.SCNVAL(1));
     if (v < 1 || v > G.MAXTRM) continue;
     *limit = v;
     return true;
@@ -58,7 +58,7 @@ bool ChooseCandidates() {
     SUITAB(c) = engine::SuitableFunctions(G.COLMIN(c), G.COLMAX(c));
     if (!SUITAB(c)[engine::kSine]) continue;
     Fmt().T("use trig functions (SIN/COS) for X").I(1, c).T("?(Y/N)_").Out();
-    const char key = ASKKEY(G.OUTLIN.view(), "YN");
+    const char key = AskKey(G.OUTLIN.view(), "YN");
     if (key == 0) {
       SCRTXT("<");
       G.QUIT = true;
@@ -84,6 +84,8 @@ void SetTerm(int k, engine::Term term) {
 }
 
 }  // namespace
+
+void ResetSuitab() { SUITAB = {}; }
 
 bool SELTRM() {
   int limit = 0;

@@ -28,6 +28,8 @@
 namespace velto {
 
 bool SELTRM();
+// SUITAB, which SELTRM builds afresh at every call, as at program start.
+void ResetSuitab();
 
 }  // namespace velto
 

@@ -1,9 +1,9 @@
 #include "fit/termfit.h"
 
-#include "console/format.h"
+#include "format/format.h"
 #include "console/printer.h"
 #include "console/screen.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "engine/arithmetic.h"
 #include "engine/catalogue.h"
 #include "engine/status.h"

@@ -2,22 +2,16 @@
 
 #include <cstdint>
 
-#include "console/format.h"
+#include "format/format.h"
 #include "console/printer.h"
 #include "console/rdline.h"
 #include "console/screen.h"
-#include "driver/shared_state.h"
-#include "input/kbdent.h"
+#include "state/shared_state.h"
+#include "input/data_entry.h"
 #include "input/scanum.h"
 #include "input/txfile.h"
 
 namespace velto {
-
-namespace {
-
-constexpr int kNameLen = 64;  // characters of the typed file name
-
-}  // namespace
 
 void RDFILE() {
   char name[kNameLen];
@@ -35,7 +29,7 @@ void RDFILE() {
     G.QUIT = true;
     return;
   }
-  if (!ASKCOL()) {
+  if (!AskColumnCount()) {
     G.QUIT = true;
     TXCLOS();
     return;
@@ -53,7 +47,7 @@ void RDFILE() {
     int16_t npos;
     SCANUM(G.INPLIN.data(), kInputLen, &npos, G.SCNVAL.data(), G.NCOLS, &G.IERR);
     if (G.IERR != 0) continue;
-    if (!ADDPNT()) break;
+    if (!AddPoint()) break;
   }
 
   Fmt().T("lines read").I(4, lines).T("  data points found").I(4, G.NPTS).T("<").Out();

@@ -37,7 +37,7 @@ void CHFILL(char* text, int n, char c) {
   for (int i = 0; i < n; ++i) text[i] = c;
 }
 
-int16_t NINT16(float v) {
+int16_t NearestInt16(float v) {
   if (std::isnan(v)) return 32767;
   const double r = std::round(engine::Widen(v));  // halves away from zero
   if (r >= 32767.0) return 32767;

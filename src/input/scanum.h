@@ -32,7 +32,7 @@ void CHFILL(char* text, int n, char c);
 // -32768..32767 (NaN gives 32767), so that a number typed as a count, a
 // column or a function number is refused when outside its range however
 // large it is, without undefined behaviour.
-int16_t NINT16(float v);
+int16_t NearestInt16(float v);
 
 }  // namespace velto
 

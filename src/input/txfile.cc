@@ -12,8 +12,6 @@ TxFile TXFILE;
 
 namespace {
 
-constexpr int kNameLen = 64;
-
 // What a byte of the file does to the line.
 enum ByteClass : uint8_t { kKeep, kDrop, kCr, kLf, kTab, kEof };
 
@@ -69,7 +67,7 @@ void TXOPEN(const char* name, int16_t mode, int16_t* status) {
   int n = 0;
   while (n < kNameLen && name[n] != ' ' && name[n] != '\0') ++n;
   int fd = -1;
-  const int err = ENV().OpenRead(std::string(name, static_cast<size_t>(n)), &fd);
+  const int err = CurrentEnv().OpenRead(std::string(name, static_cast<size_t>(n)), &fd);
   if (err != 0) {
     *status = static_cast<int16_t>(err);
     return;
@@ -93,7 +91,7 @@ void TXREAD(char* line, int16_t len, int16_t* nch, int16_t* status, int16_t* eof
   while (!done) {
     if (f.pos == f.fill) {
       if (f.ended) break;
-      const long got = ENV().Read(f.handle, f.buf, kTxBlock);
+      const long got = CurrentEnv().Read(f.handle, f.buf, kTxBlock);
       if (got < 0) {
         // The line cut short by the error is not handed out.
         f.ended = true;
@@ -161,10 +159,15 @@ void TXREAD(char* line, int16_t len, int16_t* nch, int16_t* status, int16_t* eof
   if (f.lines < INT32_MAX) ++f.lines;
 }
 
+void ResetTxFile() {
+  TXCLOS();
+  TXFILE = TxFile{};
+}
+
 void TXCLOS() {
   TxFile& f = TXFILE;
   if (!f.open) return;
-  ENV().Close(f.handle);
+  CurrentEnv().Close(f.handle);
   f.open = false;
 }
 

@@ -22,6 +22,7 @@
 namespace velto {
 
 constexpr int kTxBlock = 32768;  // bytes asked of the file at a time
+constexpr int kNameLen = 64;     // characters of a file name, as typed
 
 struct TxFile {
   int32_t lines;       // lines handed out since the open, stops at INT32_MAX
@@ -36,13 +37,15 @@ struct TxFile {
 
 extern TxFile TXFILE;
 
-// name: in, 64 characters; opened up to its first blank or zero character.
+// name: in, kNameLen characters; opened up to its first blank or zero character.
 void TXOPEN(const char* name, int16_t mode, int16_t* status);
 // line: out, len characters, blank-filled after the line's characters (the
 // first len kept ones; the rest of a longer line is passed over). nch: out,
 // the characters put into line.
 void TXREAD(char* line, int16_t len, int16_t* nch, int16_t* status, int16_t* eof);
 void TXCLOS();
+// TXFILE as at program start (an open file is closed first).
+void ResetTxFile();
 
 }  // namespace velto
 

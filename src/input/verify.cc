@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "console/format.h"
+#include "format/format.h"
 #include "console/keys.h"
 #include "console/rdline.h"
 #include "console/screen.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "input/scanum.h"
 
 namespace velto {
@@ -30,7 +30,7 @@ Step Changes(int j) {
     int16_t npos, ierr;
     SCANUM(G.INPLIN.data(), kInputLen, &npos, G.SCNVAL.data(), 2, &ierr);
     if (ierr != 0) return Step::kColumn;
-    const int16_t k = NINT16(G.SCNVAL(1));
+    const int16_t k = NearestInt16(G.SCNVAL(1));
     if (k < 1 || k > G.NPTS) {
       // A whole row without a line end: the next text begins on the next row.
       Fmt().T("K is out of range (1 to ").I(3, G.NPTS).T(")").Out();
@@ -52,7 +52,7 @@ void VERIFY() {
     int16_t npos, ierr;
     SCANUM(G.INPLIN.data(), kInputLen, &npos, G.SCNVAL.data(), 1, &ierr);
     if (ierr != 0) return;
-    const int16_t j = NINT16(G.SCNVAL(1));
+    const int16_t j = NearestInt16(G.SCNVAL(1));
     if (j < 1 || j > G.NCOLS) {
       Fmt().T("column is out of range (1 to ").I(1, G.NCOLS).T(")").Out();
       SCRTXT(G.OUTLIN);
@@ -64,12 +64,12 @@ void VERIFY() {
     Fmt().T("  K       X").I(1, j).T("<").Out();
     SCRTXT(G.OUTLIN);
     for (int k = 1; k <= G.NPTS; ++k) {
-      Fmt().I(3, k).G(13, 5, G.DATTAB(j, k)).T("<").Out();
+      Fmt().I(3, k).PG(13, 5, G.DATTAB(j, k)).T("<").Out();
       SCRTXT(G.OUTLIN);
     }
     SCRTXT("<");
 
-    const char key = ASKKEY("do you want to change any of these?(Y/N)_", "YN");
+    const char key = AskKey("do you want to change any of these?(Y/N)_", "YN");
     if (key == 0) return;  // the console input has ended
     SCRTXT("<");
     if (key == 'Y' && Changes(j) == Step::kEnd) return;

@@ -1,10 +1,10 @@
 #include "model/modsel.h"
 
-#include "console/format.h"
+#include "format/format.h"
 #include "console/keys.h"
 #include "console/rdline.h"
 #include "console/screen.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "input/scanum.h"
 #include "engine/catalogue.h"
 
@@ -57,7 +57,7 @@ bool AskDependent() {
   for (;;) {
     if (AskLine("enter the column of dependent variable _") != Reply::kLine) return false;
     if (!Scan(1)) return false;
-    const int16_t col = NINT16(G.SCNVAL(1));
+    const int16_t col = NearestInt16(G.SCNVAL(1));
     if (col < 1) {
       SCRTXT("column cannot be less than 1<");
     } else if (col > G.NCOLS) {
@@ -86,7 +86,7 @@ Indep AskIndependentOnce() {
 
   G.NIND = 0;
   for (int k = 1; k <= most; ++k) {
-    const int16_t col = NINT16(G.SCNVAL(k));
+    const int16_t col = NearestInt16(G.SCNVAL(k));
     if (col < 1) break;  // the list ends at the first 0
     if (col > G.NCOLS) {
       NoSuchColumn(col);
@@ -166,7 +166,7 @@ bool ChooseFunctions(int i) {
       SCRTXT("there must be at least one function (other than 1) per variable<");
       continue;
     }
-    const int16_t n = NINT16(G.SCNVAL(1));
+    const int16_t n = NearestInt16(G.SCNVAL(1));
     if (const char* why = Refusal(n, c)) {
       SCRTXT(why);
       continue;
@@ -188,7 +188,7 @@ void MODSEL() {
   }
 
   G.AUTO = true;
-  const char kind = ASKKEY("automatic/manual selection of functions?(A/M)_", "AM");
+  const char kind = AskKey("automatic/manual selection of functions?(A/M)_", "AM");
   SCRTXT("<");
   if (kind == 0) {
     G.QUIT = true;

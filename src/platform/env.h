@@ -55,6 +55,12 @@ class Env {
     return false;
   }
   virtual void WriteOut(std::string_view bytes) = 0;
+  // A signal that ends the program (interrupt, termination, hang-up, quit)
+  // runs hook from its handler once the terminal is put back, before the
+  // program dies; hook must be async-signal-safe. nullptr: none. The printed
+  // copy sets it, to keep what its spool file was given.
+  using FatalSignalHook = void (*)();
+  virtual void SetFatalSignalHook(FatalSignalHook hook) { (void)hook; }
 
   // ---- Files (descriptors are small non-negative ints) ----
   // Opens an existing regular file (or FIFO) for reading. 0 or an errno value.
@@ -78,7 +84,7 @@ class Env {
 };
 
 // The Env in use; PosixEnv unless a test installed another.
-Env& ENV();
+Env& CurrentEnv();
 // Installs env (not owned) and returns the previous one; nullptr restores
 // the default PosixEnv.
 Env* SetEnv(Env* env);

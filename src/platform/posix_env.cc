@@ -22,7 +22,7 @@ int AboveStdio(int fd) {
   return moved;
 }
 
-Env& ENV() { return current_env ? *current_env : *DefaultEnv(); }
+Env& CurrentEnv() { return current_env ? *current_env : *DefaultEnv(); }
 
 Env* SetEnv(Env* env) {
   Env* old = current_env ? current_env : DefaultEnv();

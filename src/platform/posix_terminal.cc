@@ -15,7 +15,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "console/printer.h"
+#include <atomic>
+
 #include "platform/posix_env.h"
 
 namespace velto {
@@ -27,6 +28,9 @@ struct termios raw_mode;
 volatile sig_atomic_t raw_on = 0;     // the keys are raw now
 volatile sig_atomic_t sequences = 0;  // the terminal takes control sequences
 volatile sig_atomic_t resumed = 0;    // continued or resized since last asked
+std::atomic<Env::FatalSignalHook> fatal_hook{nullptr};
+static_assert(std::atomic<Env::FatalSignalHook>::is_always_lock_free,
+              "the hook is read from a signal handler");
 
 const char kPasteOn[] = "\033[?2004h";
 // Bracketed paste off, scroll region off (it homes the cursor, hence the
@@ -93,7 +97,8 @@ void DieBy(int sig) {
 
 void OnEnd(int sig) {
   Restore(true);
-  SpoolEmergencyClose();
+  const Env::FatalSignalHook hook = fatal_hook.load();
+  if (hook != nullptr) hook();
   DieBy(sig);
 }
 
@@ -232,6 +237,8 @@ int PosixEnv::ReadKeyByte(int timeout_ms) {
 }
 
 void PosixEnv::ConsoleRestore() { Restore(false); }
+
+void PosixEnv::SetFatalSignalHook(FatalSignalHook hook) { fatal_hook.store(hook); }
 
 bool PosixEnv::ConsoleSize(int* rows, int* cols) {
   struct winsize ws = {};

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "console/format.h"
+#include "format/format.h"
 #include "console/printer.h"
 #include "console/screen.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "engine/precision.h"
 
 namespace velto {
@@ -17,7 +17,7 @@ using engine::Widen;
 namespace {
 
 void ShowSummary(const char* label, float value, const char* tail) {
-  Fmt().X(14).T(label).G(13, 5, value).T(tail).Out();
+  Fmt().X(14).T(label).PG(13, 5, value).T(tail).Out();
   SHOWLN(G.OUTLIN);
 }
 
@@ -42,7 +42,7 @@ void AGREE() {
     sum_abs = Round(Widen(sum_abs) + Widen(std::fabs(e)));
     sum_data = AddProduct(sum_data, y, y);
     sum_err = AddProduct(sum_err, e, e);
-    Fmt().I(3, i).G(13, 5, y).G(13, 5, f).G(13, 5, e).T("<").Out();
+    Fmt().I(3, i).PG(13, 5, y).PG(13, 5, f).PG(13, 5, e).T("<").Out();
     SHOWLN(G.OUTLIN);
   }
 

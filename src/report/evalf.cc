@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "console/format.h"
+#include "format/format.h"
 #include "console/printer.h"
 #include "console/rdline.h"
 #include "console/screen.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "engine/precision.h"
 #include "input/scanum.h"
 #include "engine/catalogue.h"
@@ -70,7 +70,7 @@ Pass Evaluate(const float* value) {
     }
     f = engine::AddProduct(f, G.COEF(k), FOFX(x, n));
   }
-  Fmt().G(12, 5, f).T("<").Out();
+  Fmt().PG(12, 5, f).T("<").Out();
   SHOWLN(G.OUTLIN);
   return Pass::kShown;
 }

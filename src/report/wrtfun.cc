@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "codegen/fortran77.h"
-#include "console/format.h"
+#include "format/format.h"
 #include "console/printer.h"
 #include "console/screen.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "input/scanum.h"
 #include "engine/catalogue.h"
 

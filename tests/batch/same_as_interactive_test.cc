@@ -29,7 +29,7 @@
 #include "batch/fit_run_support.h"
 #include "batch/number_format.h"
 #include "driver/driver.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "engine/catalogue.h"
 #include "fit/termfit.h"
 #include "input/scanum.h"
@@ -82,7 +82,7 @@ void ReadDialog(const std::string& segment, InteractiveFit* f) {
       float v = 0;
       int16_t npos = 0, ierr = 0;
       SCANUM(typed.data(), 128, &npos, &v, 1, &ierr);
-      if (ierr == 0) f->limit = NINT16(v);
+      if (ierr == 0) f->limit = NearestInt16(v);
     } else if (l.rfind(trig_prompt, 0) == 0 && l.size() > trig_prompt.size() + 7) {
       const int c = l[trig_prompt.size()] - '0';
       f->trig.erase(std::remove(f->trig.begin(), f->trig.end(), c), f->trig.end());

@@ -12,7 +12,7 @@
 #include "codegen/identifier.h"
 #include "codegen/language.h"
 #include "codegen/source.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "report/report_fixture.h"
 #include "report/wrtfun.h"
 #include "support/memory_env.h"

@@ -112,8 +112,8 @@ TEST_P(Toolchains, SourceRunsAndGivesTheFitsValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLanguages, Toolchains, ::testing::ValuesIn(codegen::kLanguages),
-                         [](const ::testing::TestParamInfo<Language>& info) {
-                           return std::string(codegen::LanguageName(info.param));
+                         [](const ::testing::TestParamInfo<Language>& param_info) {
+                           return std::string(codegen::LanguageName(param_info.param));
                          });
 
 // Outside the data range a term can be undefined; each language's source

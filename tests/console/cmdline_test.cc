@@ -73,10 +73,7 @@ TEST(Cmdwrd, TailRebuiltFromArguments) {
   const char* quoted[] = {"velto", "A B"};
   SetCommandTail(2, quoted);
   EXPECT_EQ(Word(1), "A           ");
-  SetCommandTail("");
 }
-
-TEST(Coproc, FloatingPointIsInHardware) { EXPECT_TRUE(COPROC(0)); }
 
 }  // namespace
 }  // namespace velto

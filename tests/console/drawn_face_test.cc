@@ -8,7 +8,7 @@
 #include "console/keys.h"
 #include "console/rdline.h"
 #include "console/screen.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "support/fake_terminal.h"
 
 namespace velto {
@@ -16,7 +16,7 @@ namespace {
 
 #define EXPECT_SHOWS_MODEL(term)                  \
   do {                                            \
-    EXPECT_EQ((term).Differs(SCREEN()), "");      \
+    EXPECT_EQ((term).Differs(ScreenModel()), "");      \
     EXPECT_EQ((term).own_wraps, 0);               \
     EXPECT_EQ((term).stray_controls, 0);          \
     EXPECT_EQ((term).unknown_sequences, 0);       \
@@ -24,7 +24,7 @@ namespace {
 
 #define EXPECT_SHOWS_MODEL_FROM(term, top)     \
   do {                                          \
-    EXPECT_EQ((term).Differs(SCREEN(), top), ""); \
+    EXPECT_EQ((term).Differs(ScreenModel(), top), ""); \
     EXPECT_EQ((term).own_wraps, 0);             \
     EXPECT_EQ((term).stray_controls, 0);        \
     EXPECT_EQ((term).unknown_sequences, 0);     \
@@ -37,7 +37,7 @@ void Banner() {
   SCRTXT("VELTO/V1.3: Plenwick<");
   SCRTXT("<");
   SCRTXT("to spool printer output to a file use VELTO SPFILE.OUT<");
-  TTYOUT("printer output spooled to: PRN\r\n");
+  TeletypeOut("printer output spooled to: PRN\r\n");
   SCRTXT("<");
 }
 
@@ -61,7 +61,7 @@ TEST(DrawnFace, EveryOperationIsOneWriteAndShowsTheModel) {
   step("a wrapped row");
   SCRTXT(kPrompt);
   step("prompt");
-  TTYOUT("x");
+  TeletypeOut("x");
   step("echo");
   BEEP();
   step("bell");
@@ -76,7 +76,7 @@ TEST(DrawnFace, WrongKeyAndF1AtAQuestion) {
   FakeTerminal& t = run.term;
   Banner();
   t.Type("x\x1bOPn");
-  EXPECT_EQ(ASKKEY(kPrompt, "YN \r"), 'N');
+  EXPECT_EQ(AskKey(kPrompt, "YN \r"), 'N');
   EXPECT_EQ(t.bells, 2);
   EXPECT_SHOWS_MODEL(t);
   EXPECT_EQ(t.Row(5), "do you want a printed copy?(Y/N)N" + std::string(47, ' '));
@@ -99,7 +99,7 @@ TEST(DrawnFace, TheBottomRowAndItsScroll) {
   EXPECT_SHOWS_MODEL(t);
   SCRTXT(std::string(80, 'd') + "e_");  // wraps on the bottom row
   EXPECT_SHOWS_MODEL(t);
-  TTYOUT(std::string(79, 'f'));
+  TeletypeOut(std::string(79, 'f'));
   EXPECT_SHOWS_MODEL(t);
 }
 
@@ -121,7 +121,7 @@ TEST(DrawnFace, NothingOutsideTheTopLeft80x25) {
   FakeTerminal& t = run.term;
   SCRCLR();
   for (int i = 0; i < 40; ++i) SCRTXT(std::string(85, static_cast<char>('a' + i % 26)) + "<");
-  TTYOUT(std::string(200, 'z'));
+  TeletypeOut(std::string(200, 'z'));
   EXPECT_SHOWS_MODEL(t);
   for (int r = 0; r < 30; ++r)
     for (int c = 0; c < 100; ++c) {
@@ -142,8 +142,8 @@ TEST(DrawnFace, CellsShowAsTheirGlyphs) {
   EXPECT_SHOWS_MODEL(t);
   const std::string row0 = t.Row(0);
   EXPECT_EQ(row0.substr(0, 9), "\xe2\x98\xba\xe2\x98\xbb\xe2\x99\xa5");  // 1 2 3
-  SCREEN().row = 10;
-  SCREEN().col = 0;
+  ScreenModel().row = 10;
+  ScreenModel().col = 0;
   SCRTXT("\xbb\x1b\x80\xe1\xf8<");
   EXPECT_EQ(t.Row(10).substr(0, 12), "\xe2\x95\x97\xe2\x86\x90\xc3\x87\xc3\x9f\xc2\xb0");
   EXPECT_SHOWS_MODEL(t);
@@ -165,10 +165,10 @@ TEST(DrawnFace, ResumeRedrawsTheWholeScreen) {
   Banner();
   SCRTXT(kPrompt);
   t.Garble("\x1b[r\x1b[H\x1b[2J[1]+  Stopped    velto\r\n$ fg\r\n");
-  EXPECT_NE(t.Differs(SCREEN()), "");
+  EXPECT_NE(t.Differs(ScreenModel()), "");
   t.Resume();
   t.Type("y");
-  EXPECT_EQ(ASKKEY(kPrompt, "YN \r"), 'Y');
+  EXPECT_EQ(AskKey(kPrompt, "YN \r"), 'Y');
   EXPECT_SHOWS_MODEL(t);
 }
 
@@ -202,9 +202,9 @@ TEST(DrawnFace, FewerRowsShowTheLowestRowsInUse) {
     SCRCLR();
     for (int i = 0; i < 40; ++i) {
       SCRTXT("row " + std::to_string(i) + "<");
-      const int in_use = SCREEN().row;  // nothing below the cursor
+      const int in_use = ScreenModel().row;  // nothing below the cursor
       const int top = in_use < rows ? 0 : in_use - rows + 1;
-      ASSERT_EQ(t.Differs(SCREEN(), top), "") << "after row " << i;
+      ASSERT_EQ(t.Differs(ScreenModel(), top), "") << "after row " << i;
     }
     EXPECT_EQ(t.own_wraps, 0);
     EXPECT_EQ(t.unknown_sequences, 0);
@@ -219,7 +219,7 @@ TEST(DrawnFace, At80x24AWrongKeyRubsOutItsRowAndLinesAreEdited) {
   SCRCLR();
   for (int i = 0; i < 30; ++i) SCRTXT("listing " + std::to_string(i) + "<");
   t.Type("x\x1b[23~n");
-  EXPECT_EQ(ASKKEY(kPrompt, "YN \r"), 'N');
+  EXPECT_EQ(AskKey(kPrompt, "YN \r"), 'N');
   EXPECT_EQ(t.bells, 2);
   EXPECT_EQ(t.Text(22), "listing 29");
   EXPECT_EQ(t.Text(23), "do you want a printed copy?(Y/N)N");
@@ -269,7 +269,7 @@ TEST(DrawnFace, ResizedAtAQuestion) {
   t.Type("x");
   t.Resize(24, 80);
   t.Type("y");
-  EXPECT_EQ(ASKKEY("do you want to change any of these?(Y/N)_", "YN"), 'Y');
+  EXPECT_EQ(AskKey("do you want to change any of these?(Y/N)_", "YN"), 'Y');
   EXPECT_EQ(t.bells, 1);
   EXPECT_SHOWS_MODEL_FROM(t, 1);
   EXPECT_EQ(t.Text(23), "do you want to change any of these?(Y/N)Y");
@@ -291,7 +291,7 @@ TEST(DrawnFace, ResizedInTheMiddleOfALine) {
   t.Type("t\r");
   ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
   EXPECT_EQ(std::string(G.INPLIN.view()).substr(0, 8), "pts.dat ");
-  EXPECT_EQ(t.Differs(SCREEN()), "");  // the stream in between wrapped rows
+  EXPECT_EQ(t.Differs(ScreenModel()), "");  // the stream in between wrapped rows
   EXPECT_EQ(t.Text(5), "enter file name pts.dat");
 }
 

@@ -1,6 +1,6 @@
 // The report-field formatter: the fixed examples, the rounding and range
 // rules, and a sweep against the FORTRAN compiler's own output.
-#include "console/format.h"
+#include "format/format.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "support/temp_dir.h"
 
 namespace velto {
@@ -90,7 +90,7 @@ TEST(Fmt, RealFields) {
   for (const RealCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.kind << c.w << "." << c.d << " of " << c.v);
     Fmt f;
-    if (c.kind == 'E') f.E(c.w, c.d, c.v); else f.G(c.w, c.d, c.v);
+    if (c.kind == 'E') f.E(c.w, c.d, c.v); else f.PG(c.w, c.d, c.v);
     EXPECT_EQ(f.str(), c.want);
   }
 }
@@ -116,7 +116,7 @@ TEST(Fmt, OutFillsReportLineWithBlanksAndCutsAt80) {
   Fmt().T("abc<").Out();
   EXPECT_EQ(G.OUTLIN.view(), "abc<" + std::string(76, ' '));
   Fmt f;
-  f.R(9, [](Fmt& g, int) { g.G(13, 5, 1.5f); });  // 117 characters
+  f.R(9, [](Fmt& g, int) { g.PG(13, 5, 1.5f); });  // 117 characters
   EXPECT_EQ(f.str().size(), 117u);
   f.Out();
   EXPECT_EQ(G.OUTLIN.view(), f.str().substr(0, 80));
@@ -238,8 +238,8 @@ TEST(Fmt, AgreesWithGfortranOverASweep) {
     ASSERT_EQ(line.size(), 12u + 1 + 12 + 1 + 13 + 1) << line;
     const std::string theirs[3] = {line.substr(0, 12), line.substr(13, 12), line.substr(26, 13)};
     const std::string ours[3] = {std::string(Fmt().E(12, 5, x).str()),
-                                 std::string(Fmt().G(12, 5, x).str()),
-                                 std::string(Fmt().G(13, 5, x).str())};
+                                 std::string(Fmt().PG(12, 5, x).str()),
+                                 std::string(Fmt().PG(13, 5, x).str())};
     for (int f = 0; f < 3; ++f) {
       // E rounds to 6 digits; G to 5 in the fixed form, else to 6.
       if (f == 0 ? TieAt(x, 6) : (TieAt(x, 5) || TieAt(x, 6))) continue;

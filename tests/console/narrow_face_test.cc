@@ -8,7 +8,7 @@
 #include "console/keys.h"
 #include "console/rdline.h"
 #include "console/screen.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "support/fake_terminal.h"
 
 namespace velto {
@@ -35,7 +35,7 @@ TEST(NarrowFace, AWrongKeyRubsOutItsRow) {
   SCRCLR();
   SCRTXT("VELTO/V1.3: Plenwick<");
   t.Type("x\x1bOP\x1b[24~y");
-  EXPECT_EQ(ASKKEY(kPrompt, "YN \r"), 'Y');
+  EXPECT_EQ(AskKey(kPrompt, "YN \r"), 'Y');
   EXPECT_EQ(t.bells, 3);
   EXPECT_EQ(t.Text(0), "VELTO/V1.3: Plenwick");
   EXPECT_EQ(t.Text(1), kShown + "Y");
@@ -53,7 +53,7 @@ TEST(NarrowFace, AWrongKeyRubsOutAWrappedRow) {
   FakeTerminal& t = run.term;
   SCRTXT("above<");
   t.Type("qy");
-  EXPECT_EQ(ASKKEY(kPrompt, "YN"), 'Y');
+  EXPECT_EQ(AskKey(kPrompt, "YN"), 'Y');
   EXPECT_EQ(t.Text(0), "above");
   EXPECT_EQ(t.Text(1), kShown.substr(0, 30));
   EXPECT_EQ(t.Text(2), kShown.substr(30) + "Y");
@@ -152,7 +152,7 @@ TEST(PlainTerminal, TheStreamWithAWrongKeyOnAFreshLine) {
     SCRCLR();
     SCRTXT("VELTO/V1.3: Plenwick<");
     t.Type("x\x1bOP\x1b[23~y");
-    EXPECT_EQ(ASKKEY(kPrompt, "YN \r"), 'Y');
+    EXPECT_EQ(AskKey(kPrompt, "YN \r"), 'Y');
     EXPECT_EQ(t.out, "VELTO/V1.3: Plenwick\n" + kShown + "X\a\n" + kShown + "\xe2\x95\x97\a\n" +
                          kShown + " \a\n" + kShown + "Y");
     EXPECT_EQ(t.stray_controls, 0);

@@ -16,7 +16,7 @@
 
 #include "console/cmdline.h"
 #include "console/screen.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "support/forwarding_env.h"
 #include "support/memory_env.h"
 #include "support/read_file.h"
@@ -36,16 +36,11 @@ void Put(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Each test runs in a fresh temporary directory; the printed copy is put
-// back to the printer afterwards.
+// Each test runs in a fresh temporary directory (its ScriptedRun starts the
+// printed copy afresh).
 class Spool : public testing::Test {
  protected:
   void SetUp() override { tmp_.Enter(); }
-  void TearDown() override {
-    ScriptedRun quiet("");
-    int16_t st;
-    SPOOL("PRN", &st);
-  }
   int16_t Spool1(std::string_view name) {
     int16_t st = -1;
     SPOOL(name, &st);
@@ -213,7 +208,7 @@ TEST_F(Spool, DeviceNames) {
     EXPECT_EQ(Spool1("con"), 0);
     PRTTXT("on screen<");
     PRTTXT("prompt _");
-    EXPECT_EQ(SCREEN().col, 0 + 7);
+    EXPECT_EQ(ScreenModel().col, 0 + 7);
     EXPECT_EQ(Spool1("PRN"), 0);
     EXPECT_EQ(run.Out(), "printer output spooled to: CON\non screen\nprompt printer output spooled to: PRN\n");
     EXPECT_FALSE(Exists("CON"));

@@ -11,13 +11,13 @@ namespace {
 
 std::string RowOf(int r) {
   char buf[kScreenCols];
-  std::string s(SCREEN().RowText(r, buf));
+  std::string s(ScreenModel().RowText(r, buf));
   return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
 void PutAt(int r, int c, std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i)
-    SCREEN().cell[r][c + static_cast<int>(i)].ch = static_cast<unsigned char>(text[i]);
+    ScreenModel().cell[r][c + static_cast<int>(i)].ch = static_cast<unsigned char>(text[i]);
 }
 
 // Row 5 holds a marker, so that the scrolls of a case can be counted.
@@ -71,15 +71,15 @@ TEST(Screen, ScrtxtCases) {
     SCRCLR();
     PutAt(kMarkRow, 0, "MARK");
     PutAt(t.row, 0, t.before);
-    SCREEN().row = t.row;
-    SCREEN().col = t.col;
+    ScreenModel().row = t.row;
+    ScreenModel().col = t.col;
     SCRTXT(t.text);
-    EXPECT_EQ(SCREEN().row, t.want_row);
-    EXPECT_EQ(SCREEN().col, t.want_col);
+    EXPECT_EQ(ScreenModel().row, t.want_row);
+    EXPECT_EQ(ScreenModel().col, t.want_col);
     EXPECT_EQ(Scrolls(), t.scrolls);
     for (const auto& [r, want] : t.rows) EXPECT_EQ(RowOf(r), want) << "row " << r;
     for (int r = 0; r < kScreenRows; ++r)
-      for (const Cell& c : SCREEN().cell[r]) ASSERT_EQ(c.attr, kAttr);
+      for (const Cell& c : ScreenModel().cell[r]) ASSERT_EQ(c.attr, kAttr);
   }
 }
 
@@ -87,9 +87,9 @@ TEST(Screen, ScrtxtAtColumn79ScrollsBeforeTheText) {
   ScriptedRun run("");
   SCRCLR();
   PutAt(10, 0, "old row ten");
-  SCREEN().cell[10][79].ch = 'Q';
-  SCREEN().row = 10;
-  SCREEN().col = 79;
+  ScreenModel().cell[10][79].ch = 'Q';
+  ScreenModel().row = 10;
+  ScreenModel().col = 79;
   SCRTXT("new<");
   EXPECT_EQ(RowOf(9), "old row ten" + std::string(79 - 11, ' ') + "Q");
   EXPECT_EQ(RowOf(10), "new");
@@ -101,31 +101,31 @@ TEST(Screen, ScrlinClearsTheCursorsRowOnly) {
   PutAt(9, 0, "above");
   PutAt(10, 0, "do you want a printed copy?(Y/N)Q");
   PutAt(11, 0, "below");
-  SCREEN().row = 10;
-  SCREEN().col = 33;
+  ScreenModel().row = 10;
+  ScreenModel().col = 33;
   SCRLIN();
   EXPECT_EQ(RowOf(10), "");
   EXPECT_EQ(RowOf(9), "above");
   EXPECT_EQ(RowOf(11), "below");
-  EXPECT_EQ(SCREEN().row, 10);
-  EXPECT_EQ(SCREEN().col, 0);
+  EXPECT_EQ(ScreenModel().row, 10);
+  EXPECT_EQ(ScreenModel().col, 0);
 }
 
 TEST(Screen, ScrclrBlanksEverything) {
   ScriptedRun run("");
   PutAt(3, 4, "text");
-  SCREEN().cell[7][2].attr = 0x70;
-  SCREEN().row = 12;
-  SCREEN().col = 40;
+  ScreenModel().cell[7][2].attr = 0x70;
+  ScreenModel().row = 12;
+  ScreenModel().col = 40;
   SCRCLR();
   for (int r = 0; r < kScreenRows; ++r) {
-    for (const Cell& c : SCREEN().cell[r]) {
+    for (const Cell& c : ScreenModel().cell[r]) {
       EXPECT_EQ(c.ch, ' ') << r;
       EXPECT_EQ(c.attr, kAttr) << r;
     }
   }
-  EXPECT_EQ(SCREEN().row, 0);
-  EXPECT_EQ(SCREEN().col, 0);
+  EXPECT_EQ(ScreenModel().row, 0);
+  EXPECT_EQ(ScreenModel().col, 0);
 }
 
 struct TtyCase {
@@ -155,11 +155,11 @@ TEST(Screen, TtyoutCases) {
     ScriptedRun run("");
     SCRCLR();
     PutAt(kMarkRow, 0, "MARK");
-    SCREEN().row = t.row;
-    SCREEN().col = t.col;
-    TTYOUT(t.text);
-    EXPECT_EQ(SCREEN().row, t.want_row);
-    EXPECT_EQ(SCREEN().col, t.want_col);
+    ScreenModel().row = t.row;
+    ScreenModel().col = t.col;
+    TeletypeOut(t.text);
+    EXPECT_EQ(ScreenModel().row, t.want_row);
+    EXPECT_EQ(ScreenModel().col, t.want_col);
     EXPECT_EQ(Scrolls(), t.scrolls);
     for (const auto& [r, want] : t.rows) EXPECT_EQ(RowOf(r), want) << "row " << r;
   }
@@ -167,7 +167,7 @@ TEST(Screen, TtyoutCases) {
 
 TEST(Screen, TtyoutRingsTheBellInTheStream) {
   ScriptedRun run("");
-  TTYOUT("a\ab");
+  TeletypeOut("a\ab");
   EXPECT_EQ(run.Out(), "a\ab");
 }
 

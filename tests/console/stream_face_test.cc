@@ -8,7 +8,7 @@
 #include "console/keys.h"
 #include "console/rdline.h"
 #include "console/screen.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "support/memory_env.h"
 
 namespace velto {
@@ -20,34 +20,34 @@ constexpr char kYesNoEnd[] = "YN \r";
 
 TEST(StreamFace, WrongKeyRingsAndAsksAgainOnAFreshLine) {
   ScriptedRun run("x\nY\n");
-  EXPECT_EQ(ASKKEY(kPrompt, kYesNoEnd), 'Y');
+  EXPECT_EQ(AskKey(kPrompt, kYesNoEnd), 'Y');
   EXPECT_EQ(run.Out(), kShown + "X\a\n" + kShown + "Y");
 }
 
 TEST(StreamFace, LowerCaseIsTakenAndEchoedAsUpperCase) {
   ScriptedRun run("y and the rest of the line\n");
-  EXPECT_EQ(ASKKEY(kPrompt, kYesNoEnd), 'Y');
+  EXPECT_EQ(AskKey(kPrompt, kYesNoEnd), 'Y');
   EXPECT_EQ(G.ANSKEY(1), 'Y');
   EXPECT_EQ(run.Out(), kShown + "Y");
 }
 
 TEST(StreamFace, AnEmptyLineIsEnter) {
   ScriptedRun run("\n");
-  EXPECT_EQ(ASKKEY(kPrompt, kYesNoEnd), '\r');
+  EXPECT_EQ(AskKey(kPrompt, kYesNoEnd), '\r');
   EXPECT_EQ(run.Out(), kShown);  // the echo of CR moves the cursor only
 }
 
 TEST(StreamFace, AnEscapeSequenceIsNoKeyHere) {
   // The first byte of the line is the key as it stands: Esc, a wrong key.
   ScriptedRun run("\x1bOP\n");
-  EXPECT_EQ(ASKKEY(kPrompt, kYesNoEnd), 0);  // then the input ends
+  EXPECT_EQ(AskKey(kPrompt, kYesNoEnd), 0);  // then the input ends
   EXPECT_EQ(run.Out(), kShown + "\x1b\a\n" + kShown);
   EXPECT_NE(G.ANSKEY(1), static_cast<char>(187));
 }
 
 TEST(StreamFace, EndOfInputAtAQuestionEndsForGood) {
   ScriptedRun run("");
-  EXPECT_EQ(ASKKEY(kPrompt, kYesNoEnd), 0);
+  EXPECT_EQ(AskKey(kPrompt, kYesNoEnd), 0);
   EXPECT_TRUE(ConsoleInputEnded());
   char key = 0;
   EXPECT_FALSE(GETKEY(&key));
@@ -60,8 +60,8 @@ TEST(StreamFace, TypedLineIsEchoedAndPadded) {
   ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
   EXPECT_EQ(run.Out(), "enter values 12 34\n");
   EXPECT_EQ(std::string(G.INPLIN.view()), "12 34" + std::string(123, ' '));
-  EXPECT_EQ(SCREEN().row, 1);
-  EXPECT_EQ(SCREEN().col, 0);
+  EXPECT_EQ(ScreenModel().row, 1);
+  EXPECT_EQ(ScreenModel().col, 0);
 }
 
 // A tab is a blank and other control characters are dropped, so that the

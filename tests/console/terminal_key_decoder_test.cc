@@ -7,7 +7,7 @@
 #include "console/face.h"
 #include "console/key_decoder.h"
 #include "console/keys.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "support/fake_terminal.h"
 
 namespace velto {

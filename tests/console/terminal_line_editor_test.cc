@@ -8,7 +8,7 @@
 #include "console/line_editor.h"
 #include "console/rdline.h"
 #include "console/screen.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "support/fake_terminal.h"
 #include "support/memory_env.h"
 
@@ -25,7 +25,7 @@ constexpr char kDel[] = "\x1b[3~";
 
 std::string RowOf(int r) {
   char buf[kScreenCols];
-  std::string s(SCREEN().RowText(r, buf));
+  std::string s(ScreenModel().RowText(r, buf));
   return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
@@ -77,9 +77,9 @@ TEST(LineEditor, Editing) {
     SCRTXT("enter _");
     ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
     EXPECT_EQ(Line(), c.line);
-    EXPECT_EQ(SCREEN().row, 1);
-    EXPECT_EQ(SCREEN().col, 0);
-    EXPECT_EQ(run.term.Differs(SCREEN()), "");
+    EXPECT_EQ(ScreenModel().row, 1);
+    EXPECT_EQ(ScreenModel().col, 0);
+    EXPECT_EQ(run.term.Differs(ScreenModel()), "");
     EXPECT_EQ(run.term.stray_controls, 0);
   }
 }
@@ -91,8 +91,8 @@ TEST(LineEditor, TheScreenShowsTheLineAsItIsEdited) {
   // The keys run out before Enter: the input has ended.
   ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kEnded);
   EXPECT_EQ(RowOf(0), "enter abc");
-  EXPECT_EQ(SCREEN().col, 7);
-  EXPECT_EQ(run.term.Differs(SCREEN()), "");
+  EXPECT_EQ(ScreenModel().col, 7);
+  EXPECT_EQ(run.term.Differs(ScreenModel()), "");
   EXPECT_TRUE(ConsoleInputEnded());
 }
 
@@ -133,7 +133,7 @@ TEST(LineEditor, PastedLines) {
   while (RDLINE(G.INPLIN) == LineStatus::kRead) got.push_back(Line());
   const std::vector<std::string> want = {"1 2", "2 4", "   3 6", "4 8", "50"};
   EXPECT_EQ(got, want);
-  EXPECT_EQ(run.term.Differs(SCREEN()), "");
+  EXPECT_EQ(run.term.Differs(ScreenModel()), "");
 }
 
 TEST(LineEditor, LengthLimit) {
@@ -155,7 +155,7 @@ TEST(LineEditor, FileNameLengthAndAFullInputLine) {
   ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
   EXPECT_EQ(std::string(G.INPLIN.view()), std::string(128, 'd'));
   EXPECT_EQ(run.term.bells, 6 + 2);
-  EXPECT_EQ(run.term.Differs(SCREEN()), "");
+  EXPECT_EQ(run.term.Differs(ScreenModel()), "");
 }
 
 TEST(LineEditor, RecallEarlierLines) {
@@ -211,19 +211,19 @@ TEST(LineEditor, EndsAsTheTeletypeEchoWould) {
         ScriptedRun ref("");
         for (int r = 0; r < kScreenRows; ++r)
           for (int c = 0; c < kScreenCols; ++c)
-            SCREEN().cell[r][c].ch = static_cast<unsigned char>('A' + (r + c) % 26);
-        SCREEN().row = st.row;
-        SCREEN().col = st.col;
-        TTYOUT(line);
-        TTYOUT("\r\n");
-        reference = SCREEN();
+            ScreenModel().cell[r][c].ch = static_cast<unsigned char>('A' + (r + c) % 26);
+        ScreenModel().row = st.row;
+        ScreenModel().col = st.col;
+        TeletypeOut(line);
+        TeletypeOut("\r\n");
+        reference = ScreenModel();
       }
       TerminalRun run;
       for (int r = 0; r < kScreenRows; ++r)
         for (int c = 0; c < kScreenCols; ++c)
-          SCREEN().cell[r][c].ch = static_cast<unsigned char>('A' + (r + c) % 26);
-      SCREEN().row = st.row;
-      SCREEN().col = st.col;
+          ScreenModel().cell[r][c].ch = static_cast<unsigned char>('A' + (r + c) % 26);
+      ScreenModel().row = st.row;
+      ScreenModel().col = st.col;
       // Typed with a slip: one character too many, taken back, and an
       // excursion to the start of the line.
       const std::string slip = line.size() < 128 ? "#\x7f" : "#";
@@ -231,10 +231,10 @@ TEST(LineEditor, EndsAsTheTeletypeEchoWould) {
       ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
       for (int r = 0; r < kScreenRows; ++r)
         for (int c = 0; c < kScreenCols; ++c)
-          ASSERT_EQ(SCREEN().cell[r][c].ch, reference.cell[r][c].ch) << r << "," << c;
-      EXPECT_EQ(SCREEN().row, reference.row);
-      EXPECT_EQ(SCREEN().col, reference.col);
-      EXPECT_EQ(run.term.Differs(SCREEN()), "");
+          ASSERT_EQ(ScreenModel().cell[r][c].ch, reference.cell[r][c].ch) << r << "," << c;
+      EXPECT_EQ(ScreenModel().row, reference.row);
+      EXPECT_EQ(ScreenModel().col, reference.col);
+      EXPECT_EQ(run.term.Differs(ScreenModel()), "");
     }
   }
 }
@@ -242,7 +242,7 @@ TEST(LineEditor, EndsAsTheTeletypeEchoWould) {
 TEST(LineEditor, ShorteningGivesBackWhatWasUnderTheLine) {
   TerminalRun run;
   SCRTXT("enter _");
-  for (int c = 6; c < 20; ++c) SCREEN().cell[0][c].ch = '.';
+  for (int c = 6; c < 20; ++c) ScreenModel().cell[0][c].ch = '.';
   run.term.Type("abcd\x7f\x7f\x7f");
   EXPECT_EQ(RDLINE(G.INPLIN), LineStatus::kEnded);
   EXPECT_EQ(RowOf(0), "enter a.............");
@@ -256,7 +256,7 @@ TEST(LineEditor, ResumeRedrawsWhileTyping) {
   run.term.Type("c");
   EXPECT_EQ(RDLINE(G.INPLIN), LineStatus::kEnded);
   EXPECT_EQ(RowOf(0), "enter abc");
-  EXPECT_EQ(run.term.Differs(SCREEN()), "");
+  EXPECT_EQ(run.term.Differs(ScreenModel()), "");
 }
 
 // ---- A terminal that takes no control sequences: plain line input ----

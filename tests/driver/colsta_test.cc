@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/printer.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "support/memory_env.h"
 
 namespace velto {
@@ -88,10 +88,8 @@ TEST(Colsta, Refusals) {
       EXPECT_FALSE(G.QUIT);
       EXPECT_NE(run.Out().find(kHeading), std::string::npos);
     }
-    int16_t st;
-    SPOOL("PRN ", &st);
     if (r.message) {
-      EXPECT_EQ(run.env.printed, "") << "refusals are not printed";
+      EXPECT_EQ(run.Printed(), "") << "refusals are not printed";
     }
   }
 }
@@ -101,9 +99,7 @@ TEST(Colsta, TheTableIsPrintedToo) {
   G.PRCOPY = true;
   Columns({{1, 2, 3}, {2, 4, 6}});
   COLSTA();
-  int16_t st;
-  SPOOL("PRN ", &st);
-  EXPECT_EQ(run.env.printed, std::string("\r\n") + kHeading + "\r\n" +
+  EXPECT_EQ(run.Printed(), std::string("\r\n") + kHeading + "\r\n" +
                                  " 1    1.0000       3.0000       2.0000       1.0000    \r\n"
                                  " 2    2.0000       6.0000       4.0000       2.0000    \r\n");
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "driver/driver.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "support/memory_env.h"
 
 namespace velto {

@@ -114,8 +114,8 @@ TEST_P(Case, EveryPrefixOfTheInputEndsCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Case, ::testing::ValuesIn(CaseNames()),
-                         [](const auto& info) {
-                           std::string n = info.param;
+                         [](const auto& test) {
+                           std::string n = test.param;
                            for (char& ch : n)
                              if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return n;

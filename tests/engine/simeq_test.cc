@@ -223,7 +223,7 @@ TEST(Simeq, SolvesGeneralSystemsToSinglePrecision) {
     for (int i = 0; i < n; ++i) {
       double sum = 0.0;
       for (int j = 0; j < n; ++j) {
-        a[i][j] = u(gen) + (i == j ? n : 0);
+        a[i][j] = u(gen) + static_cast<float>(i == j ? n : 0);
         s.a[j * n + i] = static_cast<float>(a[i][j]);
         sum += static_cast<double>(s.a[j * n + i]) * want[j];
       }

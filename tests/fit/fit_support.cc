@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 
 namespace velto {
 
@@ -14,7 +14,7 @@ void SetData(const std::vector<std::vector<float>>& points) {
   G.NPTS = static_cast<int16_t>(points.size());
   G.NCOLS = static_cast<int16_t>(points.empty() ? 0 : points[0].size());
   for (int i = 1; i <= G.NPTS; ++i)
-    for (int j = 1; j <= G.NCOLS; ++j) G.DATTAB(j, i) = points[i - 1][j - 1];
+    for (int j = 1; j <= G.NCOLS; ++j) G.DATTAB(j, i) = points[static_cast<size_t>(i - 1)][static_cast<size_t>(j - 1)];
   for (int j = 1; j <= G.NCOLS; ++j) {
     G.COLMIN(j) = G.COLMAX(j) = G.DATTAB(j, 1);
     for (int i = 2; i <= G.NPTS; ++i) {
@@ -65,7 +65,7 @@ std::vector<std::vector<float>> NistData(const std::string& name) {
   }
   std::vector<std::vector<float>> points;
   for (int n = first; n >= 1 && n <= last && n <= static_cast<int>(lines.size()); ++n) {
-    std::istringstream row(lines[n - 1]);
+    std::istringstream row(lines[static_cast<size_t>(n - 1)]);
     std::vector<float> point;
     for (float v; row >> v;) point.push_back(v);
     if (!point.empty()) points.push_back(point);

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "console/format.h"
+#include "format/format.h"
 #include "console/printer.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "fit/fit_support.h"
 #include "fit/termfit.h"
 #include "engine/catalogue.h"
@@ -402,15 +402,14 @@ TEST(Seltrm, TermTableGoesToThePrintedCopy) {
   SetAuto(TrigSum(), {2});
   G.PRCOPY = true;
   FITMOD();
-  int16_t status = 0;
-  SPOOL("PRN ", &status);
+  const std::string& printed = run.Printed();
   // Rows and tables, not the questions.
-  EXPECT_EQ(run.env.printed.find("enter maximum"), std::string::npos);
-  EXPECT_EQ(run.env.printed.find("use trig"), std::string::npos);
-  EXPECT_NE(run.env.printed.find("\r\nterm variable function        residual   compactness    "
+  EXPECT_EQ(printed.find("enter maximum"), std::string::npos);
+  EXPECT_EQ(printed.find("use trig"), std::string::npos);
+  EXPECT_NE(printed.find("\r\nterm variable function        residual   compactness    "
                                  "F-value\r\n  0    none   none          3.36000E+03"),
             std::string::npos);
-  EXPECT_EQ(Count(run.env.printed, "\r\n"), 1 + 1 + 4 + 1 + 1 + 3 + 1 + 1 + 1);
+  EXPECT_EQ(Count(printed, "\r\n"), 1 + 1 + 4 + 1 + 1 + 3 + 1 + 1 + 1);
 }
 
 TEST(Seltrm, ShsortExampleAndOrders) {
@@ -603,7 +602,7 @@ TEST(Seltrm, SameAsEvaluatingAfreshEveryStep) {
     }
     // The last step's fit, before the final sort.
     EXPECT_EQ(G.NTERM, nterm);
-    EXPECT_EQ(0, std::memcmp(G.RESID.data(), resid.data(), sizeof(float) * G.NPTS));
+    EXPECT_EQ(0, std::memcmp(G.RESID.data(), resid.data(), sizeof(float) * static_cast<size_t>(G.NPTS)));
     EXPECT_EQ(0, std::memcmp(G.COEF.data(), coef.data(), sizeof(float) * steps.size()));
   }
 }

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "console/printer.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "fit/fit_support.h"
 #include "engine/catalogue.h"
 #include "support/memory_env.h"
@@ -153,7 +153,10 @@ TEST(Termfit, NormalEquationsAreRunningSumsOfRawValues) {
 TEST(Termfit, QuadraticReproducedToItsCoefficients) {
   ScriptedRun run("");
   std::vector<std::vector<float>> pts;
-  for (int x = 1; x <= 12; ++x) pts.push_back({2.0f - 3.0f * x + 0.5f * x * x, static_cast<float>(x)});
+  for (int x = 1; x <= 12; ++x) {
+    const float fx = static_cast<float>(x);
+    pts.push_back({2.0f - 3.0f * fx + 0.5f * fx * fx, fx});
+  }
   SetData(pts);
   SetModel(1, {2}, false);
   SetTerms({{0, 1}, {2, 2}, {2, 3}});
@@ -171,9 +174,7 @@ TEST(Termfit, PrintedCopyHasTheTablesButNotTheClosingLine) {
   SetTerms({{0, 1}});
   G.PRCOPY = true;
   FITMOD();
-  int16_t status = 0;
-  SPOOL("PRN ", &status);
-  EXPECT_EQ(run.env.printed,
+  EXPECT_EQ(run.Printed(),
             "\r\n"
             "term variable function      coefficient\r\n"
             "  1    X=X0   1.            2.50000E+00\r\n"

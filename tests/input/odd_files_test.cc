@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "input/rdfile.h"
 #include "input/input_dir.h"
 #include "input/txfile.h"

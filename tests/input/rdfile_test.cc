@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/printer.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "input/read_error_env.h"
 #include "input/input_dir.h"
 #include "input/txfile.h"
@@ -203,9 +203,7 @@ TEST(Rdfile, PrintedCopyHoldsTheFileNameAsTypedAndCounts) {
     ScriptedRun run(std::string(c.file) + "\n2\n");
     G.PRCOPY = true;
     RDFILE();
-    int16_t st;
-    SPOOL("PRN ", &st);  // hands the printed copy to the spooler
-    EXPECT_EQ(run.env.printed, std::string("\r\ndata file: ") + c.printed +
+    EXPECT_EQ(run.Printed(), std::string("\r\ndata file: ") + c.printed +
                                    "  lines read   5  data points found   3\r\n");
     EXPECT_EQ(run.Out(), Opening(c.file, "2") + Counts("   5", "   3") +
                              "printer output spooled to: PRN\n");
@@ -223,12 +221,11 @@ TEST(Rdfile, AReadErrorKeepsThePointsFoundSoFarAndIsTold) {
   Env* previous = SetEnv(&env);
   RDFILE();
   SetEnv(previous);
-  int16_t st;
-  SPOOL("PRN ", &st);
+  const std::string printed = run.Printed();
   EXPECT_EQ(run.Out(), Opening("f.dat", "2") + Counts("   3", "   3") +
                            "file could not be read to its end\n"
                            "printer output spooled to: PRN\n");
-  EXPECT_EQ(run.env.printed,
+  EXPECT_EQ(printed,
             "\r\ndata file: f.dat         lines read   3  data points found   3"
             "  not read to end\r\n");
   EXPECT_EQ(G.NPTS, 3);

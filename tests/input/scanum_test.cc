@@ -221,7 +221,7 @@ TEST(Nint16, NearestWholeNumberSaturated) {
       {-1e30f, -32768}, {32767.4f, 32767}, {-32768.0f, -32768},
       {HUGE_VALF, 32767}, {-HUGE_VALF, -32768}, {NAN, 32767},
   };
-  for (const Row& r : rows) EXPECT_EQ(NINT16(r.v), r.want) << r.v;
+  for (const Row& r : rows) EXPECT_EQ(NearestInt16(r.v), r.want) << r.v;
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ TEST(Txread, LinesAcrossBlockBoundaries) {
     const int len = static_cast<int>(rng() % 140);
     std::string f(static_cast<size_t>(size), ' ');
     for (char& c : f) {
-      const unsigned pick = rng() % 1000;
+      const unsigned pick = static_cast<unsigned>(rng() % 1000);
       // Byte 26 rarely, so that most files run to their physical end.
       c = pick == 0 ? alphabet[10] : alphabet[pick % 10];
     }
@@ -199,7 +199,7 @@ TEST(Txopen, Names) {
 TEST(Txread, AReadErrorEndsTheFileAndDropsTheCutLine) {
   InputDir dir;
   dir.Write("f", "1 2\n3 4\n5 6\n");
-  ReadErrorEnv env(&ENV(), 10);  // the read after 10 bytes fails
+  ReadErrorEnv env(&CurrentEnv(), 10);  // the read after 10 bytes fails
   Env* previous = SetEnv(&env);
   Reading got = ReadAll("f", 8);
   SetEnv(previous);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "support/memory_env.h"
 
 namespace velto {
@@ -20,7 +20,7 @@ void FiveByThree() {
   G.NCOLS = 3;
   G.NPTS = 5;
   for (int i = 1; i <= 5; ++i)
-    for (int j = 1; j <= 3; ++j) G.DATTAB(j, i) = 10.0f * j + i + 0.5f;
+    for (int j = 1; j <= 3; ++j) G.DATTAB(j, i) = 10.0f * static_cast<float>(j) + static_cast<float>(i) + 0.5f;
 }
 
 // A record of 80 characters without a line end fills its row.
@@ -91,7 +91,7 @@ TEST(Verify, PointOutOfRangeAsksThePointAgain) {
   EXPECT_EQ(G.DATTAB(1, 2), 8.0f);
   for (int i = 1; i <= 5; ++i) {
     if (i == 2) continue;
-    EXPECT_EQ(G.DATTAB(1, i), 10.0f + i + 0.5f);
+    EXPECT_EQ(G.DATTAB(1, i), 10.0f + static_cast<float>(i) + 0.5f);
   }
 }
 

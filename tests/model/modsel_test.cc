@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "model/modsel.h"
 #include "support/memory_env.h"
 

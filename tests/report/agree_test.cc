@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "report/agree.h"
 #include "report/report_fixture.h"
 #include "support/memory_env.h"
@@ -12,13 +12,11 @@
 namespace velto {
 namespace {
 
-using report_test::EndPrintedCopy;
 using report_test::FillDesign;
 using report_test::Lines;
 using report_test::SetData;
 using report_test::SetModel;
 using report_test::SetTerms;
-using report_test::StartPrintedCopy;
 
 // Data y(i) in column 1 and fitted values f(i) through the one term "X" on
 // column 2 with coefficient 1, so that the fit is exactly f.
@@ -118,7 +116,7 @@ TEST(Agree, FiveHundredPointsWithoutAPause) {
 
 TEST(Agree, PrintedCopyHasEveryLineButTheClosingOne) {
   ScriptedRun run("");
-  StartPrintedCopy();
+  G.PRCOPY = true;
   DataAndFit({1, 2, 3}, {1, 2, 4});
   const size_t before = run.Out().size();
   AGREE();
@@ -127,7 +125,7 @@ TEST(Agree, PrintedCopyHasEveryLineButTheClosingOne) {
   std::string expected;
   for (const std::string& line : Lines(shown.substr(0, shown.size() - 1), "\n"))
     expected += line + "\r\n";
-  EXPECT_EQ(EndPrintedCopy(run), expected);
+  EXPECT_EQ(run.Printed(), expected);
 }
 
 }  // namespace

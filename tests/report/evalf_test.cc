@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "report/evalf.h"
 #include "report/report_fixture.h"
 #include "support/memory_env.h"
@@ -14,10 +14,8 @@
 namespace velto {
 namespace {
 
-using report_test::EndPrintedCopy;
 using report_test::SetModel;
 using report_test::SetTerms;
-using report_test::StartPrintedCopy;
 
 void SetRange(int column, float lo, float hi) {
   G.COLMIN(column) = lo;
@@ -141,10 +139,10 @@ TEST(Evalf, ALineOfZeroCharactersEndsTheEvaluation) {
 
 TEST(Evalf, PrintedCopyHasPromptAndValuesOnOneLine) {
   ScriptedRun run("2 3\n0 3\n\n");
-  StartPrintedCopy();
+  G.PRCOPY = true;
   RangedFit();
   EVALF();
-  EXPECT_EQ(EndPrintedCopy(run),
+  EXPECT_EQ(run.Printed(),
             "\r\n"
             "enter X2,X3 2 3\r\n"
             "  2.3343    \r\n"
@@ -170,10 +168,10 @@ TEST(Evalf, PrintedCopyHoldsTheWholeEntryAsTyped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     ScriptedRun run(c.typed + "\n\n");
-    StartPrintedCopy();
+    G.PRCOPY = true;
     RangedFit();
     EVALF();
-    EXPECT_EQ(EndPrintedCopy(run), "\r\nenter X2,X3 " + c.kept +
+    EXPECT_EQ(run.Printed(), "\r\nenter X2,X3 " + c.kept +
                                    "\r\n  2.3343    \r\n\r\nenter X2,X3 \r\n");
   }
 }

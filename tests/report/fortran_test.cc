@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "fit/termfit.h"
 #include "input/scanum.h"
 #include "engine/catalogue.h"
@@ -28,13 +28,11 @@
 namespace velto {
 namespace {
 
-using report_test::EndPrintedCopy;
 using report_test::FillDesign;
 using report_test::Lines;
 using report_test::SetData;
 using report_test::SetModel;
 using report_test::SetTerms;
-using report_test::StartPrintedCopy;
 using report_test::Term;
 
 enum class How { kGiven, kManualFit, kAutomaticFit };
@@ -58,7 +56,7 @@ std::vector<FitCase> Cases() {
       {"negative coefficient, two variables", 1, {2, 4}, 17, 4,
        [](int j, int i) {
          return j == 2 ? 1.0f + 0.25f * static_cast<float>(i - 1)
-                       : j == 4 ? 0.5f + 0.5f * static_cast<float>((i * 5) % 17) : 1.0f + 0.1f * i;
+                       : j == 4 ? 0.5f + 0.5f * static_cast<float>((i * 5) % 17) : 1.0f + 0.1f * static_cast<float>(i);
        },
        {{0, 1, 2.0f}, {2, 2, 1.5f}, {4, 20, -0.25f}}, How::kGiven, ""},
       {"no constant, one variable twice apart, an unused column", 3, {1, 2, 5}, 12, 5,
@@ -68,7 +66,7 @@ std::vector<FitCase> Cases() {
        [](int j, int i) { return static_cast<float>(i * j); },
        {{0, 1, 3.25f}}, How::kGiven, ""},
       {"integer powers", 1, {2}, 8, 2,
-       [](int j, int i) { return j == 2 ? 1.0f + 0.25f * static_cast<float>(i - 1) : 2.0f * i; },
+       [](int j, int i) { return j == 2 ? 1.0f + 0.25f * static_cast<float>(i - 1) : 2.0f * static_cast<float>(i); },
        [] {
          std::vector<Term> t = {{0, 1, -0.5f}};
          for (int n = 2; n <= 19; ++n)
@@ -79,7 +77,7 @@ std::vector<FitCase> Cases() {
       {"logarithms, fractional powers and exponentials", 1, {2, 3}, 11, 3,
        [](int j, int i) {
          return j == 2 ? 0.5f + 0.25f * static_cast<float>(i - 1)
-                       : j == 3 ? 4.0f - 0.375f * static_cast<float>(i - 1) : 1.0f * i;
+                       : j == 3 ? 4.0f - 0.375f * static_cast<float>(i - 1) : 1.0f * static_cast<float>(i);
        },
        [] {
          std::vector<Term> t = {{0, 1, 1.0f}};
@@ -97,7 +95,7 @@ std::vector<FitCase> Cases() {
        {{3, 38, 2.5f}, {3, 39, -1.75f}, {0, 1, 0.0f}, {3, 40, 0.0f}, {1, 2, -3.0e-3f}},
        How::kGiven, ""},
       {"sines and cosines", 1, {2}, 25, 2,
-       [](int j, int i) { return j == 2 ? 0.25f * static_cast<float>(i - 1) : 1.0f + i; },
+       [](int j, int i) { return j == 2 ? 0.25f * static_cast<float>(i - 1) : 1.0f + static_cast<float>(i); },
        [] {
          std::vector<Term> t;
          for (int n = 41; n <= 60; ++n)
@@ -216,9 +214,9 @@ TEST_F(FortranTest, WrittenFunctionCompilesAndAgrees) {
         }
 
     // The source exactly as the printed copy receives it.
-    StartPrintedCopy();
+    G.PRCOPY = true;
     WRTFUN();
-    const std::vector<std::string> printed = Lines(EndPrintedCopy(run), "\r\n");
+    const std::vector<std::string> printed = Lines(run.Printed(), "\r\n");
     run.env.printed.clear();
     G.PRCOPY = false;
     size_t first = 0;
@@ -331,9 +329,9 @@ TEST_F(FortranTest, WrittenFunctionCompilesAndAgrees) {
 
     for (size_t p = 0; p < fortran.size(); ++p) {
       const bool data_point = p < static_cast<size_t>(G.NPTS);
-      const std::vector<float>& x = data_point ? points[p] : typed_points[p - G.NPTS];
+      const std::vector<float>& x = data_point ? points[p] : typed_points[p - static_cast<size_t>(G.NPTS)];
       SCOPED_TRACE(data_point ? "data point " + std::to_string(p + 1)
-                              : "typed point " + std::to_string(p - G.NPTS + 1));
+                              : "typed point " + std::to_string(p - static_cast<size_t>(G.NPTS) + 1));
       double value, size;
       Formula(x.data(), &value, &size);
       const double slack = 1.0e-5 * size;
@@ -344,7 +342,7 @@ TEST_F(FortranTest, WrittenFunctionCompilesAndAgrees) {
           EXPECT_NEAR(fortran[p], evalf_value[p], HalfUnit(evalf_value[p]) + slack);
         }
       } else {
-        const float shown = evalf_value[p - G.NPTS];
+        const float shown = evalf_value[p - static_cast<size_t>(G.NPTS)];
         EXPECT_NEAR(fortran[p], shown, HalfUnit(shown) + slack);
       }
     }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/printer.h"
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "engine/catalogue.h"
 #include "support/memory_env.h"
 
@@ -63,20 +63,6 @@ inline void FillDesign() {
   for (int k = 1; k <= G.NTERM; ++k)
     for (int i = 1; i <= G.NPTS; ++i)
       G.DESIGN(k, i) = G.TFUN(k) == 1 ? 1.0f : FOFX(G.DATTAB(G.TCOL(k), i), G.TFUN(k));
-}
-
-// Starts a printed copy on the print spooler.
-inline void StartPrintedCopy() {
-  int16_t status = -1;
-  SPOOL("PRN ", &status);
-  G.PRCOPY = true;
-}
-
-// Ends the printed copy; what the print spooler received.
-inline std::string EndPrintedCopy(ScriptedRun& run) {
-  int16_t status = -1;
-  SPOOL("PRN ", &status);
-  return run.env.printed;
 }
 
 // The lines of a text whose lines end in `end` ("\n" or "\r\n").

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/shared_state.h"
+#include "state/shared_state.h"
 #include "report/report_fixture.h"
 #include "report/wrtfun.h"
 #include "support/memory_env.h"
@@ -15,11 +15,9 @@
 namespace velto {
 namespace {
 
-using report_test::EndPrintedCopy;
 using report_test::Lines;
 using report_test::SetModel;
 using report_test::SetTerms;
-using report_test::StartPrintedCopy;
 using report_test::Term;
 
 // The generated lines between the heading and RETURN (the FUNCTION line
@@ -122,11 +120,11 @@ TEST(Wrtfun, EightArgumentsStayWithinTheStatementField) {
 
 TEST(Wrtfun, PrintedCopyHasTheLinesWithTheirBlanks) {
   ScriptedRun run("");
-  StartPrintedCopy();
+  G.PRCOPY = true;
   SetModel(1, {2, 4});
   SetTerms({{0, 1, 2.0f}, {2, 2, 1.5f}, {4, 20, -0.25f}});
   WRTFUN();
-  EXPECT_EQ(EndPrintedCopy(run),
+  EXPECT_EQ(run.Printed(),
             "\r\n"
             "this will compile in FORTRAN \"as is\"\r\n"
             "      FUNCTION X1(X2,X4)\r\n"

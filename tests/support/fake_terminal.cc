@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "console/cmdline.h"
 #include "console/cp437.h"
 #include "console/face.h"
-#include "driver/shared_state.h"
+#include "driver/reset.h"
 #include "support/memory_env.h"
 
 namespace velto {
@@ -312,13 +311,12 @@ void FakeTerminal::Feed(std::string_view bytes) {
 TerminalRun::TerminalRun(int rows, int cols, bool utf8, bool plain, bool sized)
     : term(rows, cols, utf8, plain, sized) {
   previous_ = SetEnv(&term);
-  ResetSharedState();
-  SetCommandTail("");
+  ResetProgram();
   ConsoleStart();
 }
 
 TerminalRun::~TerminalRun() {
-  FACE().Flush(SCREEN());
+  CurrentFace().Flush(ScreenModel());
   // Back to the stream face without asking the real terminal.
   MemoryEnv inert;
   SetEnv(&inert);

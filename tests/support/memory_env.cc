@@ -4,7 +4,8 @@
 
 #include "console/cmdline.h"
 #include "console/face.h"
-#include "driver/shared_state.h"
+#include "console/printer.h"
+#include "driver/reset.h"
 
 namespace velto {
 
@@ -49,7 +50,7 @@ bool MemoryEnv::PrinterFinish() {
 ScriptedRun::ScriptedRun(std::string input, std::string command_tail)
     : env(std::move(input)) {
   previous_ = SetEnv(&env);
-  ResetSharedState();
+  ResetProgram();
   SetCommandTail(command_tail);
   ConsoleStart();
 }
@@ -57,12 +58,18 @@ ScriptedRun::ScriptedRun(std::string input, std::string command_tail)
 // The console stays in the stream face: starting it afresh on the real
 // platform would put a terminal that runs the tests into raw mode.
 ScriptedRun::~ScriptedRun() {
-  FACE().Flush(SCREEN());
+  CurrentFace().Flush(ScreenModel());
   SetEnv(previous_);
 }
 
+const std::string& ScriptedRun::Printed() {
+  int16_t status = 0;
+  SPOOL("PRN ", &status);
+  return env.printed;
+}
+
 const std::string& ScriptedRun::Out() {
-  FACE().Flush(SCREEN());
+  CurrentFace().Flush(ScreenModel());
   return env.out;
 }
 

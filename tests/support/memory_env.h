@@ -1,8 +1,8 @@
 // A scripted console for tests: standard input is a string given up front,
 // standard output is captured, files go to the real file system (tests use
 // temporary directories) unless told to fail, and the print spooler is a
-// byte string. Install with ScriptedRun, which also resets the program-wide
-// data and restarts the console in the stream face.
+// byte string. Install with ScriptedRun, which also puts the whole program
+// back to its start (ResetProgram) and starts the console in the stream face.
 #ifndef VELTO_TESTS_SUPPORT_MEMORY_ENV_H_
 #define VELTO_TESTS_SUPPORT_MEMORY_ENV_H_
 
@@ -47,9 +47,9 @@ class MemoryEnv final : public Env {
   PosixEnv real_;
 };
 
-// Installs a MemoryEnv for the life of a test: resets the shared state, sets
-// the command tail, and starts the console afresh. Restores the previous Env
-// when it goes out of scope.
+// Installs a MemoryEnv for the life of a test: puts the program back to its
+// start (driver/reset.h), sets the command tail, and starts the console.
+// Restores the previous Env when it goes out of scope.
 class ScriptedRun {
  public:
   explicit ScriptedRun(std::string input, std::string command_tail = "");
@@ -57,6 +57,10 @@ class ScriptedRun {
   MemoryEnv env;
   // Standard output so far (console flushed).
   const std::string& Out();
+  // Ends the printed copy as the run's closing does (SPOOL back to the
+  // printer, which shows its line), and gives what the print spooler
+  // received.
+  const std::string& Printed();
 
  private:
   Env* previous_;

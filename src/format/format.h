@@ -6,17 +6,18 @@
 //   A(w, s)      first w characters of s, or s right-aligned in w columns
 //   X(n)         n blanks
 //   E(w, d, v)   1PEw.d: one digit, '.', d digits, 'E', sign, two digits
-//   G(w, d, v)   1PGw.d: fixed form right-aligned in w-4 columns and four
+//   PG(w, d, v)  1PGw.d: fixed form right-aligned in w-4 columns and four
 //                blanks when 0.1-0.5*10^(-d-1) <= |v| < 10^d-0.5 (no zero
-//                before the point: .50000), and zero; otherwise as E
+//                before the point: .50000), and zero; otherwise as E (P for
+//                the scale factor 1P, and no clash with the program-wide G)
 //   R(r, fn)     fn(fmt, i) for i = 1..r: a repeat group
 // Digits come from the exact decimal value of the float, rounded half away
 // from zero; negative zero is written as zero. A value that does not fit,
 // infinity and NaN fill the field with '*'. The record is held in fixed
 // storage of kRecordMax characters; characters past that are dropped (no
 // record of the system is longer than OUTLIN's 80).
-#ifndef VELTO_CONSOLE_FORMAT_H_
-#define VELTO_CONSOLE_FORMAT_H_
+#ifndef VELTO_FORMAT_FORMAT_H_
+#define VELTO_FORMAT_FORMAT_H_
 
 #include <string_view>
 
@@ -31,7 +32,7 @@ class Fmt {
   Fmt& A(int w, std::string_view value);
   Fmt& X(int n);
   Fmt& E(int w, int d, float value);
-  Fmt& G(int w, int d, float value);
+  Fmt& PG(int w, int d, float value);
   template <class Fn>
   Fmt& R(int r, Fn fn) {
     for (int i = 1; i <= r; ++i) fn(*this, i);
@@ -43,7 +44,8 @@ class Fmt {
   void Out() const;
 
  private:
-  void Append(const char* p, int n);
+  // As much of s as the record still has room for.
+  void Append(std::string_view s);
   void Blanks(int n);
   void Stars(int w);
   // s (n characters) right-aligned in w columns, or w stars when longer.
@@ -55,4 +57,4 @@ class Fmt {
 
 }  // namespace velto
 
-#endif  // VELTO_CONSOLE_FORMAT_H_
+#endif  // VELTO_FORMAT_FORMAT_H_

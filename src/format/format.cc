@@ -1,4 +1,4 @@
-#include "console/format.h"
+#include "format/format.h"
 
 #include <cmath>
 #include <cstdio>
@@ -42,8 +42,8 @@ void RoundDigits(float value, int n, char* digits, int* e) {
 
 }  // namespace
 
-void Fmt::Append(const char* p, int n) {
-  for (int i = 0; i < n && len_ < kRecordMax; ++i) rec_[len_++] = p[i];
+void Fmt::Append(std::string_view s) {
+  for (size_t i = 0; i < s.size() && len_ < kRecordMax; ++i) rec_[len_++] = s[i];
 }
 
 void Fmt::Blanks(int n) {
@@ -59,12 +59,12 @@ void Fmt::Field(int w, const char* s, int n) {
     Stars(w);
   } else {
     Blanks(w - n);
-    Append(s, n);
+    Append(std::string_view(s, static_cast<size_t>(n)));
   }
 }
 
 Fmt& Fmt::T(std::string_view text) {
-  Append(text.data(), static_cast<int>(text.size() < kRecordMax ? text.size() : kRecordMax));
+  Append(text);
   return *this;
 }
 
@@ -79,10 +79,10 @@ Fmt& Fmt::A(int w, std::string_view value) {
   if (w <= 0) return *this;
   const size_t uw = static_cast<size_t>(w);
   if (uw <= value.size()) {
-    Append(value.data(), w);
+    Append(value.substr(0, uw));
   } else {
     Blanks(w - static_cast<int>(value.size()));
-    Append(value.data(), static_cast<int>(value.size()));
+    Append(value);
   }
   return *this;
 }
@@ -118,7 +118,7 @@ Fmt& Fmt::E(int w, int d, float value) {
   return *this;
 }
 
-Fmt& Fmt::G(int w, int d, float value) {
+Fmt& Fmt::PG(int w, int d, float value) {
   if (!std::isfinite(value) || d < 1 || d > kMaxDigits) {
     Stars(w);
     return *this;

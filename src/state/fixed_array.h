@@ -5,8 +5,8 @@
 // column c lie together (DATTAB(j, i): the nine values of point i together).
 // Indexes are checked when VELTO_CHECK_BOUNDS is set (debug and sanitizer
 // builds); a bad index there stops the program with a message.
-#ifndef VELTO_DRIVER_FIXED_ARRAY_H_
-#define VELTO_DRIVER_FIXED_ARRAY_H_
+#ifndef VELTO_STATE_FIXED_ARRAY_H_
+#define VELTO_STATE_FIXED_ARRAY_H_
 
 #include <cstddef>
 
@@ -52,4 +52,4 @@ struct Mat {
 
 }  // namespace velto
 
-#endif  // VELTO_DRIVER_FIXED_ARRAY_H_
+#endif  // VELTO_STATE_FIXED_ARRAY_H_

@@ -1,0 +1,3 @@
+// An upward include: the console may not use a dialog.
+#include "console/face.h"
+#include "fit/seltrm.h"

@@ -1,0 +1,2 @@
+// The engine keeps no program-wide state.
+#include "state/shared_state.h"

@@ -1,0 +1,2 @@
+// A folder in no layer.
+#include "engine/fofx.h"
