@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "batch/column_spec.h"
+#include "batch/column_ref.h"
 #include "batch/data_reader.h"
 #include "batch/fit_run.h"
 #include "batch/json_report.h"

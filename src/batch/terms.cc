@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "batch/column_spec.h"
+#include "batch/column_ref.h"
 #include "batch/number_format.h"
 #include "batch/options.h"
 #include "engine/catalogue.h"

@@ -1,7 +1,7 @@
 // The terms of a manual model (--terms) and the names reports give terms.
 //
 // A list is comma-separated terms: 1 (the constant) or COL:F, COL a column
-// (column_spec.h) and F a catalogue number 1..60, a catalogue name as the
+// (column_ref.h) and F a catalogue number 1..60, a catalogue name as the
 // menu writes it (case and blanks do not matter: alog(x) is ALOG(X)), or an
 // integer power X**k, k from -20 to 20, written X**k or X**(k). A power the
 // catalogue holds (X**-3 is "X**(-3)", function 13) is that function; the

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/column_spec.h"
+#include "batch/column_ref.h"
 
 namespace velto::batch {
 namespace {

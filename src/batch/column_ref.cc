@@ -1,4 +1,4 @@
-#include "batch/column_spec.h"
+#include "batch/column_ref.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // exactly. A number wins over a name that is written the same.
 // ResolveColumn: true with *column set, or false with *error the message
 // ("unknown column ...", "... names more than one column").
-#ifndef VELTO_BATCH_COLUMN_SPEC_H_
-#define VELTO_BATCH_COLUMN_SPEC_H_
+#ifndef VELTO_BATCH_COLUMN_REF_H_
+#define VELTO_BATCH_COLUMN_REF_H_
 
 #include <string>
 #include <vector>
@@ -17,4 +17,4 @@ bool ResolveColumn(const std::string& spec, int columns, const std::vector<std::
 
 }  // namespace velto::batch
 
-#endif  // VELTO_BATCH_COLUMN_SPEC_H_
+#endif  // VELTO_BATCH_COLUMN_REF_H_
