@@ -183,7 +183,10 @@ std::string Describe(const std::vector<FormulaTerm>& terms) {
       s += "1.";
       continue;
     }
-    s += "X" + std::to_string(t.column) + ":" + TermName(t);
+    s += 'X';
+    s += std::to_string(t.column);
+    s += ':';
+    s += TermName(t);
   }
   return s;
 }
