@@ -971,6 +971,12 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
                                           options.progress, max_terms);
       if (without.criterion < crit_drop && !without.chosen.empty()) br = without;
     }
+  } else if (max_terms == 1) {
+    // One term only: the constant, or the best single term if that scores
+    // lower.
+    const Branch without =
+        SearchBranch(sums.plain, cand, group, false, m, 1, threads, options.progress, max_terms);
+    if (without.criterion < with.criterion && !without.chosen.empty()) br = without;
   }
   std::vector<FormulaTerm> terms;
   if (br.constant) terms.push_back({0, 1, 0});
