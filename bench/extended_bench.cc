@@ -112,7 +112,7 @@ void BM_SelectBest(benchmark::State& state) {
     }
   }
   state.counters["found"] = found;
-  state.counters["per_problem_ms"] = benchmark::Counter(
+  state.counters["per_problem_s"] = benchmark::Counter(
       20.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.SetLabel(hard ? "hard" : "easy, 500 points");
 }

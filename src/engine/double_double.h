@@ -15,6 +15,7 @@
 #define VELTO_ENGINE_DOUBLE_DOUBLE_H_
 
 #include <cmath>
+#include <concepts>
 
 #include "engine/quad.h"
 
@@ -27,6 +28,9 @@ struct DD {
   DD() = default;
   DD(double h) : hi(h), lo(0.0) {}  // NOLINT: a double is a DD exactly
   DD(double h, double l) : hi(h), lo(l) {}
+  // An integer exactly (64 bits fit in the 106).
+  template <std::integral I>
+  explicit DD(I i) : DD(FromQuad(static_cast<Quad>(i))) {}
   static DD FromQuad(Quad q) {
     const double h = static_cast<double>(q);
     return DD(h, static_cast<double>(q - static_cast<Quad>(h)));

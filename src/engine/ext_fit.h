@@ -18,15 +18,16 @@
 //                    (TableQ::Holds); a function outside 0..60; a power
 //                    outside -20..20.
 //   kTooFewPoints 1  points <= number of terms: no degree of freedom left.
-//   kNotFinite    3  a dependent value, a basis value or a coefficient is an
-//                    infinity or not a number.
+//   kNotFinite    3  a dependent value or a basis value is an infinity or
+//                    not a number (or, checked after kSingular, a
+//                    coefficient is).
 //   kSingular     2  the terms are linearly dependent at the data: with each
 //                    column of the design matrix scaled to unit length, a
 //                    diagonal element of R is at most kSingularTolerance
 //                    (the scaled matrix has a condition number beyond about
 //                    1E27, within a few thousand rounding units of the
 //                    working precision, 1.9E-34, of being exactly singular).
-// On a refusal only status, terms and points are set.
+// On a refusal only status, terms, points and has_constant are set.
 //
 // Definitions (m points, n terms, y the dependent values, d_k(i) the value
 // of term k at point i, r(i) = y(i) - sum_k coef[k] d_k(i)):

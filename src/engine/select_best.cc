@@ -48,10 +48,10 @@ Quad TermValue(const FormulaTerm& t, Quad x) {
 
 // The cross products of the candidates' columns and y, both about the means
 // (for models with the constant) and about zero (for models without), each
-// scaled so that the candidates' columns have unit length.
-// Formed in quadruple precision and kept as double-doubles for the search,
-// with y scaled to unit length too (the residuals of the search are then
-// fractions of y'y; log_yy gives them back their size).
+// scaled so that the candidates' columns have unit length, kept as
+// double-doubles for the search, with y scaled to unit length too (the
+// residuals of the search are then fractions of y'y; log_yy gives them back
+// their size).
 using Real = DD;
 
 struct Products {
@@ -66,7 +66,6 @@ struct Products {
 struct Sums {
   Products centred;
   Products plain;
-  Quad total = 0;  // sum of y squared
 };
 
 Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& cand,
@@ -147,7 +146,6 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
     return S2(i, j) + shift[i] * s1[j] + shift[j] * s1[i] + mq * shift[i] * shift[j];
   };
   Sums out;
-  out.total = plain(up, up);
   for (int kind = 0; kind < 2; ++kind) {
     Products& pr = kind == 0 ? out.centred : out.plain;
     auto product = [&](size_t i, size_t j) { return kind == 0 ? centred(i, j) : plain(i, j); };
@@ -365,7 +363,6 @@ void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, 
     std::copy(base.c().begin(), base.c().end(), c.begin());
     std::vector<Real> rss(ud + 1);
     rss[0] = base.rss();
-    std::vector<int> path(ud);    // pool positions of the members added
     std::vector<int> next(ud + 1);
     Set whole = base.set();
     const char* usable = pr.usable.data();
@@ -420,7 +417,6 @@ void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, 
       }
       wl[u] = 1 / inv;
       rss[level + 1] = rss[level] - z * z;
-      path[level] = at;
       whole.push_back(static_cast<int>(u));
       ++level;
       next[level] = at + 1;
@@ -971,6 +967,12 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
                                           options.progress, max_terms);
       if (without.criterion < crit_drop && !without.chosen.empty()) br = without;
     }
+  } else if (max_terms == 1) {
+    // One term only: the constant, or the best single term if that scores
+    // lower.
+    const Branch without =
+        SearchBranch(sums.plain, cand, group, false, m, 1, threads, options.progress, max_terms);
+    if (without.criterion < with.criterion && !without.chosen.empty()) br = without;
   }
   std::vector<FormulaTerm> terms;
   if (br.constant) terms.push_back({0, 1, 0});

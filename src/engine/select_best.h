@@ -73,7 +73,8 @@
 //    model without it is searched for (steps 2 to 5 on the sums about zero,
 //    up to one term more than the model found) only when leaving the
 //    constant out of that model lowers its score; the better of the two is
-//    taken.
+//    taken. With a limit of one term: the constant or the best single term,
+//    whichever scores lower.
 // The result is the same for any number of threads: the subsets are shared
 // out by their smallest member and the exchanges by what they take out, and
 // the pieces are merged in a fixed order, ties broken by candidate numbers.

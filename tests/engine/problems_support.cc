@@ -183,9 +183,9 @@ std::string Describe(const std::vector<FormulaTerm>& terms) {
       s += "1.";
       continue;
     }
-    s += "X";
+    s += 'X';
     s += std::to_string(t.column);
-    s += ":";
+    s += ':';
     s += TermName(t);
   }
   return s;

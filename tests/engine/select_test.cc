@@ -117,6 +117,16 @@ TEST(SelectBestTest, TermLimitCountsTheConstant) {
     EXPECT_LE(static_cast<int>(r.terms.size()), limit);
     EXPECT_GE(r.terms.size(), 1u);
   }
+  // With one term allowed, a line through the origin is that term, not the
+  // constant.
+  TableQ line;
+  line.col.assign(3, {});
+  for (int i = 0; i < 30; ++i) {
+    line.col[2].push_back(1.0 + i);
+    line.col[1].push_back(3.0 * (1.0 + i) + 1e-3 * ((i * 5) % 3));
+  }
+  line.points = 30;
+  EXPECT_EQ(Chosen(Select(line, 1, {2}, 1)), "X2:X");
 }
 
 TEST(SelectBestTest, Refusals) {
