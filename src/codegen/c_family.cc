@@ -99,6 +99,19 @@ std::string Parameters(const Source& s, const char* type, bool cpp) {
   return p + ")";
 }
 
+// The body of a function in double precision: one sum, a term a line.
+std::string DoubleBody(const Source& s, const ExprWriter& writer) {
+  std::string out = "    double f = 0.0;\n";
+  for (const SourceTerm& t : s.terms) {
+    const char* op = std::signbit(t.coef) ? " -= " : " += ";
+    std::string line = "    f" + std::string(op) + DoubleDigits(std::fabs(t.coef));
+    if (!t.constant)
+      line += " * " + writer.Write(t.expr, s.names.Argument(t.column), Text::kUnary);
+    out += line + ";\n";
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string WriteC(const Source& s) {
@@ -125,14 +138,7 @@ std::string WriteC(const Source& s) {
       out += "    f = (float)((double)f" + std::string(op) + c + v + ");\n";
     }
   } else {
-    out += "    double f = 0.0;\n";
-    for (const SourceTerm& t : s.terms) {
-      const char* op = std::signbit(t.coef) ? " -= " : " += ";
-      std::string line = "    f" + std::string(op) + DoubleDigits(std::fabs(t.coef));
-      if (!t.constant)
-        line += " * " + writer.Write(t.expr, s.names.Argument(t.column), Text::kUnary);
-      out += line + ";\n";
-    }
+    out += DoubleBody(s, writer);
   }
   out += "    return f;\n}\n";
   return out;
@@ -169,14 +175,7 @@ std::string WriteCpp(const Source& s) {
       out += "    f = add(f, " + c + ", " + v + ");\n";
     }
   } else {
-    out += "    double f = 0.0;\n";
-    for (const SourceTerm& t : s.terms) {
-      const char* op = std::signbit(t.coef) ? " -= " : " += ";
-      std::string line = "    f" + std::string(op) + DoubleDigits(std::fabs(t.coef));
-      if (!t.constant)
-        line += " * " + writer.Write(t.expr, s.names.Argument(t.column), Text::kUnary);
-      out += line + ";\n";
-    }
+    out += DoubleBody(s, writer);
   }
   out += "    return f;\n}\n";
   return out;

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include "support/nist_rows.h"
 
 namespace velto::engine::testing {
 
@@ -23,36 +21,9 @@ Table FromRows(const std::vector<std::vector<float>>& rows) {
 
 }  // namespace
 
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(VELTO_SOURCE_DIR) + "/tests/fit/fixtures/" + name,
-                   std::ios::binary);
-  EXPECT_TRUE(in.good()) << "fixture " << name;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Fixture(const std::string& name) { return velto::testing::FitFixture(name); }
 
-Table NistTable(const std::string& name) {
-  std::istringstream in(Fixture(name + ".dat"));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  int first = 0, last = 0;
-  for (const std::string& line : lines) {
-    const size_t at = line.find("(lines");
-    if (line.find("Data ") != std::string::npos && at != std::string::npos &&
-        std::sscanf(line.c_str() + at, "(lines %d to %d)", &first, &last) == 2)
-      break;
-  }
-  std::vector<std::vector<float>> rows;
-  for (int n = first; n >= 1 && n <= last && n <= static_cast<int>(lines.size()); ++n) {
-    std::istringstream row(lines[static_cast<size_t>(n - 1)]);
-    std::vector<float> point;
-    for (float v; row >> v;) point.push_back(v);
-    if (!point.empty()) rows.push_back(point);
-  }
-  EXPECT_FALSE(rows.empty()) << name;
-  return FromRows(rows);
-}
+Table NistTable(const std::string& name) { return FromRows(velto::testing::NistRows(name)); }
 
 Table PlainTable(const std::string& name) {
   std::istringstream in(Fixture(name));

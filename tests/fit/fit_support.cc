@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-
 #include "state/shared_state.h"
+#include "support/nist_rows.h"
 
 namespace velto {
 
@@ -41,37 +38,10 @@ void SetTerms(const std::vector<std::pair<int, int>>& terms) {
   }
 }
 
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(VELTO_SOURCE_DIR) + "/tests/fit/fixtures/" + name,
-                   std::ios::binary);
-  EXPECT_TRUE(in.good()) << "fixture " << name;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Fixture(const std::string& name) { return velto::testing::FitFixture(name); }
 
 std::vector<std::vector<float>> NistData(const std::string& name) {
-  std::istringstream in(Fixture(name + ".dat"));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  // The header names the data lines: "Data   (lines 61 to 96)".
-  int first = 0, last = 0;
-  for (const std::string& line : lines) {
-    const size_t at = line.find("Data ");
-    const size_t lp = line.find("(lines");
-    if (at != std::string::npos && lp != std::string::npos &&
-        std::sscanf(line.c_str() + lp, "(lines %d to %d)", &first, &last) == 2)
-      break;
-  }
-  std::vector<std::vector<float>> points;
-  for (int n = first; n >= 1 && n <= last && n <= static_cast<int>(lines.size()); ++n) {
-    std::istringstream row(lines[static_cast<size_t>(n - 1)]);
-    std::vector<float> point;
-    for (float v; row >> v;) point.push_back(v);
-    if (!point.empty()) points.push_back(point);
-  }
-  EXPECT_FALSE(points.empty()) << name;
-  return points;
+  return velto::testing::NistRows(name);
 }
 
 std::vector<std::vector<float>> PlainData(const std::string& name) {
