@@ -56,6 +56,75 @@ const volatile double kExponent[kFunctions + 1] = {
 };
 static_assert(sizeof kExponent / sizeof kExponent[0] == 61);
 
+// Fast powers. The library power of a float widened, rounded to float, is
+// formed here without the library wherever that gives the same float:
+//
+// Let X be the exact power of d (a float widened) and q the library's double
+// for it. glibc's pow is accurate to under 1 ulp (its stated bound is about
+// 0.52 ulp), so |q - X| < 2^-52 |X|. The power p formed below by products
+// (d*d is exact, as d has 24 significant bits; every further product or
+// quotient, and sqrt, rounds once, relative error at most 2^-53 each, six
+// roundings at most) has |p - X| < 2^-50 |X|, provided no value on the way
+// leaves the normal double range; p is accepted only for 2^-1000 <= |p| <=
+// 2^1000, where that holds for the products of a float (the intermediates of
+// d^k lie between d and d^k). Both p and q then lie within
+// |p| * 2^-40 of p, far more than the two bounds together. Rounding to float
+// is monotonic, so when p - |p|*2^-40 and p + |p|*2^-40 round to the same
+// float, so do p and q: FOFX returns float(p), which is float(q), bit for
+// bit. Otherwise (p within the margin of a rounding midpoint, of the
+// overflow threshold, or outside the range; about once in 2^16 values, and
+// NaN, zero and infinity always) the library power is called as before.
+// tests/model/fofx_fast_test.cc compares both on millions of values.
+constexpr double kMargin = 0x1p-40;
+
+// The rounded float of p when it is certainly the library's; sets *ok.
+inline float Certain(double p, bool* ok) {
+  const double a = std::fabs(p);
+  const double e = a * kMargin;
+  const float lo = Round(p - e);
+  const float hi = Round(p + e);
+  *ok = a >= 0x1p-1000 && a <= 0x1p1000 && lo == hi;
+  return lo;
+}
+
+// d^k for k = 3..9 by products.
+inline double IntPower(double d, int k) {
+  const double d2 = d * d;
+  switch (k) {
+    case 3: return d2 * d;
+    case 4: return d2 * d2;
+    case 5: return (d2 * d2) * d;
+    case 6: return (d2 * d2) * d2;
+    case 7: return ((d2 * d2) * d2) * d;
+    case 8: { const double d4 = d2 * d2; return d4 * d4; }
+    default: { const double d4 = d2 * d2; return (d4 * d4) * d; }
+  }
+}
+
+// Function n (4..19, 22, 24, 26, 27, 29, 31) formed without the library
+// power, or *ok false. Functions 23, 25, 28 and 30 have the float exponents
+// 0.333333343 and 0.666666687, which no root gives exactly: never fast.
+inline float FastPower(double d, int n, bool* ok) {
+  double p;
+  if (n <= 10) {
+    p = IntPower(d, n - 1);
+  } else if (n <= 19) {
+    const double q = n == 11 ? d : n == 12 ? d * d : IntPower(d, n - 10);
+    p = 1.0 / q;
+  } else {
+    const double r = std::sqrt(d);  // NaN for d < 0: not certain, the library's
+    switch (n) {
+      case 22: p = std::sqrt(r); break;
+      case 24: p = r; break;
+      case 26: p = r * std::sqrt(r); break;
+      case 27: p = 1.0 / std::sqrt(r); break;
+      case 29: p = 1.0 / r; break;
+      default: p = 1.0 / (r * std::sqrt(r)); break;  // 31
+    }
+  }
+  return Certain(p, ok);
+}
+
 // The default stop: the text and CR LF on standard output, status 0.
 [[noreturn]] void WriteAndExit(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -124,8 +193,14 @@ float FOFX(float x, int n) {
     case 4: case 5: case 6: case 7: case 8: case 9: case 10:
     case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
     case 19:
-    case 22: case 23: case 24: case 25: case 26:
-    case 27: case 28: case 29: case 30: case 31:
+    case 22: case 24: case 26: case 27: case 29: case 31: {
+      bool ok;
+      const float f = FastPower(d, n, &ok);
+      if (ok) return f;
+      v = std::pow(d, kExponent[n]);
+      break;
+    }
+    case 23: case 25: case 28: case 30:
       v = std::pow(d, kExponent[n]);
       break;
     case 20:
