@@ -250,6 +250,33 @@ float FOFX(float x, int n) {
   return Round(v);
 }
 
+void FofxColumn(const float* x, std::ptrdiff_t count, int n, float* out, std::ptrdiff_t stride) {
+  switch (n) {
+    case 4: case 5: case 6: case 7: case 8: case 9: case 10:
+    case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
+    case 19:
+    case 22: case 24: case 26: case 27: case 29: case 31:
+      for (std::ptrdiff_t i = 0; i < count; ++i) {
+        const double d = Widen(x[i]);
+        bool ok;
+        const float f = FastPower(d, n, &ok);
+        out[i * stride] = ok ? f : Round(std::pow(d, kExponent[n]));
+      }
+      return;
+    case 32: case 33: case 34: case 38: case 39: case 40:
+      // The exponentials exactly as FOFX forms them.
+      for (std::ptrdiff_t i = 0; i < count; ++i) {
+        const double d = Widen(x[i]);
+        const double e = std::exp(n < 38 ? d : -d);
+        const int form = n < 38 ? n - 32 : n - 38;
+        out[i * stride] = Round(form == 0 ? e : form == 1 ? d * e : e / d);
+      }
+      return;
+    default:
+      for (std::ptrdiff_t i = 0; i < count; ++i) out[i * stride] = FOFX(x[i], n);
+  }
+}
+
 bool SUIT(float xmin, float xmax, int n) {
   switch (n) {
     case 1: return true;
