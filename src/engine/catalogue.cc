@@ -125,6 +125,60 @@ inline float FastPower(double d, int n, bool* ok) {
   return Certain(p, ok);
 }
 
+// FastPower for a function number known when compiled: the loop over
+// points below vectorises.
+template <int N>
+inline double PowerOf(double d) {
+  if constexpr (N <= 10) {
+    return IntPower(d, N - 1);
+  } else if constexpr (N == 11) {
+    return 1.0 / d;
+  } else if constexpr (N == 12) {
+    return 1.0 / (d * d);
+  } else if constexpr (N <= 19) {
+    return 1.0 / IntPower(d, N - 10);
+  } else if constexpr (N == 22) {
+    return std::sqrt(std::sqrt(d));
+  } else if constexpr (N == 24) {
+    return std::sqrt(d);
+  } else if constexpr (N == 26) {
+    return std::sqrt(d) * std::sqrt(std::sqrt(d));
+  } else if constexpr (N == 27) {
+    return 1.0 / std::sqrt(std::sqrt(d));
+  } else if constexpr (N == 29) {
+    return 1.0 / std::sqrt(d);
+  } else {
+    static_assert(N == 31);
+    return 1.0 / (std::sqrt(d) * std::sqrt(std::sqrt(d)));
+  }
+}
+
+// out[i * stride] = FOFX(x[i], N): the powers by PowerOf a chunk at a time,
+// then the library power for the few that are not certain.
+template <int N>
+void PowerColumn(const float* x, std::ptrdiff_t count, float* out, std::ptrdiff_t stride) {
+  constexpr std::ptrdiff_t kChunk = 256;
+  float f[kChunk];
+  for (std::ptrdiff_t start = 0; start < count; start += kChunk) {
+    const std::ptrdiff_t len = count - start < kChunk ? count - start : kChunk;
+    bool all = true;
+    for (std::ptrdiff_t i = 0; i < len; ++i) {
+      bool ok;
+      f[i] = Certain(PowerOf<N>(Widen(x[start + i])), &ok);
+      all = all && ok;
+    }
+    if (!all) {
+      for (std::ptrdiff_t i = 0; i < len; ++i) {
+        bool ok;
+        const double d = Widen(x[start + i]);
+        Certain(PowerOf<N>(d), &ok);
+        if (!ok) f[i] = Round(std::pow(d, kExponent[N]));
+      }
+    }
+    for (std::ptrdiff_t i = 0; i < len; ++i) out[(start + i) * stride] = f[i];
+  }
+}
+
 // The default stop: the text and CR LF on standard output, status 0.
 [[noreturn]] void WriteAndExit(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -252,17 +306,28 @@ float FOFX(float x, int n) {
 
 void FofxColumn(const float* x, std::ptrdiff_t count, int n, float* out, std::ptrdiff_t stride) {
   switch (n) {
-    case 4: case 5: case 6: case 7: case 8: case 9: case 10:
-    case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
-    case 19:
-    case 22: case 24: case 26: case 27: case 29: case 31:
-      for (std::ptrdiff_t i = 0; i < count; ++i) {
-        const double d = Widen(x[i]);
-        bool ok;
-        const float f = FastPower(d, n, &ok);
-        out[i * stride] = ok ? f : Round(std::pow(d, kExponent[n]));
-      }
-      return;
+    case 4: return PowerColumn<4>(x, count, out, stride);
+    case 5: return PowerColumn<5>(x, count, out, stride);
+    case 6: return PowerColumn<6>(x, count, out, stride);
+    case 7: return PowerColumn<7>(x, count, out, stride);
+    case 8: return PowerColumn<8>(x, count, out, stride);
+    case 9: return PowerColumn<9>(x, count, out, stride);
+    case 10: return PowerColumn<10>(x, count, out, stride);
+    case 11: return PowerColumn<11>(x, count, out, stride);
+    case 12: return PowerColumn<12>(x, count, out, stride);
+    case 13: return PowerColumn<13>(x, count, out, stride);
+    case 14: return PowerColumn<14>(x, count, out, stride);
+    case 15: return PowerColumn<15>(x, count, out, stride);
+    case 16: return PowerColumn<16>(x, count, out, stride);
+    case 17: return PowerColumn<17>(x, count, out, stride);
+    case 18: return PowerColumn<18>(x, count, out, stride);
+    case 19: return PowerColumn<19>(x, count, out, stride);
+    case 22: return PowerColumn<22>(x, count, out, stride);
+    case 24: return PowerColumn<24>(x, count, out, stride);
+    case 26: return PowerColumn<26>(x, count, out, stride);
+    case 27: return PowerColumn<27>(x, count, out, stride);
+    case 29: return PowerColumn<29>(x, count, out, stride);
+    case 31: return PowerColumn<31>(x, count, out, stride);
     case 32: case 33: case 34: case 38: case 39: case 40:
       // The exponentials exactly as FOFX forms them.
       for (std::ptrdiff_t i = 0; i < count; ++i) {
