@@ -19,10 +19,12 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "engine/parallel.h"
+#include "engine/score_kernel.h"
 
 namespace velto::engine {
 namespace detail {
@@ -238,6 +240,17 @@ class Basis {
   // sums in one pass over the points.
   template <int G>
   void ScoreKept(const Group* g, Index m, const T* resid) {
+    if constexpr (std::is_same_v<P, Single>) {
+      const float* rows[G];
+      float out[G * kLanes];
+      for (int u = 0; u < G; ++u) rows[u] = g[u].values.get();
+      static_assert(kLanes == 8, "ScoreFloatRows takes 8 lanes a point");
+      ScoreFloatRows(rows, G, m, resid, out);
+      for (int u = 0; u < G; ++u)
+        for (int l = 0; l < g[u].count; ++l)
+          sf_[static_cast<size_t>(g[u].first + l)] = out[u * kLanes + l];
+      return;
+    }
     T sum[G][kLanes];
     const T* row[G];
     for (int u = 0; u < G; ++u) {
