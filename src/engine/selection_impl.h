@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/kept_memory.h"
 #include "engine/parallel.h"
 #include "engine/score_kernel.h"
 
@@ -44,6 +45,8 @@ template <Arithmetic P>
 class Basis {
  public:
   using T = typename P::Stored;
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                "kept values live in memory from AllocateKept");
 
   Basis(const Problem<T>& problem, std::size_t budget, Workers& workers)
       : problem_(problem), vars_(problem.x.size()) {
@@ -75,7 +78,8 @@ class Basis {
     for (Group& g : groups_) {
       if (used + bytes > budget) continue;
       used += bytes;
-      g.values.reset(new T[static_cast<size_t>(m) * kLanes]);
+      // Without the memory the group's values are formed afresh instead.
+      g.values.reset(static_cast<T*>(AllocateKept(bytes)));
     }
     // Scoring tasks: up to kTaskGroups kept groups of one variable, or one
     // group formed afresh.
@@ -163,7 +167,7 @@ class Basis {
     int first = 0;                            // its first slot in sf_, sff_
     int count = 0;                            // 1..kLanes functions
     std::array<int, kLanes> fun{};
-    std::unique_ptr<T[]> values;              // m x kLanes, or none
+    std::unique_ptr<T[], KeptDeleter> values;  // m x kLanes, or none
   };
 
   struct Task {
