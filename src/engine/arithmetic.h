@@ -9,6 +9,8 @@
 //   P::AddProduct(s, a, b)   s + a * b formed wide and rounded once;
 //   P::Basis(x, n) -> Stored catalogue function n (1..kFunctions) at x;
 //   P::Finite(s) -> bool     s is neither infinite nor NaN.
+// A policy may also have P::BasisColumn(x, m, n, out, stride), the same
+// values as P::Basis for m points at once, bit for bit.
 // Stored and Wide are IEEE binary types with <, >, ==, unary minus and the
 // four operations; a Stored converts to Wide, and both are constructible
 // from float (the engine's constants are single values, widened exactly).
@@ -22,6 +24,7 @@
 
 #include <cmath>
 #include <concepts>
+#include <cstddef>
 
 #include "engine/catalogue.h"
 #include "engine/precision.h"
@@ -44,6 +47,10 @@ struct Single {
   static float Round(double x) { return engine::Round(x); }
   static float AddProduct(float s, float a, float b) { return engine::AddProduct(s, a, b); }
   static float Basis(float x, int n) { return FOFX(x, n); }
+  static void BasisColumn(const float* x, std::ptrdiff_t m, int n, float* out,
+                          std::ptrdiff_t stride) {
+    FofxColumn(x, m, n, out, stride);
+  }
   static bool Finite(float x) { return std::isfinite(x); }
 };
 static_assert(Arithmetic<Single>);

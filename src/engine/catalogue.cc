@@ -56,6 +56,129 @@ const volatile double kExponent[kFunctions + 1] = {
 };
 static_assert(sizeof kExponent / sizeof kExponent[0] == 61);
 
+// Fast powers. The library power of a float widened, rounded to float, is
+// formed here without the library wherever that gives the same float:
+//
+// Let X be the exact power of d (a float widened) and q the library's double
+// for it. glibc's pow is accurate to under 1 ulp (its stated bound is about
+// 0.52 ulp), so |q - X| < 2^-52 |X|. The power p formed below by products
+// (d*d is exact, as d has 24 significant bits; every further product or
+// quotient, and sqrt, rounds once, relative error at most 2^-53 each, six
+// roundings at most) has |p - X| < 2^-50 |X|, provided no value on the way
+// leaves the normal double range; p is accepted only for 2^-1000 <= |p| <=
+// 2^1000, where that holds for the products of a float (the intermediates of
+// d^k lie between d and d^k). Both p and q then lie within
+// |p| * 2^-40 of p, far more than the two bounds together. Rounding to float
+// is monotonic, so when p - |p|*2^-40 and p + |p|*2^-40 round to the same
+// float, so do p and q: FOFX returns float(p), which is float(q), bit for
+// bit. Otherwise (p within the margin of a rounding midpoint, of the
+// overflow threshold, or outside the range; about once in 2^16 values, and
+// NaN, zero and infinity always) the library power is called as before.
+// tests/model/fofx_fast_test.cc compares both on millions of values.
+constexpr double kMargin = 0x1p-40;
+
+// The rounded float of p when it is certainly the library's; sets *ok.
+inline float Certain(double p, bool* ok) {
+  const double a = std::fabs(p);
+  const double e = a * kMargin;
+  const float lo = Round(p - e);
+  const float hi = Round(p + e);
+  *ok = a >= 0x1p-1000 && a <= 0x1p1000 && lo == hi;
+  return lo;
+}
+
+// d^k for k = 3..9 by products.
+inline double IntPower(double d, int k) {
+  const double d2 = d * d;
+  switch (k) {
+    case 3: return d2 * d;
+    case 4: return d2 * d2;
+    case 5: return (d2 * d2) * d;
+    case 6: return (d2 * d2) * d2;
+    case 7: return ((d2 * d2) * d2) * d;
+    case 8: { const double d4 = d2 * d2; return d4 * d4; }
+    default: { const double d4 = d2 * d2; return (d4 * d4) * d; }
+  }
+}
+
+// Function n (4..19, 22, 24, 26, 27, 29, 31) formed without the library
+// power, or *ok false. Functions 23, 25, 28 and 30 have the float exponents
+// 0.333333343 and 0.666666687, which no root gives exactly: never fast.
+inline float FastPower(double d, int n, bool* ok) {
+  double p;
+  if (n <= 10) {
+    p = IntPower(d, n - 1);
+  } else if (n <= 19) {
+    const double q = n == 11 ? d : n == 12 ? d * d : IntPower(d, n - 10);
+    p = 1.0 / q;
+  } else {
+    const double r = std::sqrt(d);  // NaN for d < 0: not certain, the library's
+    switch (n) {
+      case 22: p = std::sqrt(r); break;
+      case 24: p = r; break;
+      case 26: p = r * std::sqrt(r); break;
+      case 27: p = 1.0 / std::sqrt(r); break;
+      case 29: p = 1.0 / r; break;
+      default: p = 1.0 / (r * std::sqrt(r)); break;  // 31
+    }
+  }
+  return Certain(p, ok);
+}
+
+// FastPower for a function number known when compiled: the loop over
+// points below vectorises.
+template <int N>
+inline double PowerOf(double d) {
+  if constexpr (N <= 10) {
+    return IntPower(d, N - 1);
+  } else if constexpr (N == 11) {
+    return 1.0 / d;
+  } else if constexpr (N == 12) {
+    return 1.0 / (d * d);
+  } else if constexpr (N <= 19) {
+    return 1.0 / IntPower(d, N - 10);
+  } else if constexpr (N == 22) {
+    return std::sqrt(std::sqrt(d));
+  } else if constexpr (N == 24) {
+    return std::sqrt(d);
+  } else if constexpr (N == 26) {
+    return std::sqrt(d) * std::sqrt(std::sqrt(d));
+  } else if constexpr (N == 27) {
+    return 1.0 / std::sqrt(std::sqrt(d));
+  } else if constexpr (N == 29) {
+    return 1.0 / std::sqrt(d);
+  } else {
+    static_assert(N == 31);
+    return 1.0 / (std::sqrt(d) * std::sqrt(std::sqrt(d)));
+  }
+}
+
+// out[i * stride] = FOFX(x[i], N): the powers by PowerOf a chunk at a time,
+// then the library power for the few that are not certain.
+template <int N>
+void PowerColumn(const float* x, std::ptrdiff_t count, float* out, std::ptrdiff_t stride) {
+  constexpr std::ptrdiff_t kChunk = 256;
+  float f[kChunk];
+  for (std::ptrdiff_t start = 0; start < count; start += kChunk) {
+    const std::ptrdiff_t len = count - start < kChunk ? count - start : kChunk;
+    bool all = true;
+    for (std::ptrdiff_t i = 0; i < len; ++i) {
+      bool ok;
+      f[i] = Certain(PowerOf<N>(Widen(x[start + i])), &ok);
+      all = all && ok;
+    }
+    if (!all) {
+      for (std::ptrdiff_t i = 0; i < len; ++i) {
+        bool ok;
+        const double d = Widen(x[start + i]);
+        Certain(PowerOf<N>(d), &ok);
+        if (!ok) f[i] = Round(std::pow(d, kExponent[N]));
+      }
+    }
+    for (std::ptrdiff_t i = 0; i < len; ++i) out[(start + i) * stride] = f[i];
+  }
+}
+
 // The default stop: the text and CR LF on standard output, status 0.
 [[noreturn]] void WriteAndExit(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -124,8 +247,14 @@ float FOFX(float x, int n) {
     case 4: case 5: case 6: case 7: case 8: case 9: case 10:
     case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
     case 19:
-    case 22: case 23: case 24: case 25: case 26:
-    case 27: case 28: case 29: case 30: case 31:
+    case 22: case 24: case 26: case 27: case 29: case 31: {
+      bool ok;
+      const float f = FastPower(d, n, &ok);
+      if (ok) return f;
+      v = std::pow(d, kExponent[n]);
+      break;
+    }
+    case 23: case 25: case 28: case 30:
       v = std::pow(d, kExponent[n]);
       break;
     case 20:
@@ -173,6 +302,44 @@ float FOFX(float x, int n) {
       NoSuchFunction("FOFX: NO SUCH FUNCTION!");
   }
   return Round(v);
+}
+
+void FofxColumn(const float* x, std::ptrdiff_t count, int n, float* out, std::ptrdiff_t stride) {
+  switch (n) {
+    case 4: return PowerColumn<4>(x, count, out, stride);
+    case 5: return PowerColumn<5>(x, count, out, stride);
+    case 6: return PowerColumn<6>(x, count, out, stride);
+    case 7: return PowerColumn<7>(x, count, out, stride);
+    case 8: return PowerColumn<8>(x, count, out, stride);
+    case 9: return PowerColumn<9>(x, count, out, stride);
+    case 10: return PowerColumn<10>(x, count, out, stride);
+    case 11: return PowerColumn<11>(x, count, out, stride);
+    case 12: return PowerColumn<12>(x, count, out, stride);
+    case 13: return PowerColumn<13>(x, count, out, stride);
+    case 14: return PowerColumn<14>(x, count, out, stride);
+    case 15: return PowerColumn<15>(x, count, out, stride);
+    case 16: return PowerColumn<16>(x, count, out, stride);
+    case 17: return PowerColumn<17>(x, count, out, stride);
+    case 18: return PowerColumn<18>(x, count, out, stride);
+    case 19: return PowerColumn<19>(x, count, out, stride);
+    case 22: return PowerColumn<22>(x, count, out, stride);
+    case 24: return PowerColumn<24>(x, count, out, stride);
+    case 26: return PowerColumn<26>(x, count, out, stride);
+    case 27: return PowerColumn<27>(x, count, out, stride);
+    case 29: return PowerColumn<29>(x, count, out, stride);
+    case 31: return PowerColumn<31>(x, count, out, stride);
+    case 32: case 33: case 34: case 38: case 39: case 40:
+      // The exponentials exactly as FOFX forms them.
+      for (std::ptrdiff_t i = 0; i < count; ++i) {
+        const double d = Widen(x[i]);
+        const double e = std::exp(n < 38 ? d : -d);
+        const int form = n < 38 ? n - 32 : n - 38;
+        out[i * stride] = Round(form == 0 ? e : form == 1 ? d * e : e / d);
+      }
+      return;
+    default:
+      for (std::ptrdiff_t i = 0; i < count; ++i) out[i * stride] = FOFX(x[i], n);
+  }
 }
 
 bool SUIT(float xmin, float xmax, int n) {

@@ -4,7 +4,7 @@
 // float once. SUIT(xmin, xmax, n): whether function n may be used for a
 // variable whose values lie in xmin..xmax. FUNNAM(n): the 12-character name,
 // blank-padded, which is also a FORTRAN 77 expression in X.
-// FOFX and SUIT with n outside 1..60 make a consistency stop (no input can
+// FOFX, FofxColumn and SUIT with n outside 1..60 make a consistency stop (no input can
 // cause one): the stop handler gets "FOFX: NO SUCH FUNCTION!" or
 // "SUIT: NO SUCH FUNCTION!" and does not return. The default handler writes
 // the text and CR LF to standard output and ends the program with status 0;
@@ -16,6 +16,7 @@
 #ifndef VELTO_ENGINE_CATALOGUE_H_
 #define VELTO_ENGINE_CATALOGUE_H_
 
+#include <cstddef>
 #include <string_view>
 
 namespace velto::engine {
@@ -24,6 +25,9 @@ namespace velto::engine {
 constexpr int kFunctions = 60;
 
 float FOFX(float x, int n);
+// out[i * stride] = FOFX(x[i], n) for i = 0..count-1, bit for bit, formed a
+// function at a time (faster than FOFX value by value).
+void FofxColumn(const float* x, std::ptrdiff_t count, int n, float* out, std::ptrdiff_t stride);
 bool SUIT(float xmin, float xmax, int n);
 std::string_view FUNNAM(int n);
 

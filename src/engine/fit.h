@@ -52,6 +52,9 @@ void BasisColumn(Column<typename P::Stored> x, int function, Index m, typename P
     for (Index i = 0; i < m; ++i) out[i * stride] = T(1.0f);
     return;
   }
+  if constexpr (requires(const T* p, T* q) { P::BasisColumn(p, m, function, q, stride); }) {
+    if (x.stride == 1) return P::BasisColumn(x.data, m, function, out, stride);
+  }
   for (Index i = 0; i < m; ++i) out[i * stride] = P::Basis(x[i], function);
 }
 

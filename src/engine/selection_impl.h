@@ -19,10 +19,13 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "engine/kept_memory.h"
 #include "engine/parallel.h"
+#include "engine/score_kernel.h"
 
 namespace velto::engine {
 namespace detail {
@@ -42,6 +45,8 @@ template <Arithmetic P>
 class Basis {
  public:
   using T = typename P::Stored;
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                "kept values live in memory from AllocateKept");
 
   Basis(const Problem<T>& problem, std::size_t budget, Workers& workers)
       : problem_(problem), vars_(problem.x.size()) {
@@ -73,7 +78,8 @@ class Basis {
     for (Group& g : groups_) {
       if (used + bytes > budget) continue;
       used += bytes;
-      g.values.reset(new T[static_cast<size_t>(m) * kLanes]);
+      // Without the memory the group's values are formed afresh instead.
+      g.values.reset(static_cast<T*>(AllocateKept(bytes)));
     }
     // Scoring tasks: up to kTaskGroups kept groups of one variable, or one
     // group formed afresh.
@@ -86,6 +92,18 @@ class Basis {
       }
       ++g;
       tasks_.push_back(task);
+    }
+    if constexpr (kByColumn) {
+      // The kept values first, in tasks of one group and one block of
+      // points; their sums of squares follow, a group at a time.
+      const Index blocks = Blocks(m);
+      workers.Run(static_cast<Index>(groups_.size()) * blocks, [this, m, blocks](Index t) {
+        const Group& g = groups_[static_cast<size_t>(t / blocks)];
+        const Column<T> x = problem_.x[static_cast<size_t>(g.var)].values;
+        if (!g.values || x.stride != 1) return;
+        const Index start = (t % blocks) * kBlock;
+        FillBlock(g, x.data + start, std::min(kBlock, m - start), g.values.get() + start * kLanes);
+      });
     }
     workers.Run(static_cast<Index>(groups_.size()) + 1, [this, m](Index t) {
       if (t == static_cast<Index>(groups_.size())) {
@@ -149,7 +167,7 @@ class Basis {
     int first = 0;                            // its first slot in sf_, sff_
     int count = 0;                            // 1..kLanes functions
     std::array<int, kLanes> fun{};
-    std::unique_ptr<T[]> values;              // m x kLanes, or none
+    std::unique_ptr<T[], KeptDeleter> values;  // m x kLanes, or none
   };
 
   struct Task {
@@ -163,21 +181,60 @@ class Basis {
     return g + static_cast<size_t>(slot / kLanes);
   }
 
+  // Whether P forms the values of a function at many points at once.
+  static constexpr bool kByColumn =
+      requires(const T* p, T* q) { P::BasisColumn(p, Index{1}, 1, q, Index{1}); };
+
+  // The group's values at len points x[0..len-1] into rows, kLanes a point.
+  static void FillBlock(const Group& g, const T* x, Index len, T* rows) {
+    for (int l = 0; l < g.count; ++l)
+      P::BasisColumn(x, len, g.fun[static_cast<size_t>(l)], rows + l, kLanes);
+    for (int l = g.count; l < kLanes; ++l)
+      for (Index i = 0; i < len; ++i) rows[i * kLanes + l] = T(0.0f);
+  }
+
+  // The running sums of squares of the lanes carried over len rows.
+  static void AddSquares(const T* rows, Index len, T* sff) {
+    for (Index i = 0; i < len; ++i)
+      for (int l = 0; l < kLanes; ++l) sff[l] = P::AddProduct(sff[l], rows[i * kLanes + l], rows[i * kLanes + l]);
+  }
+
+  // The group's sums of squares, and its values when they are kept (formed
+  // here unless the constructor formed them by blocks). Each function's sum
+  // runs over the points in their order, however the values are formed.
   void Fill(Group& g, Index m) {
     const Column<T> x = problem_.x[static_cast<size_t>(g.var)].values;
     T sff[kLanes];
     for (int l = 0; l < kLanes; ++l) sff[l] = T(kSffStart);
-    T* row = g.values.get();
-    for (Index i = 0; i < m; ++i) {
-      const T xi = x[i];
-      for (int l = 0; l < g.count; ++l) {
-        const T v = P::Basis(xi, g.fun[static_cast<size_t>(l)]);
-        sff[l] = P::AddProduct(sff[l], v, v);
-        if (row) row[l] = v;
+    bool done = false;
+    if constexpr (kByColumn) {
+      if (x.stride == 1) {
+        if (g.values) {
+          AddSquares(g.values.get(), m, sff);
+        } else {
+          std::vector<T> scratch(static_cast<size_t>(kBlock) * kLanes);
+          for (Index start = 0; start < m; start += kBlock) {
+            const Index len = std::min(kBlock, m - start);
+            FillBlock(g, x.data + start, len, scratch.data());
+            AddSquares(scratch.data(), len, sff);
+          }
+        }
+        done = true;
       }
-      if (row) {
-        for (int l = g.count; l < kLanes; ++l) row[l] = T(0.0f);
-        row += kLanes;
+    }
+    if (!done) {
+      T* row = g.values.get();
+      for (Index i = 0; i < m; ++i) {
+        const T xi = x[i];
+        for (int l = 0; l < g.count; ++l) {
+          const T v = P::Basis(xi, g.fun[static_cast<size_t>(l)]);
+          sff[l] = P::AddProduct(sff[l], v, v);
+          if (row) row[l] = v;
+        }
+        if (row) {
+          for (int l = g.count; l < kLanes; ++l) row[l] = T(0.0f);
+          row += kLanes;
+        }
       }
     }
     for (int l = 0; l < g.count; ++l) sff_[static_cast<size_t>(g.first + l)] = sff[l];
@@ -187,6 +244,17 @@ class Basis {
   // sums in one pass over the points.
   template <int G>
   void ScoreKept(const Group* g, Index m, const T* resid) {
+    if constexpr (std::is_same_v<P, Single>) {
+      const float* rows[G];
+      float out[G * kLanes];
+      for (int u = 0; u < G; ++u) rows[u] = g[u].values.get();
+      static_assert(kLanes == 8, "ScoreFloatRows takes 8 lanes a point");
+      ScoreFloatRows(rows, G, m, resid, out);
+      for (int u = 0; u < G; ++u)
+        for (int l = 0; l < g[u].count; ++l)
+          sf_[static_cast<size_t>(g[u].first + l)] = out[u * kLanes + l];
+      return;
+    }
     T sum[G][kLanes];
     const T* row[G];
     for (int u = 0; u < G; ++u) {

@@ -1,0 +1,21 @@
+// The scoring kernel of the single-precision selection: for G groups of
+// kLanes kept basis values a point (rows[u][i * kLanes + l]), the running
+// sums s[u * kLanes + l] = Round(Widen(s) + Widen(resid[i]) * Widen(v)) over
+// the points in order, each sum rounded to float after every addition as
+// AddProduct does, from zero. The same bits on every processor: a build for
+// processors with AVX runs the same IEEE operations, twice as wide, when
+// the processor has it (no fused multiply-add).
+#ifndef VELTO_ENGINE_SCORE_KERNEL_H_
+#define VELTO_ENGINE_SCORE_KERNEL_H_
+
+#include <cstddef>
+
+namespace velto::engine {
+
+// groups is 1..5; sums holds groups * 8 floats.
+void ScoreFloatRows(const float* const* rows, int groups, std::ptrdiff_t m, const float* resid,
+                    float* sums);
+
+}  // namespace velto::engine
+
+#endif  // VELTO_ENGINE_SCORE_KERNEL_H_
