@@ -6,11 +6,14 @@
 
 #include <boost/math/distributions/students_t.hpp>
 
+#include "engine/double_double.h"
 #include "engine/parallel_for.h"
 
 extern "C" {
 velto::engine::Quad sqrtq(velto::engine::Quad);
 velto::engine::Quad logq(velto::engine::Quad);
+velto::engine::Quad frexpq(velto::engine::Quad, int*);
+velto::engine::Quad scalbnq(velto::engine::Quad, int);
 }
 
 namespace velto::engine {
@@ -69,6 +72,68 @@ Triangle Householder(std::vector<Quad>& a, long long r, int c) {
     for (long long i = 0; i <= std::min<long long>(j, r - 1); ++i)
       t.a[static_cast<size_t>(j) * static_cast<size_t>(c) + static_cast<size_t>(i)] =
           a[static_cast<size_t>(j) * ld + static_cast<size_t>(i)];
+  return t;
+}
+
+// Householder QR of one block, r x c column-major (leading dimension r),
+// in double-double: about 106 bits, several times faster than quadruple
+// precision, and enough for a factorisation that is stable in the norm of
+// each column. Each column is first scaled by a power of two (exactly) to
+// a largest magnitude near 1, so that values of any quadruple-precision
+// size fit the doubles; R's column j comes back unscaled by the same power,
+// exactly. Values far below a column's largest lose bits to the double's
+// range, which is harmless relative to the column's norm.
+Triangle HouseholderDD(const std::vector<Quad>& q, long long r, int c) {
+  const size_t ld = static_cast<size_t>(r);
+  const size_t uc = static_cast<size_t>(c);
+  std::vector<DD> a(ld * uc);
+  std::vector<int> scale(uc, 0);
+  for (size_t j = 0; j < uc; ++j) {
+    const Quad* src = &q[j * ld];
+    Quad big = 0;
+    for (size_t i = 0; i < ld; ++i) big = std::max(big, AbsQ(src[i]));
+    int e = 0;
+    if (big != 0) frexpq(big, &e);
+    scale[j] = e;
+    DD* dst = &a[j * ld];
+    for (size_t i = 0; i < ld; ++i) dst[i] = DD::FromQuad(scalbnq(src[i], -e));
+  }
+  const size_t steps = std::min(ld, uc);
+  for (size_t k = 0; k < steps; ++k) {
+    DD* ck = &a[k * ld];
+    DD norm2 = 0.0;
+    for (size_t i = k; i < ld; ++i) norm2 += ck[i] * ck[i];
+    if (norm2.hi == 0.0) continue;
+    const DD norm = Sqrt(norm2);
+    const DD alpha = ck[k].hi > 0.0 ? -norm : norm;
+    // v = x - alpha e1, kept in ck[k..r-1]; v'v = 2 norm (norm + |x0|).
+    const DD x0 = ck[k];
+    ck[k] -= alpha;
+    const DD vv = DD(2.0) * norm * (norm + (x0.hi < 0.0 ? -x0 : x0));
+    for (size_t j = k + 1; j < uc; ++j) {
+      DD* cj = &a[j * ld];
+      // Four partial sums, in a fixed pattern of rows, for the pipeline.
+      DD d0 = 0.0, d1 = 0.0, d2 = 0.0, d3 = 0.0;
+      size_t i = k;
+      for (; i + 4 <= ld; i += 4) {
+        d0 += ck[i] * cj[i];
+        d1 += ck[i + 1] * cj[i + 1];
+        d2 += ck[i + 2] * cj[i + 2];
+        d3 += ck[i + 3] * cj[i + 3];
+      }
+      for (; i < ld; ++i) d0 += ck[i] * cj[i];
+      const DD dot = (d0 + d1) + (d2 + d3);
+      const DD f = DD(2.0) * dot / vv;
+      for (i = k; i < ld; ++i) cj[i] -= f * ck[i];
+    }
+    ck[k] = alpha;
+  }
+  Triangle t;
+  t.c = c;
+  t.a.assign(uc * uc, 0);
+  for (size_t j = 0; j < uc; ++j)
+    for (size_t i = 0; i <= std::min(j, ld - 1); ++i)
+      t.a[j * uc + i] = scalbnq(a[j * ld + i].ToQuad(), scale[j]);
   return t;
 }
 
@@ -155,7 +220,7 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
       part.sum_y += v;
       part.sum_y2 += v * v;
     }
-    if (part.finite) part.r = Householder(a, rows, c);
+    if (part.finite) part.r = HouseholderDD(a, rows, c);
   });
 
   std::vector<Quad> dd(static_cast<size_t>(n), 0);
