@@ -1,6 +1,9 @@
 #include "engine/ext_fit.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -33,6 +36,17 @@ using NoThrow = boost::math::policies::policy<
 bool Finite(Quad v) { return v == v && v - v == 0; }
 
 Quad AbsQ(Quad v) { return v < 0 ? -v : v; }
+
+// The biased exponent field of a quadruple (0 for zero and subnormals,
+// 0x7fff for infinities and NaN), read from its bits: cheaper than the
+// library's comparisons in the loops over every point.
+static_assert(std::endian::native == std::endian::little);
+constexpr int kExpBias = 16383;
+constexpr int kExpInfNan = 0x7fff;
+int ExponentField(Quad v) {
+  const auto w = std::bit_cast<std::array<std::uint64_t, 2>>(v);
+  return static_cast<int>((w[1] >> 48) & 0x7fff);
+}
 
 // An upper triangle of order c, column-major with leading dimension c.
 struct Triangle {
@@ -90,13 +104,18 @@ Triangle HouseholderDD(const std::vector<Quad>& q, long long r, int c) {
   std::vector<int> scale(uc, 0);
   for (size_t j = 0; j < uc; ++j) {
     const Quad* src = &q[j * ld];
-    Quad big = 0;
-    for (size_t i = 0; i < ld; ++i) big = std::max(big, AbsQ(src[i]));
-    int e = 0;
-    if (big != 0) frexpq(big, &e);
+    int top = 0;
+    for (size_t i = 0; i < ld; ++i) top = std::max(top, ExponentField(src[i]));
+    // Columns whose largest magnitude lies within 2^-400..2^400 need no
+    // scaling: their products and sums stay far inside the doubles.
+    const int e = top == 0 || std::abs(top - kExpBias) <= 400 ? 0 : top - kExpBias;
     scale[j] = e;
     DD* dst = &a[j * ld];
-    for (size_t i = 0; i < ld; ++i) dst[i] = DD::FromQuad(scalbnq(src[i], -e));
+    if (e == 0) {
+      for (size_t i = 0; i < ld; ++i) dst[i] = DD::FromQuad(src[i]);
+    } else {
+      for (size_t i = 0; i < ld; ++i) dst[i] = DD::FromQuad(scalbnq(src[i], -e));
+    }
   }
   const size_t steps = std::min(ld, uc);
   for (size_t k = 0; k < steps; ++k) {
@@ -133,7 +152,8 @@ Triangle HouseholderDD(const std::vector<Quad>& q, long long r, int c) {
   t.a.assign(uc * uc, 0);
   for (size_t j = 0; j < uc; ++j)
     for (size_t i = 0; i <= std::min(j, ld - 1); ++i)
-      t.a[j * uc + i] = scalbnq(a[j * ld + i].ToQuad(), scale[j]);
+      t.a[j * uc + i] = scale[j] == 0 ? a[j * ld + i].ToQuad()
+                                      : scalbnq(a[j * ld + i].ToQuad(), scale[j]);
   return t;
 }
 
@@ -154,7 +174,6 @@ Triangle Merge(const Triangle& x, const Triangle& y) {
 // block's sums.
 struct BlockPart {
   Triangle r;
-  std::vector<Quad> dd;  // sum of squares of each term's values
   Quad sum_y = 0;
   Quad sum_y2 = 0;
   bool finite = true;
@@ -199,7 +218,6 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
     const long long rows = std::min(kBlock, m - first);
     const size_t ur = static_cast<size_t>(rows);
     std::vector<Quad> a(ur * uc);
-    part.dd.assign(static_cast<size_t>(n), 0);
     for (int k = 0; k < n; ++k) {
       const FormulaTerm& term = terms[static_cast<size_t>(k)];
       const std::vector<Quad>* x =
@@ -207,9 +225,8 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
       Quad* dst = &a[static_cast<size_t>(k) * ur];
       for (size_t i = 0; i < ur; ++i) {
         const Quad v = x ? TermValue(term, (*x)[static_cast<size_t>(first) + i]) : Quad(1);
-        if (!Finite(v)) part.finite = false;
+        if (ExponentField(v) == kExpInfNan) part.finite = false;
         dst[i] = v;
-        part.dd[static_cast<size_t>(k)] += v * v;
       }
     }
     Quad* dy = &a[static_cast<size_t>(n) * ur];
@@ -223,7 +240,6 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
     if (part.finite) part.r = HouseholderDD(a, rows, c);
   });
 
-  std::vector<Quad> dd(static_cast<size_t>(n), 0);
   Quad sum_y = 0;
   Quad total = 0;
   for (const BlockPart& part : parts) {
@@ -231,7 +247,6 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
       fit.status = ExtStatus::kNotFinite;
       return fit;
     }
-    for (size_t k = 0; k < dd.size(); ++k) dd[k] += part.dd[k];
     sum_y += part.sum_y;
     total += part.sum_y2;
   }
@@ -258,6 +273,11 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
       return fit;
     }
   }
+  // Each term's sum of squares over the points: the squared norm of its
+  // column of R, as Q is orthogonal.
+  std::vector<Quad> dd(static_cast<size_t>(n), 0);
+  for (int k = 0; k < n; ++k)
+    for (int i = 0; i <= k; ++i) dd[static_cast<size_t>(k)] += R(i, k) * R(i, k);
   for (int k = 0; k < n; ++k) {
     const Quad scale = sqrtq(dd[static_cast<size_t>(k)]);
     if (scale == 0 || AbsQ(R(k, k)) <= static_cast<Quad>(kSingularTolerance) * scale) {
