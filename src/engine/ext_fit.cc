@@ -89,6 +89,77 @@ Triangle Householder(std::vector<Quad>& a, long long r, int c) {
   return t;
 }
 
+// The product of two double-doubles as operator* forms it, with the exact
+// product of the high parts by one fused multiply-add instead of Dekker's
+// splitting. Both give that product exactly, hence the same two doubles: the
+// bits do not depend on which path the machine takes.
+struct PlainMul {
+  static DD Mul(DD a, DD b) { return a * b; }
+};
+struct FusedMul {
+  [[gnu::always_inline]] static inline DD Mul(DD a, DD b) {
+    const double p = a.hi * b.hi;
+    double e = __builtin_fma(a.hi, b.hi, -p);
+    e += a.hi * b.lo + a.lo * b.hi;
+    return dd_detail::FastTwoSum(p, e);
+  }
+};
+
+// The Householder steps on the r x c column-major block a (leading
+// dimension ld = r, uc = c columns): R in its upper triangle.
+template <class M>
+[[gnu::always_inline]] inline void Eliminate(DD* a, size_t ld, size_t uc) {
+  const size_t steps = std::min(ld, uc);
+  for (size_t k = 0; k < steps; ++k) {
+    DD* ck = &a[k * ld];
+    DD norm2 = 0.0;
+    for (size_t i = k; i < ld; ++i) norm2 += M::Mul(ck[i], ck[i]);
+    if (norm2.hi == 0.0) continue;
+    const DD norm = Sqrt(norm2);
+    const DD alpha = ck[k].hi > 0.0 ? -norm : norm;
+    // v = x - alpha e1, kept in ck[k..r-1]; v'v = 2 norm (norm + |x0|).
+    const DD x0 = ck[k];
+    ck[k] -= alpha;
+    const DD vv = DD(2.0) * norm * (norm + (x0.hi < 0.0 ? -x0 : x0));
+    for (size_t j = k + 1; j < uc; ++j) {
+      DD* cj = &a[j * ld];
+      // Four partial sums, in a fixed pattern of rows, for the pipeline.
+      DD d0 = 0.0, d1 = 0.0, d2 = 0.0, d3 = 0.0;
+      size_t i = k;
+      for (; i + 4 <= ld; i += 4) {
+        d0 += M::Mul(ck[i], cj[i]);
+        d1 += M::Mul(ck[i + 1], cj[i + 1]);
+        d2 += M::Mul(ck[i + 2], cj[i + 2]);
+        d3 += M::Mul(ck[i + 3], cj[i + 3]);
+      }
+      for (; i < ld; ++i) d0 += M::Mul(ck[i], cj[i]);
+      const DD dot = (d0 + d1) + (d2 + d3);
+      const DD f = DD(2.0) * dot / vv;
+      for (i = k; i < ld; ++i) cj[i] -= M::Mul(f, ck[i]);
+    }
+    ck[k] = alpha;
+  }
+}
+
+void EliminatePlain(DD* a, size_t ld, size_t uc) { Eliminate<PlainMul>(a, ld, uc); }
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("fma"), gnu::flatten]] void EliminateFused(DD* a, size_t ld, size_t uc) {
+  Eliminate<FusedMul>(a, ld, uc);
+}
+const bool kHasFma = __builtin_cpu_supports("fma");
+#endif
+
+void EliminateDD(DD* a, size_t ld, size_t uc) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (kHasFma) {
+    EliminateFused(a, ld, uc);
+    return;
+  }
+#endif
+  EliminatePlain(a, ld, uc);
+}
+
 // Householder QR of one block, r x c column-major (leading dimension r),
 // in double-double: about 106 bits, several times faster than quadruple
 // precision, and enough for a factorisation that is stable in the norm of
@@ -117,36 +188,7 @@ Triangle HouseholderDD(const std::vector<Quad>& q, long long r, int c) {
       for (size_t i = 0; i < ld; ++i) dst[i] = DD::FromQuad(scalbnq(src[i], -e));
     }
   }
-  const size_t steps = std::min(ld, uc);
-  for (size_t k = 0; k < steps; ++k) {
-    DD* ck = &a[k * ld];
-    DD norm2 = 0.0;
-    for (size_t i = k; i < ld; ++i) norm2 += ck[i] * ck[i];
-    if (norm2.hi == 0.0) continue;
-    const DD norm = Sqrt(norm2);
-    const DD alpha = ck[k].hi > 0.0 ? -norm : norm;
-    // v = x - alpha e1, kept in ck[k..r-1]; v'v = 2 norm (norm + |x0|).
-    const DD x0 = ck[k];
-    ck[k] -= alpha;
-    const DD vv = DD(2.0) * norm * (norm + (x0.hi < 0.0 ? -x0 : x0));
-    for (size_t j = k + 1; j < uc; ++j) {
-      DD* cj = &a[j * ld];
-      // Four partial sums, in a fixed pattern of rows, for the pipeline.
-      DD d0 = 0.0, d1 = 0.0, d2 = 0.0, d3 = 0.0;
-      size_t i = k;
-      for (; i + 4 <= ld; i += 4) {
-        d0 += ck[i] * cj[i];
-        d1 += ck[i + 1] * cj[i + 1];
-        d2 += ck[i + 2] * cj[i + 2];
-        d3 += ck[i + 3] * cj[i + 3];
-      }
-      for (; i < ld; ++i) d0 += ck[i] * cj[i];
-      const DD dot = (d0 + d1) + (d2 + d3);
-      const DD f = DD(2.0) * dot / vv;
-      for (i = k; i < ld; ++i) cj[i] -= f * ck[i];
-    }
-    ck[k] = alpha;
-  }
+  EliminateDD(a.data(), ld, uc);
   Triangle t;
   t.c = c;
   t.a.assign(uc * uc, 0);
