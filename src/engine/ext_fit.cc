@@ -54,41 +54,6 @@ struct Triangle {
   std::vector<Quad> a;  // a[j * c + i], row i, column j
 };
 
-// Householder QR in place of an r x c column-major matrix (leading
-// dimension r); returns its upper triangle R (rows beyond r are zero).
-Triangle Householder(std::vector<Quad>& a, long long r, int c) {
-  const size_t ld = static_cast<size_t>(r);
-  const long long steps = std::min<long long>(r, c);
-  for (long long k = 0; k < steps; ++k) {
-    Quad* ck = &a[static_cast<size_t>(k) * ld];
-    Quad norm2 = 0;
-    for (long long i = k; i < r; ++i) norm2 += ck[i] * ck[i];
-    if (norm2 == 0) continue;
-    const Quad norm = sqrtq(norm2);
-    const Quad alpha = ck[k] > 0 ? -norm : norm;
-    // v = x - alpha e1, kept in ck[k..r-1]; v'v = 2 norm (norm + |x0|).
-    ck[k] -= alpha;
-    const Quad vv = 2 * norm * (norm + AbsQ(ck[k] + alpha));
-    for (int j = static_cast<int>(k) + 1; j < c; ++j) {
-      Quad* cj = &a[static_cast<size_t>(j) * ld];
-      Quad dot = 0;
-      for (long long i = k; i < r; ++i) dot += ck[i] * cj[i];
-      const Quad f = 2 * dot / vv;
-      for (long long i = k; i < r; ++i) cj[i] -= f * ck[i];
-    }
-    ck[k] = alpha;
-    for (long long i = k + 1; i < r; ++i) ck[i] = 0;
-  }
-  Triangle t;
-  t.c = c;
-  t.a.assign(static_cast<size_t>(c) * static_cast<size_t>(c), 0);
-  for (int j = 0; j < c; ++j)
-    for (long long i = 0; i <= std::min<long long>(j, r - 1); ++i)
-      t.a[static_cast<size_t>(j) * static_cast<size_t>(c) + static_cast<size_t>(i)] =
-          a[static_cast<size_t>(j) * ld + static_cast<size_t>(i)];
-  return t;
-}
-
 // The product of two double-doubles as operator* forms it, with the exact
 // product of the high parts by one fused multiply-add instead of Dekker's
 // splitting. Both give that product exactly, hence the same two doubles: the
@@ -199,17 +164,35 @@ Triangle HouseholderDD(const std::vector<Quad>& q, long long r, int c) {
   return t;
 }
 
-// The triangle of the rows of both: QR of the one stacked on the other.
+// The triangle of the rows of both: the Householder QR of x stacked on y,
+// each step k reaching only the rows where its column can be nonzero (row k
+// of x and rows 0..k of y; the others stay zero), in the order of the rows.
 Triangle Merge(const Triangle& x, const Triangle& y) {
-  const int c = x.c;
-  const size_t uc = static_cast<size_t>(c);
-  std::vector<Quad> a(2 * uc * uc);
-  for (size_t j = 0; j < uc; ++j)
-    for (size_t i = 0; i < uc; ++i) {
-      a[j * 2 * uc + i] = x.a[j * uc + i];
-      a[j * 2 * uc + uc + i] = y.a[j * uc + i];
+  const size_t uc = static_cast<size_t>(x.c);
+  Triangle t = x;
+  std::vector<Quad> b = y.a;
+  auto T = [&](size_t i, size_t j) -> Quad& { return t.a[j * uc + i]; };
+  auto B = [&](size_t i, size_t j) -> Quad& { return b[j * uc + i]; };
+  for (size_t k = 0; k < uc; ++k) {
+    const Quad x0 = T(k, k);
+    Quad norm2 = x0 * x0;
+    for (size_t i = 0; i <= k; ++i) norm2 += B(i, k) * B(i, k);
+    if (norm2 == 0) continue;
+    const Quad norm = sqrtq(norm2);
+    const Quad alpha = x0 > 0 ? -norm : norm;
+    // v = x - alpha e1: x0 - alpha in row k, then column k of y.
+    const Quad v0 = x0 - alpha;
+    const Quad vv = 2 * norm * (norm + AbsQ(x0));
+    for (size_t j = k + 1; j < uc; ++j) {
+      Quad dot = v0 * T(k, j);
+      for (size_t i = 0; i <= k; ++i) dot += B(i, k) * B(i, j);
+      const Quad f = 2 * dot / vv;
+      T(k, j) -= f * v0;
+      for (size_t i = 0; i <= k; ++i) B(i, j) -= f * B(i, k);
     }
-  return Householder(a, 2 * c, c);
+    T(k, k) = alpha;
+  }
+  return t;
 }
 
 // What one block of points gives: the triangle of [design | y] and the
