@@ -361,8 +361,18 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
               : static_cast<double>(dofq * ((total - S) / S) / nq);
   Quad syy = 0;
   if (fit.has_constant) {
+    // By blocks of points, added in their order: the same bits for any
+    // number of threads.
     const Quad mean = sum_y / mq;
-    for (const Quad v : y) syy += (v - mean) * (v - mean);
+    std::vector<Quad> part_syy(static_cast<size_t>(nblocks), 0);
+    ParallelFor(nblocks, threads, [&](long long b) {
+      const size_t first = static_cast<size_t>(b * kBlock);
+      const size_t last = static_cast<size_t>(std::min(m, (b + 1) * kBlock));
+      Quad s = 0;
+      for (size_t i = first; i < last; ++i) s += (y[i] - mean) * (y[i] - mean);
+      part_syy[static_cast<size_t>(b)] = s;
+    });
+    for (const Quad s : part_syy) syy += s;
   } else {
     syy = total;
   }
