@@ -1,16 +1,22 @@
 #include "engine/ext_fit.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
 #include <boost/math/distributions/students_t.hpp>
 
+#include "engine/double_double.h"
 #include "engine/parallel_for.h"
 
 extern "C" {
 velto::engine::Quad sqrtq(velto::engine::Quad);
 velto::engine::Quad logq(velto::engine::Quad);
+velto::engine::Quad frexpq(velto::engine::Quad, int*);
+velto::engine::Quad scalbnq(velto::engine::Quad, int);
 }
 
 namespace velto::engine {
@@ -31,65 +37,168 @@ bool Finite(Quad v) { return v == v && v - v == 0; }
 
 Quad AbsQ(Quad v) { return v < 0 ? -v : v; }
 
+// The biased exponent field of a quadruple (0 for zero and subnormals,
+// 0x7fff for infinities and NaN), read from its bits: cheaper than the
+// library's comparisons in the loops over every point.
+static_assert(std::endian::native == std::endian::little);
+constexpr int kExpBias = 16383;
+constexpr int kExpInfNan = 0x7fff;
+int ExponentField(Quad v) {
+  const auto w = std::bit_cast<std::array<std::uint64_t, 2>>(v);
+  return static_cast<int>((w[1] >> 48) & 0x7fff);
+}
+
 // An upper triangle of order c, column-major with leading dimension c.
 struct Triangle {
   int c = 0;
   std::vector<Quad> a;  // a[j * c + i], row i, column j
 };
 
-// Householder QR in place of an r x c column-major matrix (leading
-// dimension r); returns its upper triangle R (rows beyond r are zero).
-Triangle Householder(std::vector<Quad>& a, long long r, int c) {
-  const size_t ld = static_cast<size_t>(r);
-  const long long steps = std::min<long long>(r, c);
-  for (long long k = 0; k < steps; ++k) {
-    Quad* ck = &a[static_cast<size_t>(k) * ld];
-    Quad norm2 = 0;
-    for (long long i = k; i < r; ++i) norm2 += ck[i] * ck[i];
-    if (norm2 == 0) continue;
-    const Quad norm = sqrtq(norm2);
-    const Quad alpha = ck[k] > 0 ? -norm : norm;
+// The product of two double-doubles as operator* forms it, with the exact
+// product of the high parts by one fused multiply-add instead of Dekker's
+// splitting. Both give that product exactly, hence the same two doubles: the
+// bits do not depend on which path the machine takes.
+struct PlainMul {
+  static DD Mul(DD a, DD b) { return a * b; }
+};
+struct FusedMul {
+  [[gnu::always_inline]] static inline DD Mul(DD a, DD b) {
+    const double p = a.hi * b.hi;
+    double e = __builtin_fma(a.hi, b.hi, -p);
+    e += a.hi * b.lo + a.lo * b.hi;
+    return dd_detail::FastTwoSum(p, e);
+  }
+};
+
+// The Householder steps on the r x c column-major block a (leading
+// dimension ld = r, uc = c columns): R in its upper triangle.
+template <class M>
+[[gnu::always_inline]] inline void Eliminate(DD* a, size_t ld, size_t uc) {
+  const size_t steps = std::min(ld, uc);
+  for (size_t k = 0; k < steps; ++k) {
+    DD* ck = &a[k * ld];
+    DD norm2 = 0.0;
+    for (size_t i = k; i < ld; ++i) norm2 += M::Mul(ck[i], ck[i]);
+    if (norm2.hi == 0.0) continue;
+    const DD norm = Sqrt(norm2);
+    const DD alpha = ck[k].hi > 0.0 ? -norm : norm;
     // v = x - alpha e1, kept in ck[k..r-1]; v'v = 2 norm (norm + |x0|).
+    const DD x0 = ck[k];
     ck[k] -= alpha;
-    const Quad vv = 2 * norm * (norm + AbsQ(ck[k] + alpha));
-    for (int j = static_cast<int>(k) + 1; j < c; ++j) {
-      Quad* cj = &a[static_cast<size_t>(j) * ld];
-      Quad dot = 0;
-      for (long long i = k; i < r; ++i) dot += ck[i] * cj[i];
-      const Quad f = 2 * dot / vv;
-      for (long long i = k; i < r; ++i) cj[i] -= f * ck[i];
+    const DD vv = DD(2.0) * norm * (norm + (x0.hi < 0.0 ? -x0 : x0));
+    for (size_t j = k + 1; j < uc; ++j) {
+      DD* cj = &a[j * ld];
+      // Four partial sums, in a fixed pattern of rows, for the pipeline.
+      DD d0 = 0.0, d1 = 0.0, d2 = 0.0, d3 = 0.0;
+      size_t i = k;
+      for (; i + 4 <= ld; i += 4) {
+        d0 += M::Mul(ck[i], cj[i]);
+        d1 += M::Mul(ck[i + 1], cj[i + 1]);
+        d2 += M::Mul(ck[i + 2], cj[i + 2]);
+        d3 += M::Mul(ck[i + 3], cj[i + 3]);
+      }
+      for (; i < ld; ++i) d0 += M::Mul(ck[i], cj[i]);
+      const DD dot = (d0 + d1) + (d2 + d3);
+      const DD f = DD(2.0) * dot / vv;
+      for (i = k; i < ld; ++i) cj[i] -= M::Mul(f, ck[i]);
     }
     ck[k] = alpha;
-    for (long long i = k + 1; i < r; ++i) ck[i] = 0;
   }
+}
+
+void EliminatePlain(DD* a, size_t ld, size_t uc) { Eliminate<PlainMul>(a, ld, uc); }
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("fma"), gnu::flatten]] void EliminateFused(DD* a, size_t ld, size_t uc) {
+  Eliminate<FusedMul>(a, ld, uc);
+}
+const bool kHasFma = __builtin_cpu_supports("fma");
+#endif
+
+void EliminateDD(DD* a, size_t ld, size_t uc) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (kHasFma) {
+    EliminateFused(a, ld, uc);
+    return;
+  }
+#endif
+  EliminatePlain(a, ld, uc);
+}
+
+// Householder QR of one block, r x c column-major (leading dimension r),
+// in double-double: about 106 bits, several times faster than quadruple
+// precision, and enough for a factorisation that is stable in the norm of
+// each column. Each column is first scaled by a power of two (exactly) to
+// a largest magnitude near 1, so that values of any quadruple-precision
+// size fit the doubles; R's column j comes back unscaled by the same power,
+// exactly. Values far below a column's largest lose bits to the double's
+// range, which is harmless relative to the column's norm.
+Triangle HouseholderDD(const std::vector<Quad>& q, long long r, int c) {
+  const size_t ld = static_cast<size_t>(r);
+  const size_t uc = static_cast<size_t>(c);
+  std::vector<DD> a(ld * uc);
+  std::vector<int> scale(uc, 0);
+  for (size_t j = 0; j < uc; ++j) {
+    const Quad* src = &q[j * ld];
+    int top = 0;
+    for (size_t i = 0; i < ld; ++i) top = std::max(top, ExponentField(src[i]));
+    // Columns whose largest magnitude lies within 2^-400..2^400 need no
+    // scaling: their products and sums stay far inside the doubles.
+    const int e = top == 0 || std::abs(top - kExpBias) <= 400 ? 0 : top - kExpBias;
+    scale[j] = e;
+    DD* dst = &a[j * ld];
+    if (e == 0) {
+      for (size_t i = 0; i < ld; ++i) dst[i] = DD::FromQuad(src[i]);
+    } else {
+      for (size_t i = 0; i < ld; ++i) dst[i] = DD::FromQuad(scalbnq(src[i], -e));
+    }
+  }
+  EliminateDD(a.data(), ld, uc);
   Triangle t;
   t.c = c;
-  t.a.assign(static_cast<size_t>(c) * static_cast<size_t>(c), 0);
-  for (int j = 0; j < c; ++j)
-    for (long long i = 0; i <= std::min<long long>(j, r - 1); ++i)
-      t.a[static_cast<size_t>(j) * static_cast<size_t>(c) + static_cast<size_t>(i)] =
-          a[static_cast<size_t>(j) * ld + static_cast<size_t>(i)];
+  t.a.assign(uc * uc, 0);
+  for (size_t j = 0; j < uc; ++j)
+    for (size_t i = 0; i <= std::min(j, ld - 1); ++i)
+      t.a[j * uc + i] = scale[j] == 0 ? a[j * ld + i].ToQuad()
+                                      : scalbnq(a[j * ld + i].ToQuad(), scale[j]);
   return t;
 }
 
-// The triangle of the rows of both: QR of the one stacked on the other.
+// The triangle of the rows of both: the Householder QR of x stacked on y,
+// each step k reaching only the rows where its column can be nonzero (row k
+// of x and rows 0..k of y; the others stay zero), in the order of the rows.
 Triangle Merge(const Triangle& x, const Triangle& y) {
-  const int c = x.c;
-  const size_t uc = static_cast<size_t>(c);
-  std::vector<Quad> a(2 * uc * uc);
-  for (size_t j = 0; j < uc; ++j)
-    for (size_t i = 0; i < uc; ++i) {
-      a[j * 2 * uc + i] = x.a[j * uc + i];
-      a[j * 2 * uc + uc + i] = y.a[j * uc + i];
+  const size_t uc = static_cast<size_t>(x.c);
+  Triangle t = x;
+  std::vector<Quad> b = y.a;
+  auto T = [&](size_t i, size_t j) -> Quad& { return t.a[j * uc + i]; };
+  auto B = [&](size_t i, size_t j) -> Quad& { return b[j * uc + i]; };
+  for (size_t k = 0; k < uc; ++k) {
+    const Quad x0 = T(k, k);
+    Quad norm2 = x0 * x0;
+    for (size_t i = 0; i <= k; ++i) norm2 += B(i, k) * B(i, k);
+    if (norm2 == 0) continue;
+    const Quad norm = sqrtq(norm2);
+    const Quad alpha = x0 > 0 ? -norm : norm;
+    // v = x - alpha e1: x0 - alpha in row k, then column k of y.
+    const Quad v0 = x0 - alpha;
+    const Quad vv = 2 * norm * (norm + AbsQ(x0));
+    for (size_t j = k + 1; j < uc; ++j) {
+      Quad dot = v0 * T(k, j);
+      for (size_t i = 0; i <= k; ++i) dot += B(i, k) * B(i, j);
+      const Quad f = 2 * dot / vv;
+      T(k, j) -= f * v0;
+      for (size_t i = 0; i <= k; ++i) B(i, j) -= f * B(i, k);
     }
-  return Householder(a, 2 * c, c);
+    T(k, k) = alpha;
+  }
+  return t;
 }
 
 // What one block of points gives: the triangle of [design | y] and the
 // block's sums.
 struct BlockPart {
   Triangle r;
-  std::vector<Quad> dd;  // sum of squares of each term's values
   Quad sum_y = 0;
   Quad sum_y2 = 0;
   bool finite = true;
@@ -134,7 +243,6 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
     const long long rows = std::min(kBlock, m - first);
     const size_t ur = static_cast<size_t>(rows);
     std::vector<Quad> a(ur * uc);
-    part.dd.assign(static_cast<size_t>(n), 0);
     for (int k = 0; k < n; ++k) {
       const FormulaTerm& term = terms[static_cast<size_t>(k)];
       const std::vector<Quad>* x =
@@ -142,9 +250,8 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
       Quad* dst = &a[static_cast<size_t>(k) * ur];
       for (size_t i = 0; i < ur; ++i) {
         const Quad v = x ? TermValue(term, (*x)[static_cast<size_t>(first) + i]) : Quad(1);
-        if (!Finite(v)) part.finite = false;
+        if (ExponentField(v) == kExpInfNan) part.finite = false;
         dst[i] = v;
-        part.dd[static_cast<size_t>(k)] += v * v;
       }
     }
     Quad* dy = &a[static_cast<size_t>(n) * ur];
@@ -155,10 +262,9 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
       part.sum_y += v;
       part.sum_y2 += v * v;
     }
-    if (part.finite) part.r = Householder(a, rows, c);
+    if (part.finite) part.r = HouseholderDD(a, rows, c);
   });
 
-  std::vector<Quad> dd(static_cast<size_t>(n), 0);
   Quad sum_y = 0;
   Quad total = 0;
   for (const BlockPart& part : parts) {
@@ -166,7 +272,6 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
       fit.status = ExtStatus::kNotFinite;
       return fit;
     }
-    for (size_t k = 0; k < dd.size(); ++k) dd[k] += part.dd[k];
     sum_y += part.sum_y;
     total += part.sum_y2;
   }
@@ -193,6 +298,11 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
       return fit;
     }
   }
+  // Each term's sum of squares over the points: the squared norm of its
+  // column of R, as Q is orthogonal.
+  std::vector<Quad> dd(static_cast<size_t>(n), 0);
+  for (int k = 0; k < n; ++k)
+    for (int i = 0; i <= k; ++i) dd[static_cast<size_t>(k)] += R(i, k) * R(i, k);
   for (int k = 0; k < n; ++k) {
     const Quad scale = sqrtq(dd[static_cast<size_t>(k)]);
     if (scale == 0 || AbsQ(R(k, k)) <= static_cast<Quad>(kSingularTolerance) * scale) {
@@ -251,8 +361,18 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
               : static_cast<double>(dofq * ((total - S) / S) / nq);
   Quad syy = 0;
   if (fit.has_constant) {
+    // By blocks of points, added in their order: the same bits for any
+    // number of threads.
     const Quad mean = sum_y / mq;
-    for (const Quad v : y) syy += (v - mean) * (v - mean);
+    std::vector<Quad> part_syy(static_cast<size_t>(nblocks), 0);
+    ParallelFor(nblocks, threads, [&](long long b) {
+      const size_t first = static_cast<size_t>(b * kBlock);
+      const size_t last = static_cast<size_t>(std::min(m, (b + 1) * kBlock));
+      Quad s = 0;
+      for (size_t i = first; i < last; ++i) s += (y[i] - mean) * (y[i] - mean);
+      part_syy[static_cast<size_t>(b)] = s;
+    });
+    for (const Quad s : part_syy) syy += s;
   } else {
     syy = total;
   }

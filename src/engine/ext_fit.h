@@ -1,9 +1,11 @@
 // The extended-precision least-squares fit of a given list of terms, with
-// the statistics the batch program reports. The whole path is quadruple
-// precision: the data (TableQ), every basis value (FofxQ, PowQ), a
-// Householder QR of the design matrix, the coefficients and the sums below;
-// the results are then given both in quadruple precision and rounded to
-// double once.
+// the statistics the batch program reports. The data (TableQ), every basis
+// value (FofxQ, PowQ), the coefficients and the sums below are quadruple
+// precision; the design matrix is factorised by a Householder QR of blocks
+// of points in double-double (about 106 bits, double_double.h; each column
+// scaled by a power of two, so any quadruple value fits), the blocks'
+// triangles merged in quadruple precision. The results are then given both
+// in quadruple precision and rounded to double once.
 //
 // FitTermsQ(t, ycol, terms, threads): fits y = sum_k coef[k] * term_k(x).
 // A term is a FormulaTerm (formula.h): the constant (function 1, any

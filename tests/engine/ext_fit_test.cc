@@ -1,6 +1,7 @@
 // The extended-precision fit of a term list: its statistics against an
 // independent statistics package, its refusals, the figures of an exact fit
-// and of the constant alone, and the same bits for any number of threads.
+// and of the constant alone, term values beyond the range of doubles, and
+// the same bits for any number of threads.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -139,6 +140,23 @@ TEST(ExtFitTest, ExactFitAndTheConstantAlone) {
 template <class T>
 bool SameBits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(ExtFitTest, TermValuesBeyondTheRangeOfDoubles) {
+  // x^20 of x near 1E-20 is near 1E-400 and x^-20 near 1E+400: quadruple
+  // values no double holds, over several blocks of the factorisation.
+  std::vector<double> y, x;
+  for (int i = 0; i < 1500; ++i) {
+    const double k = 1.0 + 0.001 * i;
+    x.push_back(k * 1e-20);
+    y.push_back(2.0 + 3.0 * std::pow(k, 20) - 0.5 * std::pow(k, -20));
+  }
+  const ExtFit f = FitTermsQ(Columns({y, x}), 1, {{0, 1, 0}, {2, 0, 20}, {2, 0, -20}}, 3);
+  ASSERT_EQ(f.status, ExtStatus::kFit);
+  const Quad e400 = static_cast<Quad>(1e200) * static_cast<Quad>(1e200);
+  EXPECT_NEAR(static_cast<double>(f.coef_q[0]), 2.0, 1e-9);
+  EXPECT_NEAR(static_cast<double>(f.coef_q[1] / e400), 3.0, 1e-9);
+  EXPECT_NEAR(static_cast<double>(f.coef_q[2] * e400), -0.5, 1e-9);
 }
 
 TEST(ExtFitTest, SameBitsForAnyNumberOfThreads) {
