@@ -18,7 +18,40 @@ double Pow(double x, int k) {
   return k < 0 ? 1.0 / r : r;
 }
 
+// Pow(x, K) with K known when compiled: the same products in the same order.
+template <int K>
+double PowK(double x) {
+  constexpr unsigned kE = K < 0 ? static_cast<unsigned>(-K) : static_cast<unsigned>(K);
+  double r = 1.0;
+  double b = x;
+  for (unsigned e = kE; e != 0;) {
+    if (e & 1u) r *= b;
+    e >>= 1;
+    if (e != 0) b *= b;
+  }
+  return K < 0 ? 1.0 / r : r;
+}
+
+template <int K>
+void PowColumn(const double* x, std::ptrdiff_t m, double* out, std::ptrdiff_t stride) {
+  for (std::ptrdiff_t i = 0; i < m; ++i) out[i * stride] = PowK<K>(x[i]);
+}
+
+template <int... K>
+bool PowColumnOf(int k, const double* x, std::ptrdiff_t m, double* out, std::ptrdiff_t stride) {
+  return ((k == K ? (PowColumn<K>(x, m, out, stride), true) : false) || ...);
+}
+
 }  // namespace
+
+void FofxDColumn(const double* x, std::ptrdiff_t m, int n, double* out,
+                 std::ptrdiff_t stride) {
+  const int k = n >= 1 && n <= 10 ? n - 1 : n >= 11 && n <= 19 ? 10 - n : 100;
+  if (PowColumnOf<0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1, -2, -3, -4, -5, -6, -7, -8, -9>(
+          k, x, m, out, stride))
+    return;
+  for (std::ptrdiff_t i = 0; i < m; ++i) out[i * stride] = FofxD(x[i], n);
+}
 
 double FofxD(double x, int n) {
   const double nan = std::numeric_limits<double>::quiet_NaN();

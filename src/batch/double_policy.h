@@ -7,6 +7,7 @@
 #define VELTO_BATCH_DOUBLE_POLICY_H_
 
 #include <cmath>
+#include <cstddef>
 
 #include "engine/arithmetic.h"
 
@@ -15,6 +16,11 @@ namespace velto::batch {
 // Function n (1..60) of the catalogue at x in double; NaN outside 1..60.
 double FofxD(double x, int n);
 
+// out[i * stride] = FofxD(x[i], n) for i = 0..m-1, bit for bit: the integer
+// powers in loops over the points that the compiler can vectorise.
+void FofxDColumn(const double* x, std::ptrdiff_t m, int n, double* out,
+                 std::ptrdiff_t stride);
+
 struct DoubleArithmetic {
   using Stored = double;
   using Wide = double;
@@ -22,6 +28,10 @@ struct DoubleArithmetic {
   static double Round(double x) { return x; }
   static double AddProduct(double s, double a, double b) { return s + a * b; }
   static double Basis(double x, int n) { return FofxD(x, n); }
+  static void BasisColumn(const double* x, std::ptrdiff_t m, int n, double* out,
+                          std::ptrdiff_t stride) {
+    FofxDColumn(x, m, n, out, stride);
+  }
   static bool Finite(double x) { return std::isfinite(x); }
 };
 static_assert(engine::Arithmetic<DoubleArithmetic>);
