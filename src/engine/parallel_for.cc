@@ -1,8 +1,8 @@
 #include "engine/parallel_for.h"
 
-#include <atomic>
 #include <thread>
-#include <vector>
+
+#include "engine/parallel.h"
 
 namespace velto::engine {
 
@@ -19,15 +19,8 @@ void ParallelFor(long long count, int threads, const std::function<void(long lon
     for (long long i = 0; i < count; ++i) fn(i);
     return;
   }
-  std::atomic<long long> next{0};
-  auto work = [&]() {
-    for (long long i = next++; i < count; i = next++) fn(i);
-  };
-  std::vector<std::thread> pool;
-  pool.reserve(static_cast<size_t>(workers - 1));
-  for (long long w = 1; w < workers; ++w) pool.emplace_back(work);
-  work();
-  for (std::thread& th : pool) th.join();
+  Workers pool(static_cast<int>(workers));
+  pool.Run(static_cast<Index>(count), [&fn](Index i) { fn(static_cast<long long>(i)); });
 }
 
 }  // namespace velto::engine
