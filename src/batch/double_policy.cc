@@ -2,39 +2,17 @@
 
 #include <limits>
 
+#include "engine/int_power.h"
+
 namespace velto::batch {
 
 namespace {
 
-double Pow(double x, int k) {
-  unsigned e = k < 0 ? static_cast<unsigned>(-k) : static_cast<unsigned>(k);
-  double r = 1.0;
-  double b = x;
-  while (e != 0) {
-    if (e & 1u) r *= b;
-    e >>= 1;
-    if (e != 0) b *= b;
-  }
-  return k < 0 ? 1.0 / r : r;
-}
-
-// Pow(x, K) with K known when compiled: the same products in the same order.
-template <int K>
-double PowK(double x) {
-  constexpr unsigned kE = K < 0 ? static_cast<unsigned>(-K) : static_cast<unsigned>(K);
-  double r = 1.0;
-  double b = x;
-  for (unsigned e = kE; e != 0;) {
-    if (e & 1u) r *= b;
-    e >>= 1;
-    if (e != 0) b *= b;
-  }
-  return K < 0 ? 1.0 / r : r;
-}
-
+// x**K with K known when compiled, over the points: the same products in
+// the same order as for any k.
 template <int K>
 void PowColumn(const double* x, std::ptrdiff_t m, double* out, std::ptrdiff_t stride) {
-  for (std::ptrdiff_t i = 0; i < m; ++i) out[i * stride] = PowK<K>(x[i]);
+  for (std::ptrdiff_t i = 0; i < m; ++i) out[i * stride] = engine::IntPower(x[i], K);
 }
 
 template <int... K>
@@ -55,8 +33,8 @@ void FofxDColumn(const double* x, std::ptrdiff_t m, int n, double* out,
 
 double FofxD(double x, int n) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  if (n >= 1 && n <= 10) return Pow(x, n - 1);
-  if (n >= 11 && n <= 19) return Pow(x, 10 - n);
+  if (n >= 1 && n <= 10) return engine::IntPower(x, n - 1);
+  if (n >= 11 && n <= 19) return engine::IntPower(x, 10 - n);
   if (n >= 22 && n <= 31 && x < 0) return nan;
   switch (n) {
     case 20:

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/formula.h"
+#include "engine/int_power.h"
 #include "engine/catalogue.h"
 
 // libquadmath's functions, declared here: its header is GCC's own and not
@@ -21,17 +22,7 @@ velto::engine::Quad nanq(const char*);
 
 namespace velto::engine {
 
-Quad PowQ(Quad x, int k) {
-  unsigned e = k < 0 ? static_cast<unsigned>(-k) : static_cast<unsigned>(k);
-  Quad r = 1;
-  Quad b = x;
-  while (e != 0) {
-    if (e & 1u) r *= b;
-    e >>= 1;
-    if (e != 0) b *= b;
-  }
-  return k < 0 ? 1 / r : r;
-}
+Quad PowQ(Quad x, int k) { return IntPower(x, k); }
 
 Quad FofxQ(Quad x, int n) {
   if (n >= 1 && n <= 10) return PowQ(x, n - 1);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/extended.h"
 #include "engine/fit.h"
 #include "engine/selection.h"
 #include "engine/tables.h"
@@ -13,7 +14,6 @@
 namespace velto::engine {
 namespace {
 
-using testing::QuadArithmetic;
 using testing::Row;
 
 // The terms fitted over the table's column 1 as y, as the interactive final
@@ -118,15 +118,15 @@ TEST(EngineQuad, NormalFitOfAnExactQuadratic) {
   std::vector<long> order(3);
   const Matrix<Quad> d{design.data(), m, 1};
   for (int k = 0; k < 3; ++k)
-    BasisColumn<QuadArithmetic>({x.data(), 1}, funs[k], m, &d(k, 0), 1);
-  ASSERT_EQ(NormalFit<QuadArithmetic>(d, {y.data(), 1}, 3, m, a.data(), b.data(), order.data(),
+    BasisColumn<Extended>({x.data(), 1}, funs[k], m, &d(k, 0), 1);
+  ASSERT_EQ(NormalFit<Extended>(d, {y.data(), 1}, 3, m, a.data(), b.data(), order.data(),
                                       coef.data()),
             Status::kOk);
   EXPECT_LT(static_cast<double>(Abs(coef[0] - 3)), 1e-28);
   EXPECT_LT(static_cast<double>(Abs(coef[1] - 2)), 1e-28);
   EXPECT_LT(static_cast<double>(Abs(coef[2] - Quad(0.5))), 1e-28);
   const Figures<Quad> fig =
-      FitFigures<QuadArithmetic>(d, {y.data(), 1}, coef.data(), 3, m, resid.data());
+      FitFigures<Extended>(d, {y.data(), 1}, coef.data(), 3, m, resid.data());
   EXPECT_LT(static_cast<double>(fig.S), 1e-50);
   EXPECT_EQ(fig.F, 0);  // an exact fit has no F-value
 }
@@ -152,7 +152,7 @@ TEST(EngineQuad, SelectionFindsAnExactSum) {
   o.threads = 2;
   std::vector<Quad> design(5 * m), coef(5), resid(m);
   const Selection<Quad> sel =
-      Select<QuadArithmetic>(p, o, Matrix<Quad>{design.data(), m, 1}, coef.data(), resid.data());
+      Select<Extended>(p, o, Matrix<Quad>{design.data(), m, 1}, coef.data(), resid.data());
   ASSERT_EQ(sel.status, Status::kOk);
   ASSERT_EQ(sel.steps.size(), 2u);
   EXPECT_EQ(sel.steps[0].term, (Term{2, 3}));

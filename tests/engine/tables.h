@@ -43,17 +43,6 @@ std::vector<std::string> RecordedRows(const std::string& text, const std::string
 // function name, then each value as 1PE12.5 after a blank.
 std::string Row(int n, Term t, const std::vector<float>& values);
 
-// __float128 stored and formed: the extended precision's shape.
-struct QuadArithmetic {
-  using Stored = Quad;
-  using Wide = Quad;
-  static Quad Widen(Quad x) { return x; }
-  static Quad Round(Quad x) { return x; }
-  static Quad AddProduct(Quad s, Quad a, Quad b) { return s + a * b; }
-  static Quad Basis(Quad x, int n) { return FofxQ(x, n); }
-  static bool Finite(Quad x) { return x - x == 0; }
-};
-
 }  // namespace velto::engine::testing
 
 #endif  // VELTO_TESTS_ENGINE_TABLES_H_
