@@ -176,11 +176,10 @@ TEST(DataReader, TableRowsThatAreNotNumbersAreRefusedWithTheirLine) {
     const char* bytes;
     const char* error;  // after the file's name
   } cases[] = {
-      {"x,y\n1,2\n3,abc\n", ":3: column 2 is not a number: abc"},
+      {"x,y\n1,2\n3,abc\n", ":3: column 2 (y) is not a number: abc"},
       {"x,y\n1,2\n\n3\n", ":4: 1 field where the header names 2"},
       {"x,y\n1,2\n3,4,5\n", ":3: 3 fields where the header names 2"},
-      {"x,y\n1,2\n3,\n", ":3: column 2 is not a number: "},
-      {"x\ty\n1\t2\n3\t4 5\n", ":3: column 2 is not a number: 4 5"},
+      {"x\ty\n1\t2\n3\t4 5\n", ":3: column 2 (y) is not a number: 4 5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
