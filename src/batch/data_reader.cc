@@ -239,6 +239,13 @@ struct SingleSums {
     q = static_cast<float>(static_cast<double>(q) + d * d);
     ++n;
   }
+  // k zeros, wherever they stand among the values: adding a zero changes
+  // no sum but a -0 into +0, so one addition stands for them all.
+  void AddZeros(long long k) {
+    if (k == 0) return;
+    Add(0.0f);
+    n += k - 1;
+  }
   ColumnStats Stats() const {
     ColumnStats c;
     c.min = lo;
@@ -267,6 +274,11 @@ struct WideSums {
     ++n;
     s += x;
     q += x * x;
+  }
+  void AddZeros(long long k) {  // as SingleSums::AddZeros
+    if (k == 0) return;
+    Add(0);
+    n += k - 1;
   }
   ColumnStats Stats() const {
     ColumnStats c;
@@ -403,14 +415,19 @@ bool DataReader::Start(std::string* error) {
       }
     }
   } else if (!Blank(first)) {
-    // One name alone over lines of one field alone: a table of one column.
+    // One name alone (a word from a letter, or quoted) over a line of one
+    // field alone: a table of one column. A ';' in either is a table of
+    // another separator, which velto-fit does not read.
     const std::string_view t = Trim(first);
     const bool quoted = t.size() >= 2 && t.front() == '"' && t.back() == '"';
-    if ((quoted || t.find(' ') == std::string_view::npos) && IsName(t)) {
+    const bool word = !t.empty() && ((t.front() >= 'A' && t.front() <= 'Z') ||
+                                     (t.front() >= 'a' && t.front() <= 'z') || t.front() == '_') &&
+                      t.find_first_of(" ;") == std::string_view::npos;
+    if ((quoted || word) && IsName(t)) {
       have_second = read_second();
       if (!error->empty()) return false;
       const std::string_view s = Trim(second);
-      table = have_second && s.find_first_of(" ,:=#") == std::string_view::npos;
+      table = have_second && s.find_first_of(" ,:=#;") == std::string_view::npos;
     }
   }
   if (table) {
@@ -500,13 +517,18 @@ enum class Kind : unsigned char {
   kPassedOver,  // a free-format line that is not a point
 };
 
-// The points a task parses out of its share of a round of lines: row after
-// row, every column; the notes about its lines in their order; the first
+// The points a task parses out of its share of a round of lines, row after
+// row; the notes about its lines in their order; the first
 // line it could not take, if any; and its scratch, kept from round to
 // round.
 template <class T>
 struct Share {
+  // The values of point i are rows[start[i]..start[i] + found[i]): a
+  // table's every column, or the numbers a free-format line gave (the
+  // columns after them are 0.0).
   std::vector<T> rows;
+  std::vector<size_t> start;
+  std::vector<int> found;
   long long points = 0;
   long long rows_read = 0;
   struct Note {
@@ -544,6 +566,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   for (const int c : keep) kept[static_cast<size_t>(c)] = 1;
   std::vector<std::vector<T>> columns(width + 1);
   std::vector<Sums> sums(width + 1);
+  std::vector<long long> zeros(width + 1, 0);  // the 0.0s of short lines, by column
   engine::Workers workers(std::max(1, threads));
   std::vector<Share<T>> shares(static_cast<size_t>(workers.threads()) * 2);
   long long points = 0;
@@ -557,11 +580,18 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   auto take = [&](std::string_view line, Share<T>& sh, size_t index,
                   long long number) -> bool {
     const size_t at = sh.rows.size();
-    auto unusable = [&](std::string reason) {
-      std::fill(sh.rows.begin() + static_cast<std::ptrdiff_t>(at), sh.rows.end(), kNone);
-      sh.why_not.emplace_back(sh.points, "line " + std::to_string(number) + ": " + reason);
+    // A point of the values from at.
+    auto point = [&]() {
+      sh.start.push_back(at);
+      sh.found.push_back(static_cast<int>(sh.rows.size() - at));
       ++sh.points;
       return true;
+    };
+    auto unusable = [&](std::string reason) {
+      sh.rows.resize(at);
+      sh.rows.resize(at + width, kNone);
+      sh.why_not.emplace_back(sh.points, "line " + std::to_string(number) + ": " + reason);
+      return point();
     };
     if (table_) {
       if (Blank(line)) return true;
@@ -619,16 +649,15 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
       const bool dropped = Clean(line, &sh.clean);
       if (Blank(sh.clean)) return true;
       ++sh.rows_read;
-      sh.rows.resize(at + width, T(0.0f));
-      T* row = sh.rows.data() + at;
       const char* base = sh.clean.data();
       const ScanResult r = ScanFields(
           base, static_cast<int>(sh.clean.size()), ncols,
           [&](int k, const ScanField& f) {
+            sh.rows.resize(at + static_cast<size_t>(k) - 1, T(0.0f));  // empty fields before it
             if constexpr (kWide)
-              row[k - 1] = QuadOfField(base, f);
+              sh.rows.push_back(QuadOfField(base, f));
             else
-              row[k - 1] = f.value;
+              sh.rows.push_back(f.value);
           },
           ExponentLimit(P));
       if (r.ierr != 0) {  // not a point: a heading or a remark
@@ -641,8 +670,8 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
           r.last < ncols || !Rest(std::string_view(sh.clean).substr(static_cast<size_t>(r.npos)));
       if (every_row_ && in_part) return unusable("the line is read only in part");
       if constexpr (kWide) {
-        for (size_t c = 0; c < width; ++c)
-          if (!std::isfinite(static_cast<double>(row[c]))) {
+        for (size_t c = 0; at + c < sh.rows.size(); ++c)
+          if (!std::isfinite(static_cast<double>(sh.rows[at + c]))) {
             sh.bad_line = static_cast<long long>(index);
             sh.why = "value " + std::to_string(c + 1) +
                      " is out of range (beyond +-1.7976931348623157E+308)";
@@ -651,8 +680,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
       }
       if (in_part || dropped) sh.notes.push_back({index, Kind::kPoint, in_part, dropped});
     }
-    ++sh.points;
-    return true;
+    return point();
   };
 
   // A round of lines, parsed in shares side by side, then added in order.
@@ -662,6 +690,8 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
     workers.Run(static_cast<engine::Index>(tasks), [&](engine::Index t) {
       Share<T>& sh = shares[static_cast<size_t>(t)];
       sh.rows.clear();
+      sh.start.clear();
+      sh.found.clear();
       sh.points = 0;
       sh.rows_read = 0;
       sh.notes.clear();
@@ -681,17 +711,27 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
         return false;
       }
     // Column by column, the points in their order: the kept values and the
-    // running statistics of the numbers.
-    workers.Run(static_cast<engine::Index>(width), [&](engine::Index ci) {
-      const size_t c = static_cast<size_t>(ci);
-      std::vector<T>& col = columns[c + 1];
-      Sums& sum = sums[c + 1];
-      for (size_t t = 0; t < tasks; ++t) {
-        const Share<T>& sh = shares[t];
-        for (long long i = 0; i < sh.points; ++i) {
-          const T v = sh.rows[static_cast<size_t>(i) * width + c];
-          if (v == v) sum.Add(v);  // not NaN: a number
-          if (kept[c + 1]) col.push_back(v);
+    // running statistics of the numbers; the columns in as many ranges as
+    // there are threads.
+    const size_t ranges = std::min(width, static_cast<size_t>(workers.threads()));
+    workers.Run(static_cast<engine::Index>(ranges), [&](engine::Index ri) {
+      const size_t r = static_cast<size_t>(ri);
+      for (size_t c = width * r / ranges; c < width * (r + 1) / ranges; ++c) {
+        std::vector<T>& col = columns[c + 1];
+        Sums& sum = sums[c + 1];
+        const bool keep_c = kept[c + 1] != 0;
+        for (size_t t = 0; t < tasks; ++t) {
+          const Share<T>& sh = shares[t];
+          for (size_t i = 0; i < static_cast<size_t>(sh.points); ++i) {
+            if (static_cast<size_t>(sh.found[i]) <= c) {  // a 0.0 after a short line
+              ++zeros[c + 1];
+              if (keep_c) col.push_back(T(0.0f));
+              continue;
+            }
+            const T v = sh.rows[sh.start[i] + c];
+            if (v == v) sum.Add(v);  // not NaN: a number
+            if (keep_c) col.push_back(v);
+          }
         }
       }
     });
@@ -743,8 +783,10 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   out->points = points;
   out->stats.assign(width + 1, ColumnStats{});
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (size_t c = 1; c <= width; ++c)
+  for (size_t c = 1; c <= width; ++c) {
+    sums[c].AddZeros(zeros[c]);
     out->stats[c] = sums[c].n > 0 ? sums[c].Stats() : ColumnStats{nan, nan, nan, nan};
+  }
   if constexpr (kWide) {
     out->wide.points = points;
     out->wide.col = std::move(columns);
