@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "batch/quad_number.h"
+#include "engine/line_text.h"
 #include "engine/parallel.h"
 #include "input/scan_fields.h"
 
@@ -32,26 +33,11 @@ constexpr size_t kEchoChars = 60;
 
 int ExponentLimit(Precision p) { return p == Precision::kSingle ? 38 : kWideExponent; }
 
-// A line of numbers as the interactive reader cleans it: a tab reads as a
-// blank, other bytes below 32 or above 126 are dropped. True when a byte
-// was dropped.
+// A line of numbers as every reader of lines cleans it (engine/line_text.h):
+// a tab reads as a blank, other bytes below 32 or above 126 are dropped.
+// True when a byte was dropped.
 bool Clean(std::string_view raw, std::string* out) {
-  out->resize(raw.size());
-  char* o = out->data();
-  size_t n = 0;
-  bool dropped = false;
-  for (const char ch : raw) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c >= 32 && c <= 126) {
-      o[n++] = ch;
-    } else if (c == '\t') {
-      o[n++] = ' ';
-    } else {
-      dropped = true;
-    }
-  }
-  out->resize(n);
-  return dropped;
+  return engine::CleanLine(raw, engine::kFileBytes, out);
 }
 
 bool Blank(std::string_view s) {

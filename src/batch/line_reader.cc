@@ -2,20 +2,13 @@
 
 #include <cstring>
 
+#include "engine/line_text.h"
+
 namespace velto::batch {
 
 namespace {
 
 constexpr size_t kBlock = size_t{1} << 22;  // the number of bytes read at a time
-
-// Bytes that end a line or the file.
-struct StopTable {
-  bool stop[256];
-  constexpr StopTable() : stop() {
-    stop[13] = stop[10] = stop[26] = true;  // CR, LF, Ctrl-Z
-  }
-};
-constexpr StopTable kStop;
 
 }  // namespace
 
@@ -72,7 +65,7 @@ bool LineReader::TakeLine(std::string_view* line) {
     i = static_cast<size_t>(static_cast<const char*>(nl) - buf_.data());
   } else {
     const unsigned char* const base = reinterpret_cast<const unsigned char*>(buf_.data());
-    while (i < fill_ && !kStop.stop[base[i]]) ++i;
+    while (i < fill_ && !engine::kFileBytes.Stop(base[i])) ++i;
     if (i == fill_) return false;
   }
   if (i - pos_ > max_line_) {
