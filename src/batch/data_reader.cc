@@ -96,6 +96,16 @@ void Split(std::string_view line, char delim, std::vector<std::string_view>* fie
   fields->push_back(line.substr(start));
 }
 
+// A line without one delimiter at its end (and the blanks after it), for
+// tables whose every line ends with one.
+std::string_view WithoutTrailing(std::string_view line, char delim) {
+  std::string_view t = line;
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t') && t.back() != delim)
+    t.remove_suffix(1);
+  if (!t.empty() && t.back() == delim) t.remove_suffix(1);
+  return t;
+}
+
 // A field without its blanks and its quotes ("" inside quotes is a quote).
 std::string Unquote(std::string_view field) {
   std::string_view f = Trim(field);
@@ -392,11 +402,15 @@ bool DataReader::Start(std::string* error) {
   bool have_second = false;
   if (delim != 0) {
     Split(first, delim, &head);
+    // A header that ends with the delimiter (an empty last name) is taken
+    // with every row's delimiter at the end as a line end.
+    trailing_ = head.size() >= 3 && Trim(head.back()).empty();
+    if (trailing_) Split(WithoutTrailing(first, delim), delim, &head);
     if (head.size() >= 2 && std::any_of(head.begin(), head.end(), IsName)) {
       have_second = read_second();
       if (!error->empty()) return false;
       if (have_second) {
-        Split(second, delim, &row);
+        Split(trailing_ ? WithoutTrailing(second, delim) : std::string_view(second), delim, &row);
         table = row.size() == head.size();
       }
     }
@@ -416,10 +430,12 @@ bool DataReader::Start(std::string* error) {
       table = have_second && s.find_first_of(" ,:=#;") == std::string_view::npos;
     }
   }
+  if (!table) trailing_ = false;
   if (table) {
     table_ = true;
     delimiter_ = delim != 0 ? delim : ',';
-    Split(first, delimiter_, &head);
+    Split(trailing_ ? WithoutTrailing(first, delimiter_) : std::string_view(first), delimiter_,
+          &head);
     columns_ = static_cast<int>(head.size());
     names_.assign(1, std::string());
     for (const std::string_view h : head) names_.push_back(Unquote(h));
@@ -584,7 +600,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
       ++sh.rows_read;
       sh.rows.resize(at + width, kNone);
       T* row = sh.rows.data() + at;
-      Split(line, delimiter_, &sh.fields);
+      Split(trailing_ ? WithoutTrailing(line, delimiter_) : line, delimiter_, &sh.fields);
       if (sh.fields.size() != width) {
         std::string why = std::to_string(sh.fields.size()) +
                           (sh.fields.size() == 1 ? " field" : " fields") +

@@ -8,7 +8,9 @@
 //   and the next line that is not blank splits into as many fields; or the
 //   first line is one name alone and the next line that is not blank one
 //   field alone. The first line names the columns (a name may be quoted, ""
-//   standing for a quote inside it); every later line that is not blank is
+//   standing for a quote inside it; a header that ends with the delimiter,
+//   as some spreadsheets write it, has each row's delimiter at its end taken
+//   as a line end); every later line that is not blank is
 //   a row of exactly that many fields, else the file is refused at that
 //   line. A field is a number, or missing: empty, or one of the words NA,
 //   NaN, N/A, null and "." in any case. A row with a missing value in a
@@ -171,6 +173,7 @@ class DataReader {
   bool every_row_ = false;
   bool table_ = false;  // a table with a header line
   char delimiter_ = 0;
+  bool trailing_ = false;  // a table's lines end with the delimiter
   int columns_ = 0;
   std::vector<std::string> names_;
   std::string first_point_;           // the line read ahead, to be read again

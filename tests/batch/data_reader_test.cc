@@ -454,6 +454,11 @@ TEST(DataReader, OneFieldOfTheFirstRowDoesNotDecideTheForm) {
   }
   // A header of numbers or missing words only is no header.
   EXPECT_FALSE(ReadText("1,NA\n2,3\n4,5\n").data.named);
+  // A delimiter at the end of every line, as spreadsheets write it.
+  const Read trailing = ReadText("x,y,\n1,2,\n3,4 ,\n");
+  ASSERT_TRUE(trailing.ok) << trailing.error;
+  EXPECT_EQ(trailing.data.names, (std::vector<std::string>{"", "x", "y"}));
+  EXPECT_EQ(trailing.data.points, 2);
   // One name over one field a line: a table of one column.
   const Read one = ReadText("T\n300\n\n320\n");
   ASSERT_TRUE(one.ok) << one.error;
