@@ -1,6 +1,6 @@
-// The rules of a line of text, the same for every reader of lines: the
+// The rules of a line of text, the same for every reader of lines (the
 // interactive program's data file, velto-fit's data, a line typed at the
-// console.
+// console).
 // - A line ends at a CR, at a LF, or at a CR LF pair (one line end); a byte
 //   26 ends a file.
 // - In a line a tab reads as a blank, and every other byte below 32, and
