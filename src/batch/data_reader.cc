@@ -303,17 +303,19 @@ std::string LineList::Text(size_t shown) const {
 
 std::vector<std::string> ReadingLines(const Reading& r) {
   std::vector<std::string> out;
-  auto add = [&out](const LineList& l, const char* one, const char* many, const char* at) {
+  auto add = [&out](const LineList& l, const char* one, const char* many) {
     if (l.count == 0) return;
-    out.push_back(std::to_string(l.count) + (l.count == 1 ? one : many) + at +
-                  l.Text(kLinesShown));
+    out.push_back(std::to_string(l.count) + (l.count == 1 ? one : many) + l.Text(kLinesShown));
   };
   add(r.left_out, " row left out for a missing value in a column the model uses, at line ",
-      " rows left out for a missing value in a column the model uses, at lines ", "");
-  add(r.passed_over, " line passed over: ", " lines passed over: ", "");
-  add(r.in_part, " line read only in part: ", " lines read only in part: ", "");
+      " rows left out for a missing value in a column the model uses, at lines ");
+  add(r.passed_over, " line passed over: ", " lines passed over: ");
+  add(r.beyond_single,
+      " of them holds a number beyond the single-precision range (use --precision=extended): ",
+      " of them hold a number beyond the single-precision range (use --precision=extended): ");
+  add(r.in_part, " line read only in part: ", " lines read only in part: ");
   add(r.bytes_dropped, " line with bytes outside printable ASCII dropped: ",
-      " lines with bytes outside printable ASCII dropped: ", "");
+      " lines with bytes outside printable ASCII dropped: ");
   return out;
 }
 
@@ -497,6 +499,12 @@ bool DataReader::Start(std::string* error) {
     }
     if (HasDigit(line)) {
       headings_.Add(number);
+      if (precision_ == Precision::kSingle &&
+          ScanFields(
+              clean.data(), static_cast<int>(clean.size()), kScanAll, [](int, const ScanField&) {},
+              kWideExponent)
+                  .ierr == 0)
+        headings_beyond_.Add(number);
       if (failed_line == 0) {
         failed_line = number;
         failed = line;
@@ -538,6 +546,7 @@ struct Share {
     Kind kind;
     bool in_part;
     bool dropped;
+    bool beyond_single = false;
   };
   std::vector<Note> notes;
   std::vector<std::pair<long long, std::string>> why_not;  // (point in the share, reason)
@@ -575,6 +584,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   Reading& reading = out->reading;
   for (const long long l : headings_.lines) reading.passed_over.Add(l);
   reading.passed_over.count = headings_.count;
+  reading.beyond_single = headings_beyond_;
   reading.rows_read = headings_.count;
 
   // One line into the share: a point, a line passed over or left out, or a
@@ -663,9 +673,18 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
           },
           ExponentLimit(P));
       if (r.ierr != 0) {  // not a point: a heading or a remark
-        if (every_row_) return unusable("the line does not read as numbers");
+        // In single precision, a line that is a point in extended precision
+        // holds a number beyond the single range.
+        const bool beyond =
+            !kWide && ScanFields(
+                          base, static_cast<int>(sh.clean.size()), ncols,
+                          [](int, const ScanField&) {}, kWideExponent)
+                              .ierr == 0;
+        if (every_row_)
+          return unusable(beyond ? "a number beyond the single-precision range"
+                                 : "the line does not read as numbers");
         sh.rows.resize(at);
-        sh.notes.push_back({index, Kind::kPassedOver, false, dropped});
+        sh.notes.push_back({index, Kind::kPassedOver, false, dropped, beyond});
         return true;
       }
       const bool in_part =
@@ -745,6 +764,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
         if (note.kind == Kind::kPassedOver) reading.passed_over.Add(number);
         if (note.in_part) reading.in_part.Add(number);
         if (note.dropped) reading.bytes_dropped.Add(number);
+        if (note.beyond_single) reading.beyond_single.Add(number);
       }
       for (const auto& [p, why] : sh.why_not) out->why_not.emplace_back(points + p, why);
       reading.rows_read += sh.rows_read;

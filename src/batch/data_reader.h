@@ -96,6 +96,8 @@ struct Reading {
   LineList passed_over;     // free-format lines that are not points
   LineList in_part;         // free-format points with fewer or more numbers than columns
   LineList bytes_dropped;   // free-format lines with bytes outside printable ASCII
+  LineList beyond_single;   // of the lines passed over in single precision, those
+                            // that are points in extended precision
 };
 
 // The text report's lines about a reading that left out, passed over or
@@ -180,6 +182,7 @@ class DataReader {
   bool have_first_ = false;
   long long first_point_line_ = 0;    // its line number
   LineList headings_;                 // free format: lines with a digit before the first point
+  LineList headings_beyond_;          // of them, in single precision, points in extended
 };
 
 }  // namespace velto::batch

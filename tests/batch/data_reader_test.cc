@@ -510,6 +510,8 @@ TEST(DataReader, FreeFormatCountsTheLinesItDoesNotReadWhole) {
   EXPECT_EQ(r.data.points, 44 - 4);  // lines 2..45 less the three passed over and the blank one
   EXPECT_EQ(ReadingLines(r.data.reading),
             (std::vector<std::string>{"3 lines passed over: 17, 18, 40",
+                                      "1 of them holds a number beyond the single-precision "
+                                      "range (use --precision=extended): 18",
                                       "3 lines read only in part: 41, 43, 44"}));
   // In extended precision 2e39 is a number like any other.
   const Read e = ReadText(file);
