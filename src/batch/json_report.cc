@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "batch/agreement.h"
+#include "batch/figures_precision.h"
 #include "engine/formula.h"
 
 namespace velto::batch {
@@ -26,6 +27,9 @@ void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   Json doc;
   doc["points"] = data.points;
   doc["precision"] = r.precision == Precision::kSingle ? "single" : "extended";
+  doc["fit_precision"] = PrecisionWord(FitPrecision(r));
+  doc["statistics_precision"] = PrecisionWord(StatisticsPrecision(r));
+  if (r.automatic) doc["steps_precision"] = PrecisionWord(StepsPrecision(r));
   doc["dependent"] = {{"column", r.y_column}, {"name", data.Label(r.y_column)}};
   Json independent = Json::array();
   for (const int c : r.x_columns) independent.push_back({{"column", c}, {"name", data.Label(c)}});
