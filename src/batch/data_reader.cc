@@ -9,6 +9,7 @@
 
 #include "batch/quad_number.h"
 #include "engine/parallel.h"
+#include "engine/quad_math.h"
 #include "input/scan_fields.h"
 
 namespace velto::batch {
@@ -134,8 +135,6 @@ struct SingleSums {
     return c;
   }
 };
-
-extern "C" Quad sqrtq(Quad);
 
 struct WideSums {
   Quad lo = 0;

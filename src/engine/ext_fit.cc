@@ -11,13 +11,7 @@
 
 #include "engine/double_double.h"
 #include "engine/parallel_for.h"
-
-extern "C" {
-velto::engine::Quad sqrtq(velto::engine::Quad);
-velto::engine::Quad logq(velto::engine::Quad);
-velto::engine::Quad frexpq(velto::engine::Quad, int*);
-velto::engine::Quad scalbnq(velto::engine::Quad, int);
-}
+#include "engine/quad_math.h"
 
 namespace velto::engine {
 

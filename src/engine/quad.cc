@@ -6,19 +6,7 @@
 #include "engine/formula.h"
 #include "engine/int_power.h"
 #include "engine/catalogue.h"
-
-// libquadmath's functions, declared here: its header is GCC's own and not
-// on every compiler's path, while the library links with both.
-extern "C" {
-velto::engine::Quad logq(velto::engine::Quad);
-velto::engine::Quad expq(velto::engine::Quad);
-velto::engine::Quad sqrtq(velto::engine::Quad);
-velto::engine::Quad cbrtq(velto::engine::Quad);
-velto::engine::Quad sinq(velto::engine::Quad);
-velto::engine::Quad cosq(velto::engine::Quad);
-velto::engine::Quad fmaq(velto::engine::Quad, velto::engine::Quad, velto::engine::Quad);
-velto::engine::Quad nanq(const char*);
-}
+#include "engine/quad_math.h"
 
 namespace velto::engine {
 

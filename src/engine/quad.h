@@ -1,6 +1,5 @@
-// The extended precision of the batch program: IEEE quadruple precision
-// (__float128, 113-bit significand) through GCC's libquadmath, with the
-// catalogue's 60 functions and the integer powers formed in it.
+// The catalogue's functions and the integer powers in the batch program's
+// quadruple precision (Quad, IEEE binary128: engine/quad_math.h).
 //
 // FofxQ(x, n): function n (1..60) of the catalogue at x, with the exact
 // mathematical exponents (1/3 is one third, not its single value) and the
@@ -27,9 +26,9 @@
 #ifndef VELTO_ENGINE_QUAD_H_
 #define VELTO_ENGINE_QUAD_H_
 
-namespace velto::engine {
+#include "engine/quad_math.h"
 
-using Quad = __float128;
+namespace velto::engine {
 
 Quad FofxQ(Quad x, int n);
 Quad PowQ(Quad x, int k);
