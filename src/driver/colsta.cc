@@ -6,6 +6,7 @@
 #include "console/printer.h"
 #include "console/screen.h"
 #include "state/shared_state.h"
+#include "engine/limits.h"
 #include "engine/precision.h"
 
 namespace velto {
@@ -18,7 +19,6 @@ namespace {
 
 constexpr float kStartMin = 1.0E+30f;
 constexpr float kStartMax = -1.0E+30f;
-constexpr float kOverflow = 2.0E+9f;  // beyond it the fit's sums overflow
 
 }  // namespace
 
@@ -39,7 +39,7 @@ void COLSTA() {
       G.QUIT = true;
       return;
     }
-    if (std::fmax(std::fabs(lo), std::fabs(hi)) >= kOverflow) {
+    if (std::fmax(std::fabs(lo), std::fabs(hi)) >= engine::kSingleOverflow) {
       Fmt().T("data column ").I(1, j).T(" is too large (overflow will occur)<").Out();
       SCRTXT(G.OUTLIN);
       G.QUIT = true;

@@ -19,10 +19,9 @@
 #include <cstddef>
 #include <string_view>
 
-namespace velto::engine {
+#include "engine/limits.h"
 
-// Functions in the catalogue, numbered 1..kFunctions.
-constexpr int kFunctions = 60;
+namespace velto::engine {
 
 float FOFX(float x, int n);
 // out[i * stride] = FOFX(x[i], n) for i = 0..count-1, bit for bit, formed a

@@ -8,6 +8,7 @@
 #include <boost/math/distributions/students_t.hpp>
 
 #include "engine/double_double.h"
+#include "engine/limits.h"
 #include "engine/parallel_for.h"
 #include "engine/quad.h"
 #include "engine/quad_math.h"
@@ -920,8 +921,8 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
     if (!(r.min < r.max)) continue;
     const bool trig = std::find(options.trig_columns.begin(), options.trig_columns.end(), c) !=
                       options.trig_columns.end();
-    for (int n = 2; n <= (trig ? 60 : 40); ++n) {
-      if (!SuitQ(r.min, r.max, n)) continue;
+    for (int n = 2; n <= kFunctions; ++n) {
+      if ((IsTrig(n) && !trig) || !SuitQ(r.min, r.max, n)) continue;
       cand.push_back({c, n, 0});
       group.push_back(c);
     }

@@ -61,8 +61,6 @@
 
 namespace velto::engine {
 
-// The first of the trig functions: 41 to 60 share the rule of "SIN(X)".
-constexpr int kSine = 41;
 // The start of every sff: keeps the score of an all-zero function defined.
 constexpr float kSffStart = 1.0E-19f;
 // A step stays only with a compactness below this and an F-value above the

@@ -10,6 +10,7 @@
 #include "engine/precision.h"
 #include "input/scanum.h"
 #include "engine/catalogue.h"
+#include "engine/limits.h"
 
 namespace velto {
 
