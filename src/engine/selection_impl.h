@@ -404,31 +404,15 @@ Selection<typename P::Stored> Select(
   }
   const Index kept_terms = stays ? n : std::max<Index>(n - 1, 1);
   out.terms.assign(chosen.begin(), chosen.begin() + kept_terms);
-  if (kept_terms > 1) SortTerms(out.terms.data(), static_cast<int>(kept_terms));
-  return out;
-}
-
-template <Arithmetic P>
-TermFit<typename P::Stored> FitTerms(const Problem<typename P::Stored>& problem,
-                                     const std::vector<Term>& terms,
-                                     Matrix<typename P::Stored> design,
-                                     typename P::Stored* coef, typename P::Stored* resid) {
-  using T = typename P::Stored;
-  const Index n = static_cast<Index>(terms.size());
-  const Index m = problem.points;
-  for (Index k = 0; k < n; ++k) {
-    const Term t = terms[static_cast<size_t>(k)];
-    Column<T> x{};
-    for (const Variable<T>& v : problem.x)
-      if (t.function != 1 && v.column == t.column) x = v.values;
-    BasisColumn<P>(x, t.function, m, &design(k, 0), design.point_stride);
+  if (kept_terms > 1) {
+    std::vector<int> columns, functions;
+    for (const Term& t : out.terms) {
+      columns.push_back(t.column);
+      functions.push_back(t.function);
+    }
+    SHSORT(columns.data(), functions.data(), static_cast<int>(kept_terms), true);
+    for (size_t k = 0; k < out.terms.size(); ++k) out.terms[k] = Term{columns[k], functions[k]};
   }
-  const size_t nt = terms.size();
-  std::vector<T> a(nt * nt), b(nt);
-  std::vector<Index> order(nt);
-  TermFit<T> out;
-  out.status = NormalFit<P>(design, problem.y, n, m, a.data(), b.data(), order.data(), coef);
-  if (out.status == Status::kOk) out.figures = FitFigures<P>(design, problem.y, coef, n, m, resid);
   return out;
 }
 
