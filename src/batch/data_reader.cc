@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "batch/quad_number.h"
+#include "engine/column_stats.h"
 #include "engine/parallel.h"
-#include "engine/quad_math.h"
 #include "input/scan_fields.h"
 
 namespace velto::batch {
@@ -110,54 +110,15 @@ bool AllNumbers(const std::vector<std::string_view>& fields, std::string* text) 
   return true;
 }
 
-// Running statistics of one column.
-struct SingleSums {
-  float lo = std::numeric_limits<float>::infinity();
-  float hi = -std::numeric_limits<float>::infinity();
-  float s = 0.0f;
-  float q = 0.0f;
-  void Add(float x) {
-    if (x < lo) lo = x;
-    if (x > hi) hi = x;
-    const double d = x;
-    s = static_cast<float>(static_cast<double>(s) + d);
-    q = static_cast<float>(static_cast<double>(q) + d * d);
-  }
+// Running statistics of one column, in the precision read.
+template <class T, class W>
+struct ReadSums : engine::ColumnSums<T, W> {
   ColumnStats Stats(long long m) const {
     ColumnStats c;
-    c.min = lo;
-    c.max = hi;
-    const double n = static_cast<double>(m);
-    const float a = static_cast<float>(static_cast<double>(s) / n);
-    const double var = m > 1 ? (static_cast<double>(q) - n * a * a) / (n - 1.0) : 0.0;
-    c.mean = a;
-    c.sd = var > 0.0 ? static_cast<float>(std::sqrt(var)) : 0.0f;
-    return c;
-  }
-};
-
-struct WideSums {
-  Quad lo = 0;
-  Quad hi = 0;
-  Quad s = 0;
-  Quad q = 0;
-  bool any = false;
-  void Add(Quad x) {
-    if (!any || x < lo) lo = x;
-    if (!any || x > hi) hi = x;
-    any = true;
-    s += x;
-    q += x * x;
-  }
-  ColumnStats Stats(long long m) const {
-    ColumnStats c;
-    c.min = lo;
-    c.max = hi;
-    const Quad n = static_cast<Quad>(m);
-    const Quad a = s / n;
-    const Quad var = m > 1 ? (q - n * a * a) / (n - 1) : 0;
-    c.mean = static_cast<double>(a);
-    c.sd = var > 0 ? static_cast<double>(sqrtq(var)) : 0.0;
+    c.min = this->lo;
+    c.max = this->hi;
+    c.mean = static_cast<double>(this->Mean(m));
+    c.sd = static_cast<double>(this->StdDev(m));
     return c;
   }
 };
@@ -273,7 +234,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
                          Progress* progress, std::string* error) {
   constexpr bool kWide = P == Precision::kExtended;
   using T = std::conditional_t<kWide, Quad, float>;
-  using Sums = std::conditional_t<kWide, WideSums, SingleSums>;
+  using Sums = std::conditional_t<kWide, ReadSums<Quad, Quad>, ReadSums<float, double>>;
   const int ncols = columns_;
   const size_t width = static_cast<size_t>(ncols);
   std::vector<char> kept(width + 1, 0);
