@@ -21,7 +21,8 @@
 //   the normal equations of terms 0..n-1: a(j, k) = a(k, j) = sum d(j, i)
 //   d(k, i) for j <= k at a[j * lda + k] and a[k * lda + j], and b(k) = sum
 //   d(k, i) y(i). The rows before `first` are left as they are (a selection
-//   adds one row a step).
+//   adds one row a step). The design and y may be held in a narrower type
+//   than P::Stored (velto-fit's X'X in double of its single fit).
 // SolveSums<P>(sums, lds, rhs, n, a, b, order, coef): the equations whose
 //   sums NormalRows formed (leading dimension lds) copied into a (n * n,
 //   leading dimension n) and b, unless they are a and b themselves, and
@@ -100,9 +101,9 @@ constexpr Index kRowSums = 4;
 // Points a task of the residuals takes.
 constexpr Index kFitBlock = Index{1} << 12;
 
-template <Arithmetic P, class Tasks = InOrder>
-void NormalRows(Matrix<typename P::Stored> design, Column<typename P::Stored> y, Index first,
-                Index n, Index m, typename P::Stored* a, Index lda, typename P::Stored* b,
+template <Arithmetic P, class D, class Tasks = InOrder>
+void NormalRows(Matrix<D> design, Column<D> y, Index first, Index n, Index m,
+                typename P::Stored* a, Index lda, typename P::Stored* b,
                 const Tasks& tasks = Tasks{}) {
   using T = typename P::Stored;
   // Row k has k + 2 sums: with terms 0..k, then with y. Task t of the plan
@@ -120,10 +121,10 @@ void NormalRows(Matrix<typename P::Stored> design, Column<typename P::Stored> y,
     T acc[kRowSums];
     for (Index u = 0; u < count; ++u) acc[u] = T(0.0f);
     for (Index i = 0; i < m; ++i) {
-      const T dk = design(k, i);
+      const T dk = static_cast<T>(design(k, i));
       for (Index u = 0; u < count; ++u) {
         const Index j = from + u;
-        acc[u] = P::AddProduct(acc[u], dk, j <= k ? design(j, i) : y[i]);
+        acc[u] = P::AddProduct(acc[u], dk, static_cast<T>(j <= k ? design(j, i) : y[i]));
       }
     }
     for (Index u = 0; u < count; ++u) {
