@@ -13,22 +13,6 @@ namespace {
 
 using engine::Quad;
 
-// The formula at point i in quadruple precision from the double coefficients.
-Quad WideValue(const DataSet& d, const engine::Formula& f, size_t i) {
-  Quad sum = 0;
-  for (size_t k = 0; k < f.terms.size(); ++k) {
-    const engine::FormulaTerm& t = f.terms[k];
-    const Quad c = f.coef[k];
-    if (t.column == 0 || t.function == 1) {
-      sum += c;
-      continue;
-    }
-    const Quad x = d.wide.col[static_cast<size_t>(t.column)][i];
-    sum += c * (t.function == 0 ? engine::PowQ(x, t.power) : engine::FofxQ(x, t.function));
-  }
-  return sum;
-}
-
 }  // namespace
 
 AgreementSummary ForEachAgreement(const DataSet& data, const FitReport& report,
@@ -64,7 +48,8 @@ AgreementSummary ForEachAgreement(const DataSet& data, const FitReport& report,
       for (size_t j = 0; j < nx; ++j)
         r.x[j] = static_cast<double>(data.wide.col[static_cast<size_t>(report.x_columns[j])][i]);
       const Quad y = data.wide.col[static_cast<size_t>(report.y_column)][i];
-      const Quad fit = WideValue(data, f, i);
+      const Quad fit = engine::WideValue(
+          f, [&data, i](int c) { return data.wide.col[static_cast<size_t>(c)][i]; });
       r.y = static_cast<double>(y);
       r.fit = static_cast<double>(fit);
       r.error = static_cast<double>(fit - y);
