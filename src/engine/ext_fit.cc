@@ -342,7 +342,7 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
   for (int k = 0; k < n; ++k)
     cq += coef[static_cast<size_t>(k)] * coef[static_cast<size_t>(k)] * dd[static_cast<size_t>(k)];
   fit.compactness = total == 0 ? 0.0 : static_cast<double>(cq / total);
-  fit.F = S <= static_cast<Quad>(1.0E-30) * total
+  fit.F = S <= static_cast<Quad>(kExactFitRelative) * total
               ? 0.0
               : static_cast<double>(dofq * ((total - S) / S) / nq);
   Quad syy = 0;

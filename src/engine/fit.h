@@ -57,6 +57,9 @@
 namespace velto::engine {
 
 // A residual at or below this is an exact fit: no F-value, no further step.
+// It is the interactive program's absolute rule, kept for its single
+// precision; velto-fit's extended precision judges relative to the data
+// (kExactFitRelative, ext_fit.h).
 constexpr float kExactFit = 1.0E-18f;
 
 template <class V>

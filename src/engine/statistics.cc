@@ -28,6 +28,18 @@ Quad Log(Quad x) { return logq(x); }
 
 }  // namespace
 
+double StudentUpperQuantile(double upper, long long dof) {
+  const boost::math::students_t_distribution<double, NoThrow> student(static_cast<double>(dof));
+  return boost::math::quantile(boost::math::complement(student, upper));
+}
+
+double StudentTwoSidedP(double t, long long dof) {
+  if (std::isnan(t)) return t;
+  if (std::isinf(t)) return 0.0;
+  const boost::math::students_t_distribution<double, NoThrow> student(static_cast<double>(dof));
+  return 2.0 * boost::math::cdf(boost::math::complement(student, std::fabs(t)));
+}
+
 template <class W>
 FitStatistics StatisticsOf(long long m, int n, W S, W spread, bool has_constant, const W* coef,
                            const W* inverse_diagonal) {
@@ -51,8 +63,7 @@ FitStatistics StatisticsOf(long long m, int n, W S, W spread, bool has_constant,
     out.bic = static_cast<double>(base + (nw + 1) * Log(mw));
   }
 
-  const boost::math::students_t_distribution<double, NoThrow> student(static_cast<double>(dof));
-  const double q975 = boost::math::quantile(boost::math::complement(student, 0.025));
+  const double q975 = StudentUpperQuantile(0.025, dof);
   for (int k = 0; k < n; ++k) {
     const W v = inverse_diagonal[k];
     const W se = v >= 0 ? Sqrt(s2 * v) : static_cast<W>(std::numeric_limits<double>::quiet_NaN());
@@ -60,9 +71,7 @@ FitStatistics StatisticsOf(long long m, int n, W S, W spread, bool has_constant,
     TermStatistics row;
     row.std_error = static_cast<double>(se);
     row.t = static_cast<double>(ck / se);
-    if (std::isnan(row.t)) row.p = row.t;
-    else if (std::isinf(row.t)) row.p = 0.0;
-    else row.p = 2.0 * boost::math::cdf(boost::math::complement(student, std::fabs(row.t)));
+    row.p = StudentTwoSidedP(row.t, dof);
     row.ci95_low = static_cast<double>(ck - static_cast<W>(q975) * se);
     row.ci95_high = static_cast<double>(ck + static_cast<W>(q975) * se);
     out.terms.push_back(row);

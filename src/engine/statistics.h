@@ -45,6 +45,11 @@ struct FitStatistics {
   std::vector<TermStatistics> terms;
 };
 
+// Student's t with dof degrees of freedom: the t with P(T > t) = upper,
+// and the two-sided P(|T| >= |t|) (0 for an infinite t, NaN for a NaN one).
+double StudentUpperQuantile(double upper, long long dof);
+double StudentTwoSidedP(double t, long long dof);
+
 // coef and inverse_diagonal: n values each.
 template <class W>
 FitStatistics StatisticsOf(long long m, int n, W S, W spread, bool has_constant, const W* coef,
