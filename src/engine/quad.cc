@@ -45,13 +45,16 @@ float NearestSingle(Quad x) {
   return static_cast<float>(x);
 }
 
-// The rule on the side of zero that function n needs of the range itself.
+// The rule on the side of zero that function n needs of the range itself,
+// from its catalogue rule.
 bool ZeroSide(Quad xmin, Quad xmax, int n) {
-  if (n >= 11 && n <= 19) return xmin * xmax > 0;
-  if (n == 20 || n == 21 || (n >= 27 && n <= 31)) return xmin > 0;
-  if (n >= 22 && n <= 26) return xmin >= 0;
-  if ((n >= 34 && n <= 37) || n == 40) return xmin > 0;
-  return true;
+  switch (SuitRuleOf(n)) {
+    case SuitRule::kNegativePower: return xmin * xmax > 0;
+    case SuitRule::kPositive:
+    case SuitRule::kExponentialPositive: return xmin > 0;
+    case SuitRule::kNonNegative: return xmin >= 0;
+    default: return true;
+  }
 }
 
 }  // namespace
