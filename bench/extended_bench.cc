@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/extended.h"
+#include "engine/extended_policies.h"
 #include "engine/problems.h"
 #include "engine/select_best.h"
 #include "engine/selection.h"

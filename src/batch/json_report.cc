@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "batch/agreement.h"
+#include "batch/figures_precision.h"
 #include "engine/formula.h"
 
 namespace velto::batch {
@@ -35,6 +36,9 @@ void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   doc["lines_read_in_part_lines"] = rd.in_part.lines;
   doc["lines_with_bytes_dropped"] = rd.bytes_dropped.count;
   doc["lines_with_bytes_dropped_lines"] = rd.bytes_dropped.lines;
+  doc["fit_precision"] = PrecisionWord(FitPrecision(r));
+  doc["statistics_precision"] = PrecisionWord(StatisticsPrecision(r));
+  if (r.automatic) doc["steps_precision"] = PrecisionWord(StepsPrecision(r));
   doc["dependent"] = {{"column", r.y_column}, {"name", data.Label(r.y_column)}};
   Json independent = Json::array();
   for (const int c : r.x_columns) independent.push_back({{"column", c}, {"name", data.Label(c)}});

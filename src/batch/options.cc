@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <optional>
 
+#include "engine/limits.h"
+
 namespace velto::batch {
 
 namespace {
 
-constexpr int kMaxIndependent = 8;
+using engine::kMaxIndependent;
 
 enum LongOnly {
   kTerms = 256,

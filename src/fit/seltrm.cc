@@ -17,8 +17,6 @@ namespace velto {
 
 namespace {
 
-static_assert(engine::kFunctions == kFunctions, "the catalogue has the functions of the menu");
-
 // SUITAB(c): the functions that may be tried on data column c.
 Vec<engine::Candidates, kMaxCols> SUITAB;
 
