@@ -44,6 +44,10 @@ struct FitFiguresRow {
   long long dof = 0;
   double aic = 0.0;
   double bic = 0.0;
+  double F_statistic = 0.0;  // R's F about the mean (engine/statistics.h)
+  double F_p = 0.0;
+  bool exact = false;               // an essentially perfect fit: t and p NaN
+  const char* r2_note = nullptr;    // why r2 is NaN, when it is
 };
 
 struct FitReport {
@@ -58,6 +62,18 @@ struct FitReport {
   FitFiguresRow fit;
   engine::Formula formula;  // the terms and coefficients for evaluation
 };
+
+// The first degrees of freedom of R's F about the mean: the terms besides
+// the constant when it is among them, else all of them (0: no F).
+inline long long FStatisticDegrees(const FitReport& r) {
+  long long n = 0;
+  bool constant = false;
+  for (const TermRow& t : r.terms) {
+    ++n;
+    constant = constant || t.term.column == 0 || t.term.function == 1;
+  }
+  return constant ? n - 1 : n;
+}
 
 }  // namespace velto::batch
 

@@ -245,6 +245,10 @@ void TakeExtFit(const engine::ExtFit& fit, const std::vector<FormulaTerm>& terms
   out->fit.dof = fit.dof;
   out->fit.aic = fit.aic;
   out->fit.bic = fit.bic;
+  out->fit.F_statistic = fit.F_statistic;
+  out->fit.F_p = fit.F_p;
+  out->fit.exact = fit.exact;
+  out->fit.r2_note = fit.r2_note;
 }
 
 bool FitExtended(const DataSet& d, const FitRequest& r, const std::vector<FormulaTerm>& terms,

@@ -109,8 +109,19 @@ void SingleFitStatistics(const float* design, const float* y, int n, long long m
     coef[k] = (*rows)[k].coefficient;
     inverse_diagonal[k] = ok ? inv[k * nn + k] : kNaN;
   }
-  const engine::FitStatistics st = engine::StatisticsOf<double>(
-      m, n, S, has_constant ? syy : total, has_constant, coef.data(), inverse_diagonal.data());
+  // An exact fit in single precision: the residual within the rounding of
+  // single values, S <= 64 (2^-24)^2 T (a root mean square residual of at
+  // most 8 units of single rounding of the root mean square of y), where
+  // the rounded coefficients alone leave a residual of about (2^-24)^2 T.
+  constexpr double kUnit = 1.0 / 16777216.0;
+  const bool exact = S <= 64.0 * kUnit * kUnit * total;
+  const engine::FitStatistics st =
+      engine::StatisticsOf<double>(m, n, S, has_constant ? syy : total, has_constant, exact,
+                                   coef.data(), inverse_diagonal.data());
+  fit->F_statistic = st.F_statistic;
+  fit->F_p = st.F_p;
+  fit->exact = st.exact;
+  fit->r2_note = st.r2_note;
   fit->dof = st.dof;
   fit->residual_sd = st.residual_sd;
   fit->r2 = st.r2;

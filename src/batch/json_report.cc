@@ -85,7 +85,12 @@ void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
                 {"residual_sd", Number(r.fit.residual_sd)},
                 {"dof", r.fit.dof},
                 {"aic", Number(r.fit.aic)},
-                {"bic", Number(r.fit.bic)}};
+                {"bic", Number(r.fit.bic)},
+                {"F_statistic", Number(r.fit.F_statistic)},
+                {"F_df", {FStatisticDegrees(r), r.fit.dof}},
+                {"F_p", Number(r.fit.F_p)},
+                {"perfect_fit", r.fit.exact},
+                {"r2_note", r.fit.r2_note ? Json(r.fit.r2_note) : Json(nullptr)}};
   if (code != nullptr) doc["code"] = *code;
   std::string text = doc.dump();
   if (!agreement) {

@@ -7,6 +7,7 @@
 #include "batch/number_format.h"
 #include "batch/terms.h"
 #include "engine/formula.h"
+#include "engine/statistics.h"
 
 namespace velto::batch {
 
@@ -132,6 +133,12 @@ void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   Line(out, Cat("degrees of freedom   ", std::to_string(r.fit.dof)));
   Line(out, Cat("AIC                  ", Sci(r.fit.aic, 10)));
   Line(out, Cat("BIC                  ", Sci(r.fit.bic, 10)));
+  if (const long long df1 = FStatisticDegrees(r); df1 > 0 && !r.fit.exact)
+    Line(out, Cat("F about the mean     ", Sci(r.fit.F_statistic, 10), " on ",
+                  std::to_string(df1), " and ", std::to_string(r.fit.dof),
+                  " degrees of freedom, p value ", Sci(r.fit.F_p, 5)));
+  if (r.fit.exact) Line(out, engine::kPerfectFitNote);
+  if (r.fit.r2_note != nullptr) Line(out, r.fit.r2_note);
 
   if (!agreement) return;
   Line(out, "");

@@ -368,8 +368,13 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
     for (int j = k; j < n; ++j) v += RI(k, j) * RI(k, j);
     inverse_diagonal[static_cast<size_t>(k)] = v;
   }
-  const FitStatistics st =
-      StatisticsOf<Quad>(m, n, S, syy, fit.has_constant, coef.data(), inverse_diagonal.data());
+  const bool exact = S <= static_cast<Quad>(kExactFitRelative) * total;
+  const FitStatistics st = StatisticsOf<Quad>(m, n, S, syy, fit.has_constant, exact, coef.data(),
+                                              inverse_diagonal.data());
+  fit.exact = st.exact;
+  fit.F_statistic = st.F_statistic;
+  fit.F_p = st.F_p;
+  fit.r2_note = st.r2_note;
   fit.r2 = st.r2;
   fit.r2_adjusted = st.r2_adjusted;
   fit.residual_sd = st.residual_sd;

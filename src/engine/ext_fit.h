@@ -49,9 +49,13 @@
 //   r2           with a constant among the terms, centred:
 //                1 - S / sum (y(i) - mean y)^2; without one, uncentred:
 //                1 - S / T (the convention of reference data for models
-//                through the origin). 1 when its denominator is 0.
+//                through the origin). NaN when its denominator is 0
+//                (r2_note says why), 0 for the constant alone.
 //   r2_adjusted  with a constant 1 - (1 - r2) (m - 1) / (m - n); without
 //                1 - (1 - r2) m / (m - n).
+//   F_statistic  R's F about the mean, and F_p its p value (statistics.h).
+//   exact        S <= kExactFitRelative * T: t, p, F_statistic and F_p
+//                are then NaN ("essentially perfect fit").
 //   aic, bic     from the Gaussian log-likelihood at the fitted variance
 //                S / m, counting the n coefficients and the variance:
 //                aic = m ln(2 pi S / m) + m + 2 (n + 1),
@@ -129,6 +133,10 @@ struct ExtFit {
   long long dof = 0;
   double aic = 0.0;
   double bic = 0.0;
+  bool exact = false;
+  double F_statistic = 0.0;
+  double F_p = 0.0;
+  const char* r2_note = nullptr;
 };
 
 ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
