@@ -11,6 +11,7 @@
 
 #include "batch/data_reader.h"
 #include "batch/options.h"
+#include "batch/response.h"
 #include "engine/formula.h"
 
 namespace velto::batch {
@@ -54,7 +55,10 @@ struct FitReport {
   Precision precision = Precision::kExtended;
   bool automatic = false;
   Selection select = Selection::kBest;
-  int y_column = 1;
+  int y_column = 1;            // the column of the values fitted
+  int data_y_column = 1;       // the data's dependent column (y_column untransformed)
+  Transform transform = Transform::kNone;
+  bool weighted = false;
   std::vector<int> x_columns;  // ascending
   double total = 0.0;          // T, sum of squared y: the residual before step 1
   std::vector<StepRow> steps;  // automatic only, every step made

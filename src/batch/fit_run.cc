@@ -94,8 +94,13 @@ void StartReport(const DataSet& data, const FitRequest& r, FitReport* out) {
   out->automatic = r.automatic;
   out->select = r.select;
   out->y_column = r.y_column;
+  out->data_y_column = r.data_y_column;
+  out->transform = r.transform;
+  out->weighted = !data.weights.empty();
   out->x_columns = r.x_columns;
   out->formula.y_column = r.y_column;
+  out->formula.transform = r.transform;
+  out->formula.data_y_column = r.data_y_column;
   out->formula.names = data.names;
   out->formula.single = r.precision == Precision::kSingle;
   out->formula.points = data.points;

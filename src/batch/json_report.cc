@@ -1,5 +1,6 @@
 #include "batch/json_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -30,8 +31,19 @@ void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   const Reading& rd = data.reading;
   doc["rows_read"] = rd.rows_read;
   doc["rows_used"] = data.points;
-  doc["rows_left_out"] = rd.left_out.count + rd.passed_over.count;
-  doc["rows_left_out_lines"] = rd.left_out.count > 0 ? rd.left_out.lines : rd.passed_over.lines;
+  doc["rows_left_out"] =
+      rd.left_out.count + rd.undefined.count + rd.zero_weight.count + rd.passed_over.count;
+  // The rows of a table left out for any reason, in their order; in free
+  // format the lines passed over.
+  std::vector<long long> left_out = rd.left_out.lines;
+  left_out.insert(left_out.end(), rd.undefined.lines.begin(), rd.undefined.lines.end());
+  left_out.insert(left_out.end(), rd.zero_weight.lines.begin(), rd.zero_weight.lines.end());
+  std::sort(left_out.begin(), left_out.end());
+  if (left_out.size() > LineList::kLinesKept) left_out.resize(LineList::kLinesKept);
+  doc["rows_left_out_lines"] = left_out.empty() ? rd.passed_over.lines : left_out;
+  doc["rows_left_out_missing"] = rd.left_out.count;
+  doc["rows_left_out_undefined"] = rd.undefined.count;
+  doc["rows_left_out_zero_weight"] = rd.zero_weight.count;
   doc["lines_read_in_part"] = rd.in_part.count;
   doc["lines_read_in_part_lines"] = rd.in_part.lines;
   doc["lines_with_bytes_dropped"] = rd.bytes_dropped.count;
@@ -39,7 +51,11 @@ void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   doc["fit_precision"] = PrecisionWord(FitPrecision(r));
   doc["statistics_precision"] = PrecisionWord(StatisticsPrecision(r));
   if (r.automatic) doc["steps_precision"] = PrecisionWord(StepsPrecision(r));
-  doc["dependent"] = {{"column", r.y_column}, {"name", data.Label(r.y_column)}};
+  doc["dependent"] = {{"column", r.data_y_column},
+                      {"name", data.Label(r.data_y_column)},
+                      {"transform", engine::TransformWord(r.transform)},
+                      {"fitted", data.Label(r.y_column)}};
+  doc["weighted"] = r.weighted;
   Json independent = Json::array();
   for (const int c : r.x_columns) independent.push_back({{"column", c}, {"name", data.Label(c)}});
   doc["independent"] = independent;

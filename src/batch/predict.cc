@@ -55,7 +55,7 @@ bool WritePredictions(std::FILE* out, const std::string& path, const DataSet& da
 
   std::string line;
   for (size_t j = 0; j < nx; ++j) line += CsvField(data.Label(in_order[j])) + ",";
-  line += CsvField(data.Label(report.y_column)) + ",reason\n";
+  line += CsvField(data.Label(report.data_y_column)) + ",reason\n";
   std::fwrite(line.data(), 1, line.size(), out);
   std::vector<double> at(static_cast<size_t>(data.columns) + 1, 0.0);
   const bool single = report.precision == Precision::kSingle;
@@ -76,7 +76,8 @@ bool WritePredictions(std::FILE* out, const std::string& path, const DataSet& da
       at[static_cast<size_t>(in_order[j])] = v;
       line += Shortest(v) + ",";
     }
-    const double fit = engine::EvaluateFormula(report.formula, at);
+    const double fit =
+        engine::Inverse(report.transform, engine::EvaluateFormula(report.formula, at));
     if (std::isfinite(fit))
       line += Shortest(fit) + ",\n";
     else

@@ -16,6 +16,7 @@
 #include "batch/plot_output.h"
 #include "batch/predict.h"
 #include "batch/progress.h"
+#include "batch/response.h"
 #include "batch/terms.h"
 #include "batch/text_report.h"
 #include "codegen/source.h"
@@ -73,13 +74,27 @@ int VeltoFit(int argc, char** argv) {
   const std::vector<std::string>& names = reader.names();
 
   int y = 1;
-  if (!o.y.empty() && !ResolveColumn(o.y, columns, names, &y, &error))
+  std::string y_spec;
+  Transform transform = Transform::kNone;
+  if (!ParseDependent(o.y, &y_spec, &transform, &error)) return refuse(kBadInput, error);
+  if (!y_spec.empty() && !ResolveColumn(y_spec, columns, names, &y, &error))
     return refuse(kBadInput, "-y: " + error);
+  int weight_column = 0;
+  const char* weight_option = o.weight_kind == WeightKind::kSigma ? "--sigma" : "--weights";
+  if (!o.weights.empty()) {
+    if (!ResolveColumn(o.weights, columns, names, &weight_column, &error))
+      return refuse(kBadInput, std::string(weight_option) + ": " + error);
+    if (weight_column == y)
+      return refuse(kBadInput, std::string(weight_option) + ": column " + o.weights +
+                                   " is the dependent column");
+  }
   std::vector<int> x_given;  // in the order -x gives them
   for (const std::string& spec : o.x) {
     int c = 0;
     if (!ResolveColumn(spec, columns, names, &c, &error)) return refuse(kBadInput, "-x: " + error);
     if (c == y) return refuse(kBadInput, "-x: column " + spec + " is the dependent column");
+    if (c == weight_column)
+      return refuse(kBadInput, "-x: column " + spec + " holds the weights");
     if (Contains(x_given, c)) return refuse(kBadInput, "-x: column " + spec + " is given twice");
     x_given.push_back(c);
   }
@@ -92,7 +107,7 @@ int VeltoFit(int argc, char** argv) {
         if (t.column != 0 && !Contains(x_given, t.column)) x_given.push_back(t.column);
   } else if (o.x.empty()) {
     for (int c = 1; c <= columns; ++c)
-      if (c != y) x_given.push_back(c);
+      if (c != y && c != weight_column) x_given.push_back(c);
     if (x_given.size() > kMaxIndependent)
       return refuse(kBadInput, "the data have " + std::to_string(x_given.size()) +
                                    " columns besides the dependent one: choose at most 8 with -x");
@@ -114,8 +129,22 @@ int VeltoFit(int argc, char** argv) {
     }
   }
 
+  if (o.manual && weight_column != 0)
+    for (const engine::FormulaTerm& t : terms)
+      if (t.column == weight_column)
+        return refuse(kBadInput, "--terms: column " + o.weights + " holds the weights");
   std::vector<int> keep = x;
   keep.push_back(y);
+  if (weight_column != 0) keep.push_back(weight_column);
+  RowRule rule;
+  rule.y = y;
+  rule.transform = transform;
+  DataSet labels;
+  labels.names = names;
+  rule.transformed = TransformedName(transform, labels.Label(y));
+  rule.weight = weight_column;
+  rule.kind = o.weight_kind;
+  reader.set_row_rule(rule);
   const int threads = o.threads > 0
                           ? o.threads
                           : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
@@ -123,6 +152,7 @@ int VeltoFit(int argc, char** argv) {
   if (!reader.Read(keep, o.precision, threads, &progress, &data, &error))
     return refuse(kBadInput, error);
   progress.Done();
+  const int fit_y = PrepareResponse(rule, o.precision, &data);
 
   if (data.points < kMinPoints)
     return refuse(kCannotFit, "too few points: " + std::to_string(data.points) +
@@ -151,7 +181,9 @@ int VeltoFit(int argc, char** argv) {
   request.precision = o.precision;
   request.automatic = !o.manual;
   request.select = o.select;
-  request.y_column = y;
+  request.y_column = fit_y;
+  request.data_y_column = y;
+  request.transform = transform;
   request.x_columns = x;
   request.terms = terms;
   request.limit = o.max_terms;
@@ -163,8 +195,10 @@ int VeltoFit(int argc, char** argv) {
 
   if (!o.plot.empty() && !WritePlot(o.plot, data, report, &error))
     return Fail(kBadInput, error);
+  engine::Formula written = report.formula;
+  if (o.code_fitted_scale) written.transform = Transform::kNone;  // the transformed y itself
   const std::string code =
-      o.code ? codegen::WriteSource(report.formula, o.code_language) : std::string();
+      o.code ? codegen::WriteSource(written, o.code_language) : std::string();
   if (!o.predict.empty()) {
     if (!WritePredictions(stdout, o.predict, data, report, x_given, &progress, &error))
       return refuse(kBadInput, error);

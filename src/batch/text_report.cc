@@ -82,6 +82,13 @@ void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   Line(out, Cat(model, "): ", std::to_string(data.points), " points, ",
                 single ? "single" : "extended", " precision, ", how));
   for (const std::string& note : ReadingLines(data.reading)) Line(out, note);
+  if (r.transform != engine::Transform::kNone)
+    Line(out, Cat("the fit and its statistics are of ", data.Label(r.y_column),
+                  "; the agreement, the predictions and the plot show ",
+                  data.Label(r.data_y_column), " on its own scale"));
+  if (r.weighted)
+    Line(out, "weighted least squares: the residual, R-squared and every statistic are "
+              "weighted");
 
   Line(out, "");
   Line(out, Cat("the columns, in ", PrecisionName(FitPrecision(r))));
@@ -142,7 +149,11 @@ void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
 
   if (!agreement) return;
   Line(out, "");
-  Line(out, Cat("the agreement of data and fit, in ", PrecisionName(FitPrecision(r))));
+  Line(out, Cat("the agreement of data and fit, in ", PrecisionName(FitPrecision(r)),
+                r.transform == engine::Transform::kNone
+                    ? std::string()
+                    : Cat(", on the scale of ", data.Label(r.data_y_column), " (the fit of ",
+                          data.Label(r.y_column), " turned back)")));
   std::string head = "   point";
   for (const int c : r.x_columns) head += Right(data.Label(c), 14);
   head += "          data           fit         error    rel. error";

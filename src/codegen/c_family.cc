@@ -67,6 +67,9 @@ class ProductWriter : public CWriter {
 // product is the library's value exactly: X and X**2 (a float's square is
 // exact in double), so that the result stays bit for bit the fit's own.
 bool ConstexprTerms(const Source& s) {
+  // The data's own scale of a fit of log y calls the library.
+  if (s.f.transform == engine::Transform::kLog || s.f.transform == engine::Transform::kLog10)
+    return false;
   for (const SourceTerm& t : s.terms) {
     if (t.constant) continue;
     const int fn = t.term.function;
@@ -140,7 +143,7 @@ std::string WriteC(const Source& s) {
   } else {
     out += DoubleBody(s, writer);
   }
-  out += "    return f;\n}\n";
+  out += BackTransform(s, Syntax::kC) + "    return f;\n}\n";
   return out;
 }
 
@@ -177,7 +180,7 @@ std::string WriteCpp(const Source& s) {
   } else {
     out += DoubleBody(s, writer);
   }
-  out += "    return f;\n}\n";
+  out += BackTransform(s, Syntax::kCpp) + "    return f;\n}\n";
   return out;
 }
 

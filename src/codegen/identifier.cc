@@ -181,7 +181,9 @@ Names MakeNames(const engine::Formula& f, Language lang) {
     if (!IsConstant(t)) used.insert(t.column);
   names.columns.assign(used.begin(), used.end());
 
-  std::vector<int> all = {f.y_column};
+  std::vector<int> all = {f.transform != engine::Transform::kNone && f.data_y_column > 0
+                              ? f.data_y_column
+                              : f.y_column};
   all.insert(all.end(), names.columns.begin(), names.columns.end());
   const std::set<std::string> reserved = Reserved(lang, rules);
 

@@ -126,7 +126,7 @@ std::string WritePython(const Source& s) {
   Terms(s, writer, [&](char op, const std::string& rhs) {
     out += "    f " + std::string(1, op) + "= " + rhs + "\n";
   });
-  out += "    return f\n";
+  out += BackTransform(s, Syntax::kPython) + "    return f\n";
   return out;
 }
 
@@ -138,7 +138,7 @@ std::string WriteJs(const Source& s) {
   Terms(s, writer, [&](char op, const std::string& rhs) {
     out += "  f " + std::string(1, op) + "= " + rhs + ";\n";
   });
-  out += "  return f;\n}\n";
+  out += BackTransform(s, Syntax::kJs) + "  return f;\n}\n";
   return out;
 }
 
@@ -150,7 +150,7 @@ std::string WriteR(const Source& s) {
   Terms(s, writer, [&](char op, const std::string& rhs) {
     out += "  f <- f " + std::string(1, op) + " " + rhs + "\n";
   });
-  out += "  f\n}\n";
+  out += BackTransform(s, Syntax::kR) + "  f\n}\n";
   return out;
 }
 
@@ -163,7 +163,7 @@ std::string WriteOctave(const Source& s) {
   Terms(s, writer, [&](char op, const std::string& rhs) {
     out += "  f = f " + std::string(1, op) + " " + rhs + ";\n";
   });
-  out += "end\n";
+  out += BackTransform(s, Syntax::kOctave) + "end\n";
   if (UsesCall(s, "ALOG"))
     out += "\nfunction v = real_log (x)\n"
            "  % log (x), NaN where x < 0 (where Octave's log is complex)\n"

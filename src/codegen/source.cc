@@ -29,7 +29,13 @@ std::vector<std::string> Wrapped(const std::string& text, size_t width) {
 }
 
 std::vector<std::string> About(const engine::Formula& f, const Names& n) {
-  std::string text = n.function + " (column " + std::to_string(f.y_column) + ")";
+  const bool back = f.transform != engine::Transform::kNone;
+  std::string text = n.function + " (column " +
+                     std::to_string(f.data_y_column > 0 ? f.data_y_column : f.y_column) +
+                     (!back && f.data_y_column > 0 && f.data_y_column != f.y_column
+                          ? ", transformed"
+                          : "") +
+                     ")";
   if (n.columns.empty()) {
     text += ", a constant";
   } else {
@@ -44,10 +50,78 @@ std::vector<std::string> About(const engine::Formula& f, const Names& n) {
   text += "; fitted by velto-fit to " + std::to_string(f.points) + " points in " +
           (f.single ? "single" : "extended") +
           " precision, residual (sum of squared errors) " + residual + ".";
+  if (back)
+    text += " The fit is of " + engine::TransformedName(f.transform, n.function) +
+            "; the function gives " + n.function + " on its own scale.";
   return Wrapped(text, 66);
 }
 
 }  // namespace
+
+std::string BackTransform(const Source& s, Syntax syntax) {
+  const engine::Transform t = s.f.transform;
+  if (t == engine::Transform::kNone) return {};
+  const bool single = s.f.single;
+  const bool log = t == engine::Transform::kLog;
+  const bool log10 = t == engine::Transform::kLog10;
+  const bool sqrt = t == engine::Transform::kSqrt;
+  switch (syntax) {
+    case Syntax::kC:
+      if (single)
+        return log     ? "    f = (float)exp((double)f);\n"
+               : log10 ? "    f = (float)pow(10.0, (double)f);\n"
+               : sqrt  ? "    f = (float)((double)f * (double)f);\n"
+                       : "    f = (float)(1.0 / (double)f);\n";
+      return log ? "    f = exp(f);\n"
+             : log10 ? "    f = pow(10.0, f);\n"
+             : sqrt  ? "    f = f * f;\n"
+                     : "    f = 1.0 / f;\n";
+    case Syntax::kCpp:
+      if (single)
+        return log     ? "    f = static_cast<float>(std::exp(static_cast<double>(f)));\n"
+               : log10 ? "    f = static_cast<float>(std::pow(10.0, static_cast<double>(f)));\n"
+               : sqrt  ? "    f = static_cast<float>(static_cast<double>(f) * f);\n"
+                       : "    f = static_cast<float>(1.0 / static_cast<double>(f));\n";
+      return log ? "    f = std::exp(f);\n"
+             : log10 ? "    f = std::pow(10.0, f);\n"
+             : sqrt  ? "    f = f * f;\n"
+                     : "    f = 1.0 / f;\n";
+    case Syntax::kPython: {
+      const std::string m = s.names.arguments.empty() ? "math" : "m";
+      return log ? "    f = " + m + ".exp(f)\n"
+             : log10 ? "    f = 10.0 ** f\n"
+             : sqrt  ? "    f = f * f\n"
+                     : "    f = 1.0 / f\n";
+    }
+    case Syntax::kJs:
+      return log ? "  f = Math.exp(f);\n"
+             : log10 ? "  f = Math.pow(10, f);\n"
+             : sqrt  ? "  f = f * f;\n"
+                     : "  f = 1 / f;\n";
+    case Syntax::kR:
+      return log ? "  f <- exp(f)\n" : log10 ? "  f <- 10^f\n" : sqrt ? "  f <- f * f\n" : "  f <- 1 / f\n";
+    case Syntax::kOctave:
+      return log ? "  f = exp (f);\n"
+             : log10 ? "  f = 10 .^ f;\n"
+             : sqrt  ? "  f = f .* f;\n"
+                     : "  f = 1 ./ f;\n";
+    case Syntax::kF90:
+      if (single)
+        return log     ? "    f = real(exp(real(f, dp)), sp)\n"
+               : log10 ? "    f = real(10.0_dp**real(f, dp), sp)\n"
+               : sqrt  ? "    f = real(real(f, dp) * real(f, dp), sp)\n"
+                       : "    f = real(1.0_dp / real(f, dp), sp)\n";
+      return log ? "    f = exp(f)\n"
+             : log10 ? "    f = 10.0_wp**f\n"
+             : sqrt  ? "    f = f * f\n"
+                     : "    f = 1.0_wp / f\n";
+    case Syntax::kF77:
+      if (single)
+        return log ? "F=EXP(F)" : log10 ? "F=10.**F" : sqrt ? "F=F*F" : "F=1./F";
+      return log ? "F=EXP(F)" : log10 ? "F=10.D0**F" : sqrt ? "F=F*F" : "F=1.D0/F";
+  }
+  return {};
+}
 
 std::string ArgumentList(const Names& n, const std::string& sep) {
   std::string list;

@@ -26,6 +26,12 @@ std::string Label(const engine::Formula& f, int c) {
   return codegen::Cat("X", std::to_string(c));
 }
 
+// The column of the data's own y: the fitted one unless it is transformed.
+int DataY(const engine::Formula& f) {
+  return f.transform != engine::Transform::kNone && f.data_y_column > 0 ? f.data_y_column
+                                                                         : f.y_column;
+}
+
 std::string Digits5(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.5g", v);
@@ -199,7 +205,7 @@ std::vector<double> Fitted(const PlotData& d, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     for (size_t k = 0; k < d.x_columns.size(); ++k)
       x[static_cast<size_t>(d.x_columns[k])] = d.x[k][i];
-    fit[i] = engine::EvaluateFormula(d.formula, x);
+    fit[i] = engine::Inverse(d.formula.transform, engine::EvaluateFormula(d.formula, x));
   }
   return fit;
 }
@@ -227,6 +233,9 @@ double Title(Svg* svg, const PlotData& d, size_t stride) {
                     (d.formula.single ? "single" : "extended") + " precision, residual " +
                     residual;
   if (stride > 1) sub += "; every " + Ordinal(stride) + " point drawn";
+  if (d.formula.transform != engine::Transform::kNone)
+    sub += "; fitted as " + Label(d.formula, d.formula.y_column) + ", shown as " +
+           Label(d.formula, DataY(d.formula));
   svg->Text("x=\"20\" y=\"" + Num(y) + "\" font-size=\"11\"", sub);
   return y + 8;
 }
@@ -258,7 +267,8 @@ void CurvePlot(Svg* svg, const PlotData& d, size_t k, double top, size_t stride)
   for (int s = 0; s < kCurveSamples; ++s) {
     cx[static_cast<size_t>(s)] = xlo + (xhi - xlo) * s / (kCurveSamples - 1);
     at[static_cast<size_t>(column)] = cx[static_cast<size_t>(s)];
-    cy[static_cast<size_t>(s)] = engine::EvaluateFormula(d.formula, at);
+    cy[static_cast<size_t>(s)] =
+        engine::Inverse(d.formula.transform, engine::EvaluateFormula(d.formula, at));
   }
   // The y axis shows the data and the curve, unless the curve runs far off.
   const double span = std::fmax(yhi - ylo, std::fabs(yhi) * 1e-9);
@@ -278,7 +288,7 @@ void CurvePlot(Svg* svg, const PlotData& d, size_t k, double top, size_t stride)
   const Axis x_axis = MakeAxis(xlo, xhi, 0.03, 8);
 
   Panel main(svg, {left, top, width, main_height}, x_axis, MakeAxis(ylo, yhi, 0.05, 6), "fit");
-  main.Axes(false, "", Label(d.formula, d.formula.y_column), 11);
+  main.Axes(false, "", Label(d.formula, DataY(d.formula)), 11);
   // The curve, one polyline for each stretch where it is defined.
   std::string points;
   auto flush = [&] {
@@ -333,7 +343,7 @@ void SeveralPlot(Svg* svg, const PlotData& d, double top, size_t stride) {
   const double avail = kHeight - top - 50;
   const double side = std::fmin(avail, 360.0);
   const Axis axis = MakeAxis(lo, hi, 0.04, 6);
-  const std::string y_name = Label(d.formula, d.formula.y_column);
+  const std::string y_name = Label(d.formula, DataY(d.formula));
   Panel main(svg, {90, top + (avail - side) / 2, side, side}, axis, axis, "equality");
   main.Axes(true, y_name + " (data)", y_name + " (fit)", 11);
   main.Dashed(axis.lo, axis.lo, axis.hi, axis.hi);

@@ -11,7 +11,8 @@
 // independent variable with the residuals against that variable.
 // Axes have ticks at round numbers and the column names as labels; the
 // title is the formula with its coefficients to 5 significant digits,
-// wrapped, and a line saying what was fitted.
+// wrapped, and a line saying what was fitted. A formula of a transformed y
+// is drawn on the data's own scale, turned back (engine/transform.h).
 //
 // Every point is drawn while there are at most kMaxMarkers; beyond that
 // every k-th point, k the smallest that keeps to the limit, and the title
@@ -36,7 +37,9 @@ struct PlotData {
   engine::Formula formula;                 // with its column names
   std::vector<int> x_columns;              // the fit's independent columns, ascending
   std::vector<std::vector<double>> x;      // x[k][i]: column x_columns[k] at point i
-  std::vector<double> y;                   // the dependent column at point i
+  std::vector<double> y;                   // the dependent column at point i, on
+                                           // the data's own scale when the formula
+                                           // fits a transform of it
 };
 
 // REQUIRES: x_columns not empty; x[k] and y of one length, at least 1.

@@ -1,6 +1,6 @@
 // velto-fit's statistics against R's lm on the same data: R's F about the
-// mean with its p value, and the edge figures (an exact fit, a constant y,
-// the constant alone), run as a script runs velto-fit and R.
+// mean with its p value, the edge figures (an exact fit, a constant y, the
+// constant alone), a transformed y, run as a script runs velto-fit and R.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -164,6 +164,126 @@ TEST(Model, EdgeFigures) {
   const json jk = json::parse(k.out);
   EXPECT_TRUE(jk["fit"]["r2"].is_null());
   EXPECT_EQ(jk["fit"]["r2_note"], "R-squared is not defined: the dependent values are all equal");
+}
+
+// y = 2.5 x^1.7 z^-0.3 with 1 % noise.
+std::string PowerLaw(int points, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> u(0.5, 20);
+  std::normal_distribution<double> e(0, 0.01);
+  std::string s = "x,z,y\n";
+  for (int i = 0; i < points; ++i) {
+    const double x = u(gen);
+    const double z = u(gen);
+    s += Number(x) + "," + Number(z) + "," +
+         Number(2.5 * std::pow(x, 1.7) * std::pow(z, -0.3) * std::exp(e(gen))) + "\n";
+  }
+  return s;
+}
+
+TEST(Model, PowerLawInLogY) {
+  TempDir dir;
+  dir.Write("d.csv", PowerLaw(60, 5));
+  const FitRun r = RunFit(dir.path(), {"-y", "log(y)", "--terms", "1,x:ALOG(X),z:ALOG(X)",
+                                       "--json", "d.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json doc = json::parse(r.out);
+  EXPECT_EQ(doc["dependent"]["name"], "y");
+  EXPECT_EQ(doc["dependent"]["transform"], "log");
+  EXPECT_EQ(doc["dependent"]["fitted"], "log(y)");
+  EXPECT_NEAR(std::exp(doc["terms"][0]["coefficient"].get<double>()), 2.5, 0.05);
+  EXPECT_NEAR(doc["terms"][1]["coefficient"].get<double>(), 1.7, 0.01);
+  EXPECT_NEAR(doc["terms"][2]["coefficient"].get<double>(), -0.3, 0.01);
+  ExpectAsR(doc, RunR(dir, "log(y) ~ log(x) + log(z)", ""), 1e-9, "log y");
+  // The best search on log y finds those terms and no others.
+  const FitRun b = RunFit(dir.path(), {"-y", "log(y)", "--json", "d.csv"});
+  ASSERT_EQ(b.status, 0) << b.err;
+  const json best = json::parse(b.out);
+  ASSERT_EQ(best["terms"].size(), 3u) << b.out;
+  EXPECT_EQ(best["terms"][0]["name"], "1.");
+  for (size_t k : {1, 2}) {
+    EXPECT_EQ(best["terms"][k]["name"], "ALOG(X)");
+    EXPECT_EQ(best["terms"][k]["column_name"], k == 1 ? "x" : "z");
+  }
+}
+
+// Where the transform is not defined the row is left out and counted (or
+// refused with --missing=error); the agreement, the predictions and the
+// source give y on its own scale.
+TEST(Model, TransformedYOnTheDataScale) {
+  struct Case {
+    const char* y;
+    const char* undefined;  // a y value where the transform is not defined
+    double (*inverse)(double);
+  };
+  const Case cases[] = {
+      {"log(y)", "0", [](double v) { return std::exp(v); }},
+      {"log10(y)", "-2", [](double v) { return std::pow(10.0, v); }},
+      {"sqrt(y)", "-1", [](double v) { return v * v; }},
+      {"1/y", "0", [](double v) { return 1 / v; }},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    std::string data = "x,y\n";
+    for (int i = 1; i <= 12; ++i)
+      data += std::to_string(i) + "," + (i == 5 ? std::string(c.undefined)
+                                               : Number(2 + 0.3 * i + 0.01 * (i % 3))) + "\n";
+    dir.Write("t.csv", data);
+    dir.Write("p.csv", "x\n2.5\n");
+    const std::vector<std::string> model = {"-y", c.y, "--terms", "1,x:X"};
+    auto run = [&](std::vector<std::string> more) {
+      std::vector<std::string> args = model;
+      args.insert(args.end(), more.begin(), more.end());
+      args.push_back("t.csv");
+      return RunFit(dir.path(), args);
+    };
+    const FitRun r = run({"--json", "--agreement"});
+    ASSERT_EQ(r.status, 0) << c.y << r.err;
+    const json doc = json::parse(r.out);
+    EXPECT_EQ(doc["rows_used"], 11) << c.y;
+    EXPECT_EQ(doc["rows_left_out"], 1) << c.y;
+    EXPECT_EQ(doc["rows_left_out_lines"], json::array({6})) << c.y;
+    const double c0 = doc["terms"][0]["coefficient"].get<double>();
+    const double c1 = doc["terms"][1]["coefficient"].get<double>();
+    const json& first = doc["agreement"][0];
+    EXPECT_EQ(first["y"].get<double>(), std::stod(Number(2 + 0.3 + 0.01))) << c.y;  // not t(y)
+    EXPECT_NEAR(first["fit"].get<double>(), c.inverse(c0 + c1), 1e-13) << c.y;
+
+    const FitRun text = run({});
+    EXPECT_NE(text.out.find("1 row left out where " + std::string(c.y) +
+                            " is not defined, at line 6\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("the fit and its statistics are of " + std::string(c.y)),
+              std::string::npos);
+    const FitRun refused = run({"--missing=error"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "velto-fit: t.csv:6: " + std::string(c.y) + " is not defined at " +
+                               c.undefined + " and --missing=error refuses it\n");
+
+    const FitRun p = run({"--predict", "p.csv"});
+    ASSERT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(p.out.rfind("x,y,", 0), 0u) << p.out;
+    const double predicted = std::stod(p.out.substr(p.out.find("\n2.5,") + 5));
+    EXPECT_NEAR(predicted, c.inverse(c0 + 2.5 * c1), 1e-13 * std::fabs(predicted)) << c.y;
+
+    // The source, run by Python, on the data's scale by default.
+    for (const char* scale : {"--code-scale=data", "--code-scale=fitted"}) {
+      const FitRun code = run({"--code", "python", scale});
+      ASSERT_EQ(code.status, 0) << code.err;
+      dir.Write("fit_y.py", code.out);
+      const std::string name = std::string(scale) == "--code-scale=data" ? "y" : "";
+      const std::string command = "cd '" + dir.path().string() +
+                                  "' && python3 -c 'import fit_y as m; f = [v for k, v in "
+                                  "vars(m).items() if callable(v) and k != \"math\"][0]; "
+                                  "print(repr(f(2.5)))' > py.txt";
+      ASSERT_EQ(std::system(command.c_str()), 0);
+      const double got = std::stod(ReadWholeFile(dir.path() / "py.txt"));
+      const double fitted = c0 + 2.5 * c1;
+      EXPECT_NEAR(got, name.empty() ? fitted : c.inverse(fitted), 1e-13 * std::fabs(got))
+          << c.y << " " << scale;
+    }
+  }
 }
 
 }  // namespace
