@@ -13,7 +13,7 @@ namespace velto::batch {
 
 namespace {
 
-constexpr long long kBlock = 1 << 14;  // points a task sums
+constexpr long long kSumBlock = 1 << 14;  // points a task sums
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The inverse of the symmetric positive n x n matrix a (row-major) by
@@ -67,11 +67,11 @@ void SingleFitStatistics(const float* design, const float* y, int n, long long m
                                        xty.data(), tasks);
   // The sums of y and of its squares, then its squares about the mean, over
   // fixed blocks of points added in their order.
-  const long long blocks = (m + kBlock - 1) / kBlock;
+  const long long blocks = (m + kSumBlock - 1) / kSumBlock;
   std::vector<double> part(static_cast<size_t>(blocks) * 2, 0.0);
   engine::ParallelFor(blocks, threads, [&](long long b) {
-    const long long lo = b * kBlock;
-    const long long hi = std::min(m, lo + kBlock);
+    const long long lo = b * kSumBlock;
+    const long long hi = std::min(m, lo + kSumBlock);
     double sy = 0.0;
     double syy = 0.0;
     for (long long i = lo; i < hi; ++i) {
@@ -90,8 +90,8 @@ void SingleFitStatistics(const float* design, const float* y, int n, long long m
   const double mean = sy / static_cast<double>(m);
   std::vector<double> dev(static_cast<size_t>(blocks), 0.0);
   engine::ParallelFor(blocks, threads, [&](long long b) {
-    const long long lo = b * kBlock;
-    const long long hi = std::min(m, lo + kBlock);
+    const long long lo = b * kSumBlock;
+    const long long hi = std::min(m, lo + kSumBlock);
     double s = 0.0;
     for (long long i = lo; i < hi; ++i) {
       const double d = static_cast<double>(y[i]) - mean;
