@@ -9,6 +9,7 @@
 
 #include "engine/double_double.h"
 #include "engine/fit.h"
+#include "engine/limits.h"
 #include "engine/parallel_for.h"
 #include "engine/quad_math.h"
 #include "engine/statistics.h"
@@ -208,7 +209,7 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
   fit.status = ExtStatus::kBadInput;
   if (terms.empty() || !t.Holds(ycol)) return fit;
   for (const FormulaTerm& term : terms) {
-    if (term.function < 0 || term.function > 60) return fit;
+    if (term.function < 0 || term.function > kFunctions) return fit;
     if (term.function == 0 && (term.power < -20 || term.power > 20)) return fit;
     if (term.function != 1 && !t.Holds(term.column)) return fit;
     if (term.function == 1) fit.has_constant = true;
