@@ -56,18 +56,24 @@ void SingleFitStatistics(const float* design, const float* y, int n, long long m
                          bool has_constant, int threads, std::vector<TermRow>* rows,
                          FitFiguresRow* fit) {
   const size_t nn = static_cast<size_t>(n);
-  const auto tasks = [threads](engine::Index count, const auto& fn) {
-    engine::ParallelFor(count, threads, fn);
-  };
-  // X'X in double: each element a running sum over the points in order.
+  // X'X in double by the engine's assembly, over fixed blocks of points
+  // whose sums are then added in their order.
+  const long long blocks = (m + kSumBlock - 1) / kSumBlock;
+  std::vector<double> block_xtx(static_cast<size_t>(blocks) * nn * nn, 0.0);
+  engine::ParallelFor(blocks, threads, [&](long long b) {
+    const long long lo = b * kSumBlock;
+    const long long len = std::min(m, lo + kSumBlock) - lo;
+    std::vector<double> xty(nn);
+    engine::NormalRows<DoubleArithmetic>(
+        engine::Matrix<float>{const_cast<float*>(design) + lo, m, 1},
+        engine::Column<float>{y + lo, 1}, 0, n, len,
+        block_xtx.data() + static_cast<size_t>(b) * nn * nn, n, xty.data());
+  });
   std::vector<double> xtx(nn * nn, 0.0);
-  std::vector<double> xty(nn, 0.0);
-  engine::NormalRows<DoubleArithmetic>(engine::Matrix<float>{const_cast<float*>(design), m, 1},
-                                       engine::Column<float>{y, 1}, 0, n, m, xtx.data(), n,
-                                       xty.data(), tasks);
+  for (long long b = 0; b < blocks; ++b)
+    for (size_t e = 0; e < nn * nn; ++e) xtx[e] += block_xtx[static_cast<size_t>(b) * nn * nn + e];
   // The sums of y and of its squares, then its squares about the mean, over
   // fixed blocks of points added in their order.
-  const long long blocks = (m + kSumBlock - 1) / kSumBlock;
   std::vector<double> part(static_cast<size_t>(blocks) * 2, 0.0);
   engine::ParallelFor(blocks, threads, [&](long long b) {
     const long long lo = b * kSumBlock;
