@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <set>
 
@@ -55,10 +56,20 @@ std::string Grouped(size_t n) {
   return out;
 }
 
-// A tick label as the picture shows it: the minus sign U+2212, not a hyphen.
+// A tick label as the picture shows it: the minus sign U+2212, not a
+// hyphen, and an exponent as a power of ten, "2.5×10⁻⁴" for "2.5e-04".
 std::string Shown(const std::string& label) {
+  static constexpr std::string_view kSuperscript[] = {"\u2070", "\u00b9", "\u00b2", "\u00b3",
+                                                      "\u2074", "\u2075", "\u2076", "\u2077",
+                                                      "\u2078", "\u2079"};
+  const size_t e = label.find('e');
   std::string out;
-  for (char ch : label) out += ch == '-' ? std::string(kMinusSign) : std::string(1, ch);
+  for (char ch : label.substr(0, e)) out += ch == '-' ? std::string(kMinusSign) : std::string(1, ch);
+  if (e == std::string::npos) return out;
+  out += "\u00d710";
+  const int exponent = std::atoi(label.c_str() + e + 1);
+  if (exponent < 0) out += "\u207b";
+  for (char ch : std::to_string(std::abs(exponent))) out += kSuperscript[ch - '0'];
   return out;
 }
 
@@ -160,25 +171,38 @@ double Title(Texts* texts, const PlotData& d) {
 }
 
 // The x axis over lo..hi with as many ticks as fit, up to want: labels
-// centred under their ticks, at least 3 kGap apart and within min_x..max_x.
+// centred under their ticks, at least 3 kGap apart; a tick whose label
+// would reach beyond min_x..max_x keeps no label. The most ticks with at
+// least two labels, else with one.
 Axis XAxis(double lo, double hi, double margin, int want, double left, double right, double px,
            double min_x, double max_x) {
-  Axis fewest;
+  Axis one, fewest;
+  bool have_one = false;
   for (int target = want; target >= 1; --target) {
     Axis a = MakeAxis(lo, hi, margin, target);
     a.pixel_lo = left;
     a.pixel_hi = right;
     bool fits = true;
+    size_t labelled = 0;
     double last = -std::numeric_limits<double>::infinity();
     for (size_t i = 0; i < a.ticks.size(); ++i) {
       const double c = a.Pixel(a.ticks[i]), half = TextWidth(Shown(a.labels[i]), px) / 2;
-      fits = fits && c - half >= min_x && c + half <= max_x && c - half >= last + 3 * kGap;
+      if (c - half < min_x || c + half > max_x) {
+        a.labels[i].clear();
+        continue;
+      }
+      fits = fits && c - half >= last + 3 * kGap;
       last = c + half;
+      ++labelled;
     }
-    if (fits) return a;
+    if (fits && labelled >= 2) return a;
+    if (fits && labelled == 1 && !have_one) {
+      one = a;
+      have_one = true;
+    }
     fewest = a;
   }
-  return fewest;
+  return have_one ? one : fewest;
 }
 
 // The y axis over lo..hi with as many ticks as fit, up to want, between the
@@ -278,12 +302,14 @@ class Panel {
   // casing, clipped to the frame.
   void FitLine(const std::string& points, bool dashed, const std::string& cls) {
     const std::string clip = "clip-path=\"url(#" + clip_ + ")\"";
+    // A dashed line's casing has the same dashes: the points show in the gaps.
+    const std::string dashes = dashed ? " stroke-dasharray=\"7 4\" " : " ";
     svg_->Element("polyline", "class=\"" + cls + "-casing\" points=\"" + points +
-                                  "\" fill=\"none\" stroke=\"white\" stroke-width=\"4\" "
-                                  "stroke-linejoin=\"round\" " + clip);
+                                  "\" fill=\"none\" stroke=\"white\" stroke-width=\"3.5\" "
+                                  "stroke-linejoin=\"round\"" + dashes + clip);
     svg_->Element("polyline", "class=\"" + cls + "\" points=\"" + points + "\" fill=\"none\" stroke=\"" +
-                                  kFitColour + "\" stroke-width=\"1.8\" stroke-linejoin=\"round\"" +
-                                  (dashed ? " stroke-dasharray=\"7 4\" " : " ") + clip);
+                                  kFitColour + "\" stroke-width=\"1.6\" stroke-linejoin=\"round\"" +
+                                  dashes + clip);
   }
 
   // The dashed fit line between two points in data values.

@@ -67,12 +67,14 @@ void DrawDensity(Svg* svg, const Frame& f, const std::vector<double>& px,
 
 }  // namespace
 
-double CircleRadius(size_t n) {
-  return std::clamp(50.0 / std::sqrt(static_cast<double>(std::max<size_t>(n, 1))), 1.0, 3.0);
+double CircleRadius(size_t n, const Frame& f) {
+  return std::clamp(std::sqrt(0.05 * f.width * f.height / static_cast<double>(std::max<size_t>(n, 1))),
+                    1.0, 3.0);
 }
 
-double SquareSide(size_t n) {
-  return std::clamp(90.0 / std::sqrt(static_cast<double>(std::max<size_t>(n, 1))), 1.5, 5.0);
+double SquareSide(size_t n, const Frame& f) {
+  return std::clamp(std::sqrt(0.12 * f.width * f.height / static_cast<double>(std::max<size_t>(n, 1))),
+                    1.0, 5.0);
 }
 
 void DrawMarks(Svg* svg, const Frame& frame, const std::vector<double>& px,
@@ -83,8 +85,8 @@ void DrawMarks(Svg* svg, const Frame& frame, const std::vector<double>& px,
     return;
   }
   if (kind == MarkKind::kCircle) {
-    const std::string r = Num(CircleRadius(n));
-    const std::string width = Num(std::fmin(1.0, CircleRadius(n) / 2));
+    const std::string r = Num(CircleRadius(n, frame));
+    const std::string width = Num(std::fmin(1.0, CircleRadius(n, frame) / 2));
     svg->Open("g", "fill=\"none\" stroke=\"#333333\" stroke-width=\"" + width + "\"");
     for (size_t i = 0; i < n; ++i)
       if (std::isfinite(px[i]) && std::isfinite(py[i]))
@@ -93,7 +95,7 @@ void DrawMarks(Svg* svg, const Frame& frame, const std::vector<double>& px,
     svg->Close("g");
     return;
   }
-  const double side = SquareSide(n);
+  const double side = SquareSide(n, frame);
   const std::string s = Num(side);
   svg->Open("g", "fill=\"#333333\"");
   for (size_t i = 0; i < n; ++i)

@@ -1,9 +1,10 @@
 // How a panel draws its points. Up to kMaxMarkers points each point is a
-// marker, sized to the number of points: open circles for the data of radius
-// 50/sqrt(n) px, filled squares for residuals of side 90/sqrt(n) px, each
-// held between a least and a greatest size (3 px and 1 px for circles, 5 px
-// and 1.5 px for squares), so that a few points are plain to see and many do
-// not fill the panel. Beyond that the panel is a density rendering: square
+// marker, sized to the number of points n and the panel's area A: open
+// circles for the data of radius sqrt(0.05 A / n), filled squares for
+// residuals of side sqrt(0.12 A / n), held between 1 px and 3 px (circles)
+// or 1 px and 5 px (squares). Together they cover at most about a sixth of
+// the panel (unless held at the least size), so that a few points are plain
+// to see and many do not fill the panel. Beyond that the panel is a density rendering: square
 // cells of kCell px from the frame's top-left corner, every cell that holds
 // a point drawn, shaded on a log scale from light grey (one point) to black
 // (the panel's fullest cell), so that no group of points, however sparse or
@@ -25,13 +26,13 @@ constexpr int kCell = 4;
 
 inline bool UseDensity(size_t n) { return n > kMaxMarkers; }
 
-double CircleRadius(size_t n);
-double SquareSide(size_t n);
-
 // A frame in whole pixels.
 struct Frame {
   double left, top, width, height;
 };
+
+double CircleRadius(size_t n, const Frame& f);
+double SquareSide(size_t n, const Frame& f);
 
 enum class MarkKind { kCircle, kSquare };
 
