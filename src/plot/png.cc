@@ -58,3 +58,21 @@ bool RenderPng(const std::string& svg, std::string* png, std::string* error) {
 }
 
 }  // namespace velto::plot
+
+// Fontconfig, under librsvg's text, keeps its configuration and font lists
+// for the life of the process and frees them at no point the program can
+// reach; in the sanitizer builds the leak checker is told that these are
+// not the program's leaks.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTO_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VELTO_LEAK_CHECKED 1
+#endif
+#if defined(VELTO_LEAK_CHECKED)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Without a word on standard error about them.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
