@@ -251,6 +251,8 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
     *error = "--code writes the formula instead of the report: --agreement needs --json with it";
     return ParseStatus::kBad;
   }
+  if (!o->plot.empty() && !PlotSparesInputs(o->plot, o->data, o->predict, error))
+    return ParseStatus::kBad;
   return ParseStatus::kRun;
 }
 

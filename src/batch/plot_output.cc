@@ -78,6 +78,25 @@ bool PlotFormatOf(const std::string& path, PlotFormat* format, std::string* erro
   return false;
 }
 
+bool PlotSparesInputs(const std::string& path, const std::string& data, const std::string& predict,
+                      std::string* error) {
+  struct stat plot;
+  const bool plot_exists = stat(path.c_str(), &plot) == 0;
+  const std::pair<const std::string*, const char*> inputs[] = {{&data, "the data file"},
+                                                               {&predict, "the --predict file"}};
+  for (const auto& [input, what] : inputs) {
+    if (input->empty() || *input == "-") continue;
+    struct stat st;
+    const bool same = *input == path || (plot_exists && stat(input->c_str(), &st) == 0 &&
+                                         st.st_dev == plot.st_dev && st.st_ino == plot.st_ino);
+    if (same) {
+      *error = "--plot " + path + " is " + what + ": the picture would replace it";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* error) {
   const std::string target = Target(path);
   const size_t slash = target.rfind('/');

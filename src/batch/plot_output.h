@@ -26,6 +26,13 @@ enum class PlotFormat { kSvg, kPng };
 // names neither.
 bool PlotFormatOf(const std::string& path, PlotFormat* format, std::string* error);
 
+// False with *error the message when path names the data file or the
+// --predict file (by the same name, or the same file by another): the
+// picture would replace what the run reads. "-" (standard input) and empty
+// names are no files.
+bool PlotSparesInputs(const std::string& path, const std::string& data, const std::string& predict,
+                      std::string* error);
+
 // False with *error the message (the program's status 2) when the picture
 // cannot be made or the file not written.
 bool WritePlot(const std::string& path, const DataSet& data, const FitReport& report,

@@ -64,7 +64,8 @@ std::string Shown(const std::string& label) {
                                                       "\u2078", "\u2079"};
   const size_t e = label.find('e');
   std::string out;
-  for (char ch : label.substr(0, e)) out += ch == '-' ? std::string(kMinusSign) : std::string(1, ch);
+  for (char ch : label.substr(0, e))
+    out += ch == '-' ? std::string(kMinusSign) : std::string(1, ch);
   if (e == std::string::npos) return out;
   out += "\u00d710";
   const int exponent = std::atoi(label.c_str() + e + 1);
@@ -99,7 +100,8 @@ class Texts {
     std::string attributes = extra;
     if (!attributes.empty()) attributes += ' ';
     attributes += "x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" font-size=\"" + Num(px) + "\"";
-    if (anchor != Anchor::kStart) attributes += codegen::Cat(" text-anchor=\"", AnchorName(anchor), "\"");
+    if (anchor != Anchor::kStart)
+      attributes += codegen::Cat(" text-anchor=\"", AnchorName(anchor), "\"");
     if (upwards) attributes += " transform=\"rotate(-90 " + Num(x) + " " + Num(y) + ")\"";
     svg_->Text(attributes, text);
     return true;
@@ -127,8 +129,8 @@ std::vector<std::string> Wrap(const std::vector<std::string>& pieces, const std:
     }
     if (lines.size() + 1 == max_lines) {
       // The last line: as much of it as leaves room for the count of the rest.
-      const std::string more = codegen::Cat(" \u2026 (", std::to_string(pieces.size() - i), " more ",
-                                            more_what, ")");
+      const std::string more =
+          codegen::Cat(" \u2026 (", std::to_string(pieces.size() - i), " more ", more_what, ")");
       line = FitText(line, px, room - TextWidth(more, px)) + more;
       lines.push_back(line);
       return lines;
@@ -213,9 +215,8 @@ Axis YAxis(double lo, double hi, double margin, int want, double top, double bot
     Axis a = MakeAxis(lo, hi, margin, target);
     a.pixel_lo = bottom;
     a.pixel_hi = top;
-    const bool fits = a.ticks.size() < 2 ||
-                      std::fabs(a.Pixel(a.ticks[1]) - a.Pixel(a.ticks[0])) >=
-                          LineHeight(px) + 2 * kGap;
+    const bool fits = a.ticks.size() < 2 || std::fabs(a.Pixel(a.ticks[1]) - a.Pixel(a.ticks[0])) >=
+                                                LineHeight(px) + 2 * kGap;
     if (fits) return a;
     fewest = a;
   }
@@ -243,15 +244,15 @@ class Panel {
     x_.pixel_hi = f_.left + f_.width;
     y_.pixel_lo = f_.top + f_.height;
     y_.pixel_hi = f_.top;
-    svg_->Open("g", "class=\"panel " + kind + "\" data-xmin=\"" + Exact(x_.lo) +
-                        "\" data-xmax=\"" + Exact(x_.hi) + "\" data-ymin=\"" + Exact(y_.lo) +
-                        "\" data-ymax=\"" + Exact(y_.hi) + "\" data-left=\"" + Num(f_.left) +
-                        "\" data-top=\"" + Num(f_.top) + "\" data-width=\"" + Num(f_.width) +
-                        "\" data-height=\"" + Num(f_.height) + "\"");
+    svg_->Open("g", "class=\"panel " + kind + "\" data-xmin=\"" + Exact(x_.lo) + "\" data-xmax=\"" +
+                        Exact(x_.hi) + "\" data-ymin=\"" + Exact(y_.lo) + "\" data-ymax=\"" +
+                        Exact(y_.hi) + "\" data-left=\"" + Num(f_.left) + "\" data-top=\"" +
+                        Num(f_.top) + "\" data-width=\"" + Num(f_.width) + "\" data-height=\"" +
+                        Num(f_.height) + "\"");
     clip_ = "clip" + std::to_string(svg_->NextId());
     svg_->Raw("    <clipPath id=\"" + clip_ + "\"><rect x=\"" + Num(f_.left) + "\" y=\"" +
-              Num(f_.top) + "\" width=\"" + Num(f_.width) + "\" height=\"" +
-              Num(f_.height) + "\"/></clipPath>\n");
+              Num(f_.top) + "\" width=\"" + Num(f_.width) + "\" height=\"" + Num(f_.height) +
+              "\"/></clipPath>\n");
     // The frame and its ticks are no place for text.
     texts_->Block({f_.left - kTick, f_.top, f_.left + f_.width, f_.top + f_.height + kTick});
   }
@@ -287,9 +288,9 @@ class Panel {
   // The x axis's title under the tick labels of size tick_px, centred on
   // the panel and cut to width.
   void XTitle(const std::string& title, double tick_px, double px, double width) {
-    texts_->Put(f_.left + f_.width / 2, XLabelBaseline(tick_px) + Descent() * tick_px + 3 +
-                                            Ascent() * px,
-                Anchor::kMiddle, px, FitText(title, px, width), false, "class=\"axis-title\"");
+    texts_->Put(f_.left + f_.width / 2,
+                XLabelBaseline(tick_px) + Descent() * tick_px + 3 + Ascent() * px, Anchor::kMiddle,
+                px, FitText(title, px, width), false, "class=\"axis-title\"");
   }
 
   // The y axis's title reading upwards, its box's right edge at right.
@@ -306,10 +307,12 @@ class Panel {
     const std::string dashes = dashed ? " stroke-dasharray=\"7 4\" " : " ";
     svg_->Element("polyline", "class=\"" + cls + "-casing\" points=\"" + points +
                                   "\" fill=\"none\" stroke=\"white\" stroke-width=\"3.5\" "
-                                  "stroke-linejoin=\"round\"" + dashes + clip);
-    svg_->Element("polyline", "class=\"" + cls + "\" points=\"" + points + "\" fill=\"none\" stroke=\"" +
-                                  kFitColour + "\" stroke-width=\"1.6\" stroke-linejoin=\"round\"" +
+                                  "stroke-linejoin=\"round\"" +
                                   dashes + clip);
+    svg_->Element("polyline", "class=\"" + cls + "\" points=\"" + points +
+                                  "\" fill=\"none\" stroke=\"" + kFitColour +
+                                  "\" stroke-width=\"1.6\" stroke-linejoin=\"round\"" + dashes +
+                                  clip);
   }
 
   // The dashed fit line between two points in data values.
@@ -331,9 +334,7 @@ class Panel {
   void Close() { svg_->Close("g"); }
 
  private:
-  double XLabelBaseline(double px) const {
-    return f_.top + f_.height + kTick + 5 + Ascent() * px;
-  }
+  double XLabelBaseline(double px) const { return f_.top + f_.height + kTick + 5 + Ascent() * px; }
 
   Svg* svg_;
   Texts* texts_;
@@ -475,8 +476,7 @@ void SeveralPlot(Svg* svg, Texts* texts, const PlotData& d, double top) {
   // The residual panels: a grid of cells of at least 150 x 95 px on the right.
   const size_t panels = d.x_columns.size();
   const double grid_top = std::ceil(top);
-  const size_t most_rows =
-      std::max<size_t>(1, static_cast<size_t>((kHeight - grid_top - 4) / 95));
+  const size_t most_rows = std::max<size_t>(1, static_cast<size_t>((kHeight - grid_top - 4) / 95));
   const size_t cols = panels <= 3 ? 1 : (panels + most_rows - 1) / most_rows;
   const size_t rows = (panels + cols - 1) / cols;
 
@@ -514,7 +514,8 @@ void SeveralPlot(Svg* svg, Texts* texts, const PlotData& d, double top) {
   const double small_px = 9, small_title_px = 10;
   const double cell_w = (region_right - region_left) / static_cast<double>(cols);
   const double cell_h = (kHeight - grid_top - 4) / static_cast<double>(rows);
-  const double panel_h = std::floor(std::fmax(10.0, cell_h - 8 - BelowRoom(small_px, small_title_px)));
+  const double panel_h =
+      std::floor(std::fmax(10.0, cell_h - 8 - BelowRoom(small_px, small_title_px)));
   const Axis r_axis = YAxis(rlo, rhi, 0.1, 4, 0, panel_h, small_px);
   const double r_labels = LabelWidth(r_axis, small_px);
   for (size_t k = 0; k < panels; ++k) {

@@ -68,13 +68,13 @@ void DrawDensity(Svg* svg, const Frame& f, const std::vector<double>& px,
 }  // namespace
 
 double CircleRadius(size_t n, const Frame& f) {
-  return std::clamp(std::sqrt(0.05 * f.width * f.height / static_cast<double>(std::max<size_t>(n, 1))),
-                    1.0, 3.0);
+  return std::clamp(
+      std::sqrt(0.05 * f.width * f.height / static_cast<double>(std::max<size_t>(n, 1))), 1.0, 3.0);
 }
 
 double SquareSide(size_t n, const Frame& f) {
-  return std::clamp(std::sqrt(0.12 * f.width * f.height / static_cast<double>(std::max<size_t>(n, 1))),
-                    1.0, 5.0);
+  return std::clamp(
+      std::sqrt(0.12 * f.width * f.height / static_cast<double>(std::max<size_t>(n, 1))), 1.0, 5.0);
 }
 
 void DrawMarks(Svg* svg, const Frame& frame, const std::vector<double>& px,

@@ -18,8 +18,8 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
 
 bool RenderPng(const std::string& svg, std::string* png, std::string* error) {
   GError* failure = nullptr;
-  RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()),
-                                                 svg.size(), &failure);
+  RsvgHandle* handle =
+      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &failure);
   if (handle == nullptr) {
     *error = std::string("the picture could not be read: ") +
              (failure != nullptr ? failure->message : "unknown error");

@@ -21,13 +21,14 @@ namespace {
 
 const std::string kVapour =
     "-y 3 -x 1 --terms 1,1:11,1:20 '" VELTO_SOURCE_DIR "/examples/vapour.dat'";
-const std::string kFuel = "-y 3 -x 1,2 --terms 1,1:2,1:3,2:2 '" VELTO_SOURCE_DIR "/examples/fuel.dat'";
+const std::string kFuel =
+    "-y 3 -x 1,2 --terms 1,1:2,1:3,2:2 '" VELTO_SOURCE_DIR "/examples/fuel.dat'";
 
 // Runs velto-fit with args in dir, through sh -c (prefix before it: shell
 // settings); its output in dir/out and dir/err; returns the exit status.
 int RunFit(const TempDir& dir, const std::string& args, const std::string& prefix = "") {
-  const std::string cmd = "cd '" + dir.path().string() + "' && { " + prefix + " '" VELTO_FIT_BINARY
-                          "' " + args + "; } > out 2> err";
+  const std::string cmd = "cd '" + dir.path().string() + "' && { " + prefix +
+                          " '" VELTO_FIT_BINARY "' " + args + "; } > out 2> err";
   const int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -65,6 +66,32 @@ TEST(PlotFile, OtherSuffixesAreRefusedBeforeAnyWork) {
     EXPECT_NE(err.find("--plot FILE must end in .svg"), std::string::npos) << err;
     EXPECT_EQ(ReadWholeFile(dir.path() / "out"), "");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / name));
+  }
+}
+
+// A plot that would replace the data or the --predict file is refused,
+// whatever name it is given.
+TEST(PlotFile, APlotOverAnInputIsRefused) {
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--plot d.svg -y 3 -x 1 d.svg", "--plot d.svg is the data file"},
+      {"--plot ./d.svg -y 3 -x 1 d.svg", "--plot ./d.svg is the data file"},
+      {"--plot p.svg --predict p.svg -y 3 -x 1 d.svg", "--plot p.svg is the --predict file"},
+  };
+  const std::string data = ReadWholeFile(VELTO_SOURCE_DIR "/examples/vapour.dat");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    TempDir dir;
+    dir.Write("d.svg", data);
+    dir.Write("p.svg", "300\n");
+    EXPECT_EQ(RunFit(dir, c.args), 2);
+    const std::string err = ReadWholeFile(dir.path() / "err");
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_EQ(ReadWholeFile(dir.path() / "d.svg"), data);
+    EXPECT_EQ(ReadWholeFile(dir.path() / "p.svg"), "300\n");
   }
 }
 
@@ -108,7 +135,8 @@ TEST(PlotFile, RunsAtOnceLeaveOneWholePicture) {
   for (int round = 0; round < 3; ++round) {
     std::string runs;
     for (int k = 0; k < 6; ++k)
-      runs += "'" VELTO_FIT_BINARY "' --plot fit.svg " + (k % 2 ? kFuel : kVapour) + " > /dev/null & ";
+      runs +=
+          "'" VELTO_FIT_BINARY "' --plot fit.svg " + (k % 2 ? kFuel : kVapour) + " > /dev/null & ";
     const std::string cmd = "cd '" + dir.path().string() + "' && { " + runs + "wait; }";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string got = ReadWholeFile(dir.path() / "fit.svg");
@@ -130,9 +158,10 @@ TEST(PlotFile, AKilledRunLeavesTheOldFileOrTheWholeNewOne) {
   for (int ms : {20, 60, 120, 200, 300, 450, 700}) {
     SCOPED_TRACE(ms);
     dir.Write("fit.svg", "the old picture");
-    const std::string cmd = "cd '" + dir.path().string() + "' && { '" VELTO_FIT_BINARY
-                            "' --plot fit.svg " + args + " > /dev/null 2>&1 & pid=$!; sleep " +
-                            std::to_string(ms / 1000.0) + "; kill -9 $pid 2> /dev/null; wait $pid; true; }";
+    const std::string cmd = "cd '" + dir.path().string() +
+                            "' && { '" VELTO_FIT_BINARY "' --plot fit.svg " + args +
+                            " > /dev/null 2>&1 & pid=$!; sleep " + std::to_string(ms / 1000.0) +
+                            "; kill -9 $pid 2> /dev/null; wait $pid; true; }";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string got = ReadWholeFile(dir.path() / "fit.svg");
     EXPECT_TRUE(got == "the old picture" || got == whole) << got.size() << " bytes";

@@ -38,7 +38,8 @@ std::vector<double> Residuals(const PlotData& d) {
   for (int c : d.x_columns) top = std::max(top, c);
   std::vector<double> at(static_cast<size_t>(top) + 1, 0.0), r(d.y.size());
   for (size_t i = 0; i < d.y.size(); ++i) {
-    for (size_t k = 0; k < d.x_columns.size(); ++k) at[static_cast<size_t>(d.x_columns[k])] = d.x[k][i];
+    for (size_t k = 0; k < d.x_columns.size(); ++k)
+      at[static_cast<size_t>(d.x_columns[k])] = d.x[k][i];
     r[i] = d.y[i] - engine::EvaluateFormula(d.formula, at);
   }
   return r;
@@ -129,8 +130,8 @@ TEST(RealData, EightVariablesWithLongHeaders) {
   d.formula.names = {""};
   for (const std::string& h : headers) d.formula.names.push_back(h);
   d.formula.names.push_back("specific energy consumption per tonne of product [kWh/t]");
-  d.formula.terms = {{0, 1, 0}, {1, 11, 0}, {2, 20, 0}, {3, 2, 0},  {4, 3, 0},
-                     {5, 24, 0}, {6, 2, 0}, {7, 22, 0}, {8, 21, 0}};
+  d.formula.terms = {{0, 1, 0},  {1, 11, 0}, {2, 20, 0}, {3, 2, 0}, {4, 3, 0},
+                     {5, 24, 0}, {6, 2, 0},  {7, 22, 0}, {8, 21, 0}};
   d.formula.coef = {412.5, -6911.9, 5.3387e-4, 1.7e5, -0.0021, 3.25, -0.75, 18.2, 2.5e-4};
   d.formula.points = 600;
   d.formula.residual = 12.5;
@@ -161,9 +162,8 @@ TEST(RealData, EightVariablesWithLongHeaders) {
   for (const Element* e : OfClass(p, "axis-title")) {
     const std::string& t = e->text;
     for (const std::string& h : headers) {
-      const std::string cut = t.size() > 3 && t.compare(t.size() - 3, 3, "\u2026") == 0
-                                  ? t.substr(0, t.size() - 3)
-                                  : t;
+      const std::string cut =
+          t.size() > 3 && t.compare(t.size() - 3, 3, "\u2026") == 0 ? t.substr(0, t.size() - 3) : t;
       if (!cut.empty() && h.compare(0, cut.size(), cut) == 0) {
         ++titled;
         break;

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "plot/svg.h"
@@ -49,7 +49,8 @@ Parsed Parse(const std::string& svg) {
       });
   XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* text, int len) {
     State* s = static_cast<State*>(data);
-    if (s->text >= 0) s->p->elements[static_cast<size_t>(s->text)].text.append(text, static_cast<size_t>(len));
+    if (s->text >= 0)
+      s->p->elements[static_cast<size_t>(s->text)].text.append(text, static_cast<size_t>(len));
   });
   p.ok = XML_Parse(parser, svg.data(), static_cast<int>(svg.size()), 1) == XML_STATUS_OK;
   if (!p.ok) p.error = XML_ErrorString(XML_GetErrorCode(parser));
@@ -75,9 +76,14 @@ std::vector<const Element*> OfClass(const Parsed& p, const std::string& cls, int
 }
 
 Map::Map(const Element& g)
-    : xmin(Attr(g, "data-xmin")), xmax(Attr(g, "data-xmax")), ymin(Attr(g, "data-ymin")),
-      ymax(Attr(g, "data-ymax")), left(Attr(g, "data-left")), top(Attr(g, "data-top")),
-      width(Attr(g, "data-width")), height(Attr(g, "data-height")) {}
+    : xmin(Attr(g, "data-xmin")),
+      xmax(Attr(g, "data-xmax")),
+      ymin(Attr(g, "data-ymin")),
+      ymax(Attr(g, "data-ymax")),
+      left(Attr(g, "data-left")),
+      top(Attr(g, "data-top")),
+      width(Attr(g, "data-width")),
+      height(Attr(g, "data-height")) {}
 
 bool DensityCovers(const Parsed& p, int panel, const std::vector<double>& x,
                    const std::vector<double>& y, size_t* missing) {
@@ -113,7 +119,7 @@ bool DensityCovers(const Parsed& p, int panel, const std::vector<double>& x,
 
 plot::Box BoxOf(const Element& t) {
   const auto anchor = t.attr.find("text-anchor");
-  const plot::Anchor a = anchor == t.attr.end()         ? plot::Anchor::kStart
+  const plot::Anchor a = anchor == t.attr.end()       ? plot::Anchor::kStart
                          : anchor->second == "middle" ? plot::Anchor::kMiddle
                          : anchor->second == "end"    ? plot::Anchor::kEnd
                                                       : plot::Anchor::kStart;
@@ -173,7 +179,10 @@ bool InkBox(const std::string& png_path, plot::Box* ink) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       uint32_t px = 0;
-      std::memcpy(&px, data + static_cast<size_t>(y) * static_cast<size_t>(stride) + 4 * static_cast<size_t>(x), 4);
+      std::memcpy(
+          &px,
+          data + static_cast<size_t>(y) * static_cast<size_t>(stride) + 4 * static_cast<size_t>(x),
+          4);
       // Ink: any pixel visibly darker than the white page.
       const uint32_t alpha = px >> 24, green = (px >> 8) & 0xff;
       if (alpha == 0 || green > 235) continue;
@@ -200,17 +209,21 @@ std::string RenderingFaults(const Parsed& p, double tolerance, size_t* rendered)
     if (e.name == "text") texts.push_back(&e);
   for (size_t i = 0; i < texts.size(); ++i) {
     std::string attributes;
-    for (const auto& [k, v] : texts[i]->attr) attributes += " " + k + "=\"" + plot::Escape(v) + "\"";
+    for (const auto& [k, v] : texts[i]->attr)
+      attributes += " " + k + "=\"" + plot::Escape(v) + "\"";
     dir.Write("t" + std::to_string(i) + ".svg",
               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"600\" "
-              "font-family=\"" + plot::Escape(family) + "\"><rect width=\"100%\" height=\"100%\" "
-              "fill=\"white\"/><text" + attributes + ">" + plot::Escape(texts[i]->text) +
-              "</text></svg>");
+              "font-family=\"" +
+                  plot::Escape(family) +
+                  "\"><rect width=\"100%\" height=\"100%\" "
+                  "fill=\"white\"/><text" +
+                  attributes + ">" + plot::Escape(texts[i]->text) + "</text></svg>");
   }
   const std::string cmd = "cd '" + dir.path().string() +
                           "' && for f in t*.svg; do rsvg-convert \"$f\" -o \"${f%.svg}.png\" || "
                           "exit 1; done 2> err";
-  if (std::system(cmd.c_str()) != 0) return "rsvg-convert failed: " + ReadWholeFile(dir.path() / "err");
+  if (std::system(cmd.c_str()) != 0)
+    return "rsvg-convert failed: " + ReadWholeFile(dir.path() / "err");
   std::string faults;
   for (size_t i = 0; i < texts.size(); ++i) {
     plot::Box ink;
