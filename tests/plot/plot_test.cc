@@ -160,6 +160,8 @@ TEST(Plot, SeveralVariablesFitAgainstDataAndResidualPanels) {
   for (size_t k = 1; k < 3; ++k) EXPECT_EQ(Count(p, "residual", p.panels[k]), d.y.size());
   EXPECT_TRUE(Curves(p).empty());
   EXPECT_EQ(plot_test::LayoutFaults(p), "");
+  size_t rendered = 0;
+  EXPECT_EQ(plot_test::RenderingFaults(p, 1.0, &rendered), "");
 }
 
 TEST(Plot, SameDataSamePicture) {
@@ -288,6 +290,47 @@ TEST(Plot, RendersWithRsvgConvert) {
   EXPECT_EQ(be32(16), 800u);
   EXPECT_EQ(be32(20), 600u);
   EXPECT_GT(png.size(), 5 * blank.size()) << png.size() << " against " << blank.size();
+  // Each text renders inside the box the layout measured, none overlapping.
+  const Parsed p = Parse(PlotFit(Data(f, 280, 395, 24)));
+  EXPECT_EQ(plot_test::LayoutFaults(p), "");
+  size_t rendered = 0;
+  EXPECT_EQ(plot_test::RenderingFaults(p, 1.0, &rendered), "");
+  EXPECT_GT(rendered, 10u);
+}
+
+}  // namespace
+}  // namespace velto::plot
+
+namespace velto::plot {
+namespace {
+
+// The checks of the layout and the rendering find what they look for:
+// overlapping texts, a text cut at the edge, a text over a frame, and a
+// text drawn larger than its measured box.
+TEST(Plot, TheTextChecksFindFaults) {
+  const std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"600\" "
+      "font-family=\"'DejaVu Sans', sans-serif\">"
+      "<text x=\"10\" y=\"20\" font-size=\"11\">first</text>"
+      "<text x=\"30\" y=\"24\" font-size=\"11\">second</text>"
+      "<text x=\"790\" y=\"100\" font-size=\"11\">cut</text>"
+      "<g class=\"panel fit\" data-xmin=\"0\" data-xmax=\"1\" data-ymin=\"0\" data-ymax=\"1\" "
+      "data-left=\"100\" data-top=\"200\" data-width=\"200\" data-height=\"100\">"
+      "<text x=\"150\" y=\"250\" font-size=\"11\">inside</text></g>"
+      "<text x=\"400\" y=\"500\" font-size=\"9\" style=\"font-size:30px\">larger</text>"
+      "</svg>";
+  const Parsed p = Parse(svg);
+  ASSERT_TRUE(p.ok) << p.error;
+  const std::string layout = plot_test::LayoutFaults(p);
+  EXPECT_NE(layout.find("overlap: \"second\""), std::string::npos) << layout;
+  EXPECT_NE(layout.find("outside the picture: \"cut\""), std::string::npos) << layout;
+  EXPECT_NE(layout.find("over a panel: \"inside\""), std::string::npos) << layout;
+  if (std::system("command -v rsvg-convert > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+  size_t rendered = 0;
+  const std::string rendering = plot_test::RenderingFaults(p, 1.0, &rendered);
+  EXPECT_NE(rendering.find("ink outside its box: \"larger\""), std::string::npos) << rendering;
+  EXPECT_EQ(rendering.find("\"first\""), std::string::npos) << rendering;
 }
 
 }  // namespace
