@@ -159,7 +159,7 @@ double Title(Texts* texts, const PlotData& d) {
   std::vector<std::string> about = {
       Grouped(d.y.size()) + " points",
       std::string(d.formula.single ? "single" : "extended") + " precision",
-      "residual sum of squares " + Digits5(d.formula.residual)};
+      "residual sum of squares " + Shown(Digits5(d.formula.residual))};
   if (UseDensity(d.y.size()))
     about.push_back(codegen::Cat("drawn as a density: squares of ", std::to_string(kCell),
                                  " px shaded by their number of points on a log scale, from light "
