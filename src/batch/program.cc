@@ -65,6 +65,8 @@ int VeltoFit(int argc, char** argv) {
   };
 
   DataReader reader;
+  reader.set_precision(o.precision);
+  reader.set_missing(o.missing);
   if (!reader.Open(o.data, &error)) return refuse(kBadInput, error);
   const int columns = reader.columns();
   const std::vector<std::string>& names = reader.names();
@@ -123,7 +125,8 @@ int VeltoFit(int argc, char** argv) {
 
   if (data.points < kMinPoints)
     return refuse(kCannotFit, "too few points: " + std::to_string(data.points) +
-                                  " (a fit needs at least " + std::to_string(kMinPoints) + ")");
+                                  " (a fit needs at least " + std::to_string(kMinPoints) + ")" +
+                                  ReadingNote(data.reading));
   for (const int c : x) {
     const ColumnStats& s = data.stats[static_cast<size_t>(c)];
     if (s.min == s.max)

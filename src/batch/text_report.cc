@@ -56,6 +56,7 @@ void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
                                                     : "best-subset search";
   Line(out, Cat(model, "): ", std::to_string(data.points), " points, ",
                 single ? "single" : "extended", " precision, ", how));
+  for (const std::string& note : ReadingLines(data.reading)) Line(out, note);
 
   Line(out, "");
   Line(out, "col    minimum      maximum      average     std. dev.   name");
