@@ -304,7 +304,7 @@ inline bool Earlier(const std::vector<Term>& chosen, int column, int function) {
 }  // namespace detail
 
 template <Arithmetic P>
-Selection<typename P::Stored> Select(
+ForwardSelection<typename P::Stored> Select(
     const Problem<typename P::Stored>& problem, const SelectOptions& options,
     Matrix<typename P::Stored> design, typename P::Stored* coef, typename P::Stored* resid,
     const std::function<void(const Step<typename P::Stored>&)>& on_step) {
@@ -313,7 +313,7 @@ Selection<typename P::Stored> Select(
   const Index m = problem.points;
   const Index limit = options.limit > 1 ? options.limit : 1;
   const Column<T> y = problem.y;
-  Selection<T> out;
+  ForwardSelection<T> out;
   Workers workers(options.threads);
   const auto tasks = [&workers](Index count, const auto& fn) { workers.Run(count, fn); };
 
