@@ -56,6 +56,7 @@ AgreementSummary ForEachAgreement(const DataSet& data, const FitReport& report,
       r.error = static_cast<double>(fit - y);
       wide_sums.Add(r.y, r.error);
     }
+    r.residual = -r.error;
     r.relative_error = r.y != 0.0 ? r.error / r.y : std::numeric_limits<double>::quiet_NaN();
     row(r);
   }

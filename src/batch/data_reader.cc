@@ -223,8 +223,8 @@ bool IsName(std::string_view field) {
   return k == Field::kNotNumber || k == Field::kByte;
 }
 
-// Running statistics of one column, in the precision read, with the
-// number of values added.
+// Running statistics of one column, in the precision read
+// (engine/column_stats.h), and the count of the values added.
 template <class T, class W>
 struct ReadSums : engine::ColumnSums<T, W> {
   long long n = 0;
@@ -241,8 +241,8 @@ struct ReadSums : engine::ColumnSums<T, W> {
   }
   ColumnStats Stats() const {
     ColumnStats c;
-    c.min = static_cast<double>(this->lo);
-    c.max = static_cast<double>(this->hi);
+    c.min = this->lo;
+    c.max = this->hi;
     c.mean = static_cast<double>(this->Mean(n));
     c.sd = static_cast<double>(this->StdDev(n));
     return c;

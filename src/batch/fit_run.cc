@@ -209,7 +209,7 @@ bool SelectVelto(const std::vector<const typename P::Stored*>& x_values,
   std::vector<T> coef(limit, T(0.0f));
   std::vector<T> resid(static_cast<size_t>(m));
   int step = 0;
-  const engine::Selection<T> sel =
+  const engine::ForwardSelection<T> sel =
       engine::Select<P>(problem, options, {design.data(), m, 1}, coef.data(), resid.data(),
                         [&](const engine::Step<T>&) {
                           if (progress) progress->Step(++step, options.limit);

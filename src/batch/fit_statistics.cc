@@ -13,7 +13,7 @@ namespace velto::batch {
 
 namespace {
 
-constexpr long long kBlock = 1 << 14;  // points a task sums
+constexpr long long kSumBlock = 1 << 14;  // points a task sums
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The inverse of the symmetric positive n x n matrix a (row-major) by
@@ -56,22 +56,28 @@ void SingleFitStatistics(const float* design, const float* y, int n, long long m
                          bool has_constant, int threads, std::vector<TermRow>* rows,
                          FitFiguresRow* fit) {
   const size_t nn = static_cast<size_t>(n);
-  const auto tasks = [threads](engine::Index count, const auto& fn) {
-    engine::ParallelFor(count, threads, fn);
-  };
-  // X'X in double: each element a running sum over the points in order.
+  // X'X in double by the engine's assembly, over fixed blocks of points
+  // whose sums are then added in their order.
+  const long long blocks = (m + kSumBlock - 1) / kSumBlock;
+  std::vector<double> block_xtx(static_cast<size_t>(blocks) * nn * nn, 0.0);
+  engine::ParallelFor(blocks, threads, [&](long long b) {
+    const long long lo = b * kSumBlock;
+    const long long len = std::min(m, lo + kSumBlock) - lo;
+    std::vector<double> xty(nn);
+    engine::NormalRows<DoubleArithmetic>(
+        engine::Matrix<float>{const_cast<float*>(design) + lo, m, 1},
+        engine::Column<float>{y + lo, 1}, 0, n, len,
+        block_xtx.data() + static_cast<size_t>(b) * nn * nn, n, xty.data());
+  });
   std::vector<double> xtx(nn * nn, 0.0);
-  std::vector<double> xty(nn, 0.0);
-  engine::NormalRows<DoubleArithmetic>(engine::Matrix<float>{const_cast<float*>(design), m, 1},
-                                       engine::Column<float>{y, 1}, 0, n, m, xtx.data(), n,
-                                       xty.data(), tasks);
+  for (long long b = 0; b < blocks; ++b)
+    for (size_t e = 0; e < nn * nn; ++e) xtx[e] += block_xtx[static_cast<size_t>(b) * nn * nn + e];
   // The sums of y and of its squares, then its squares about the mean, over
   // fixed blocks of points added in their order.
-  const long long blocks = (m + kBlock - 1) / kBlock;
   std::vector<double> part(static_cast<size_t>(blocks) * 2, 0.0);
   engine::ParallelFor(blocks, threads, [&](long long b) {
-    const long long lo = b * kBlock;
-    const long long hi = std::min(m, lo + kBlock);
+    const long long lo = b * kSumBlock;
+    const long long hi = std::min(m, lo + kSumBlock);
     double sy = 0.0;
     double syy = 0.0;
     for (long long i = lo; i < hi; ++i) {
@@ -90,8 +96,8 @@ void SingleFitStatistics(const float* design, const float* y, int n, long long m
   const double mean = sy / static_cast<double>(m);
   std::vector<double> dev(static_cast<size_t>(blocks), 0.0);
   engine::ParallelFor(blocks, threads, [&](long long b) {
-    const long long lo = b * kBlock;
-    const long long hi = std::min(m, lo + kBlock);
+    const long long lo = b * kSumBlock;
+    const long long hi = std::min(m, lo + kSumBlock);
     double s = 0.0;
     for (long long i = lo; i < hi; ++i) {
       const double d = static_cast<double>(y[i]) - mean;

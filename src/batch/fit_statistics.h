@@ -8,10 +8,10 @@
 // SingleFitStatistics(design, y, n, m, S, has_constant, threads, rows, fit):
 // design: in, m x n single values, term k at point i at design[k * m + i];
 // y: in, m values; S: the fit's residual. X'X is formed in double by the
-// engine's normal-equation assembly (engine/fit.h), its inverse by
-// Gauss-Jordan elimination in double; the sums of y and of its squares
-// about the mean over fixed blocks of points added in their order, so the
-// result is the same for any thread count.
+// engine's normal-equation assembly (engine/fit.h) over fixed blocks of
+// points, its inverse by Gauss-Jordan elimination in double; the sums of y
+// and of its squares about the mean over the same blocks; the blocks' sums
+// are added in their order, so the result is the same for any thread count.
 // rows: in/out, n rows whose coefficients are set: their std_error, t, p
 // and interval are filled (NaN when X'X cannot be inverted in double).
 // fit: out, r2, r2_adjusted, residual_sd, dof, aic, bic.

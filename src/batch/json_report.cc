@@ -124,7 +124,8 @@ void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
     for (const double v : a.x) x.push_back(Number(v));
     const Json row = {{"point", a.point},         {"x", x},
                       {"y", Number(a.y)},         {"fit", Number(a.fit)},
-                      {"error", Number(a.error)}, {"relative_error", Number(a.relative_error)}};
+                      {"error", Number(a.error)}, {"residual", Number(a.residual)},
+                      {"relative_error", Number(a.relative_error)}};
     if (!first) Put(out, ",");
     first = false;
     Put(out, row.dump());

@@ -6,6 +6,9 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <string>
+
+#include "batch/plot_output.h"
 
 #include "engine/limits.h"
 
@@ -259,6 +262,7 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
           *error = "--plot needs a file";
           return ParseStatus::kBad;
         }
+        if (PlotFormat format; !PlotFormatOf(o->plot, &format, error)) return ParseStatus::kBad;
         break;
       case kThreads:
         if (!WholeNumber(optarg, 1, 1024, &o->threads)) {
@@ -321,6 +325,8 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
     *error = "--code writes the formula instead of the report: --agreement needs --json with it";
     return ParseStatus::kBad;
   }
+  if (!o->plot.empty() && !PlotSparesInputs(o->plot, o->data, o->predict, error))
+    return ParseStatus::kBad;
   return ParseStatus::kRun;
 }
 
@@ -377,9 +383,9 @@ Output (standard output):
   --code LANG        instead of the report, the formula as one function in
                      LANG: f77, f90, c, cpp, python, js, r or octave (with
                      --json, as the document's "code" string)
-  --plot FILE        also write a picture of the fit to FILE, an SVG of
-                     800 x 600 (data and curve, or fit against data, and
-                     the residuals)
+  --plot FILE        also write a picture of the fit to FILE, 800 x 600
+                     (data and curve, or fit against data, and the
+                     residuals): FILE.svg an SVG document, FILE.png a PNG
   -h, --help         this text;  -V, --version  the version
 
 Data: the interactive program's free format (lines of numbers are points,

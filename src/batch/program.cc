@@ -193,8 +193,9 @@ int VeltoFit(int argc, char** argv) {
   if (!RunFit(data, request, &progress, &report, &error)) return refuse(kCannotFit, error);
   progress.Done();
 
-  if (!o.plot.empty() && !WritePlot(o.plot, data, report, &error))
-    return Fail(kBadInput, error);
+  // The report asked for is written even when the plot fails.
+  std::string plot_error;
+  const bool plotted = o.plot.empty() || WritePlot(o.plot, data, report, &plot_error);
   engine::Formula written = report.formula;
   if (o.code_fitted_scale) written.transform = Transform::kNone;  // the transformed y itself
   const std::string code =
@@ -211,6 +212,7 @@ int VeltoFit(int argc, char** argv) {
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout))
     return refuse(kBadInput, "standard output could not be written");
+  if (!plotted) return Fail(kBadInput, plot_error);
   return kFitted;
 }
 

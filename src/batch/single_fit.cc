@@ -13,9 +13,9 @@ namespace {
 using engine::Index;
 using engine::Single;
 
-constexpr Index kBlock = Index{1} << 15;  // points of a task of the basis values
+constexpr Index kBasisBlock = Index{1} << 15;  // points of a task of the basis values
 
-Index Blocks(Index m) { return (m + kBlock - 1) / kBlock; }
+Index Blocks(Index m) { return (m + kBasisBlock - 1) / kBasisBlock; }
 
 engine::Matrix<float> DesignOf(const float* design, long long m) {
   return {const_cast<float*>(design), m, 1};
@@ -35,8 +35,8 @@ void SingleDesign(const std::vector<std::vector<float>>& x,
   const Index n = static_cast<Index>(terms.size());
   workers.Run(n * blocks, [&](Index task) {
     const engine::FormulaTerm& t = terms[static_cast<size_t>(task / blocks)];
-    const Index lo = (task % blocks) * kBlock;
-    const Index len = std::min<Index>(kBlock, m - lo);
+    const Index lo = (task % blocks) * kBasisBlock;
+    const Index len = std::min<Index>(kBasisBlock, m - lo);
     float* out = design + (task / blocks) * m + lo;
     if (t.column == 0 || t.function == 1) {
       engine::BasisColumn<Single>({}, 1, len, out, 1);

@@ -77,8 +77,8 @@ bool ParseFunction(const std::string& text, FormulaTerm* t, std::string* error) 
       return true;
     }
   }
-  *error = "no catalogue function " + text +
-           " (a number 1..60, a name such as ALOG(X) or X**(-1), or X**k)";
+  *error = "no catalogue function " + text + " (a number 1.." + std::to_string(kFunctions) +
+           ", a name such as ALOG(X) or X**(-1), or X**k)";
   return false;
 }
 

@@ -8,6 +8,8 @@
 #include <limits>
 
 #include "engine/double_double.h"
+#include "engine/fit.h"
+#include "engine/limits.h"
 #include "engine/parallel_for.h"
 #include "engine/quad_math.h"
 #include "engine/statistics.h"
@@ -18,7 +20,7 @@ namespace {
 
 // Points per block of the factorisation: a fixed size, so that the blocks,
 // and with them every rounding, do not depend on the number of threads.
-constexpr long long kBlock = 512;
+constexpr long long kQrBlock = 512;
 
 bool Finite(Quad v) { return v == v && v - v == 0; }
 
@@ -207,7 +209,7 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
   fit.status = ExtStatus::kBadInput;
   if (terms.empty() || !t.Holds(ycol)) return fit;
   for (const FormulaTerm& term : terms) {
-    if (term.function < 0 || term.function > 60) return fit;
+    if (term.function < 0 || term.function > kFunctions) return fit;
     if (term.function == 0 && (term.power < -20 || term.power > 20)) return fit;
     if (term.function != 1 && !t.Holds(term.column)) return fit;
     if (term.function == 1) fit.has_constant = true;
@@ -222,12 +224,12 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
   const size_t uc = static_cast<size_t>(c);
   const std::vector<Quad>& y = t.col[static_cast<size_t>(ycol)];
 
-  const long long nblocks = (m + kBlock - 1) / kBlock;
+  const long long nblocks = (m + kQrBlock - 1) / kQrBlock;
   std::vector<BlockPart> parts(static_cast<size_t>(nblocks));
   ParallelFor(nblocks, threads, [&](long long b) {
     BlockPart& part = parts[static_cast<size_t>(b)];
-    const long long first = b * kBlock;
-    const long long rows = std::min(kBlock, m - first);
+    const long long first = b * kQrBlock;
+    const long long rows = std::min(kQrBlock, m - first);
     const size_t ur = static_cast<size_t>(rows);
     std::vector<Quad> a(ur * uc);
     for (int k = 0; k < n; ++k) {
@@ -327,9 +329,7 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
 
   const Quad S = R(n, n) * R(n, n);
   const Quad mq = static_cast<Quad>(m);
-  const Quad nq = static_cast<Quad>(n);
   const long long dof = m - n;
-  const Quad dofq = static_cast<Quad>(dof);
 
   fit.status = ExtStatus::kFit;
   fit.dof = dof;
@@ -344,7 +344,7 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
   fit.compactness = total == 0 ? 0.0 : static_cast<double>(cq / total);
   fit.F = S <= static_cast<Quad>(kExactFitRelative) * total
               ? 0.0
-              : static_cast<double>(dofq * ((total - S) / S) / nq);
+              : static_cast<double>(FValue<Quad>(S, total, m, n));
   Quad syy = 0;
   if (fit.has_constant) {
     // By blocks of points, added in their order: the same bits for any
@@ -352,8 +352,8 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
     const Quad mean = sum_y / mq;
     std::vector<Quad> part_syy(static_cast<size_t>(nblocks), 0);
     ParallelFor(nblocks, threads, [&](long long b) {
-      const size_t first = static_cast<size_t>(b * kBlock);
-      const size_t last = static_cast<size_t>(std::min(m, (b + 1) * kBlock));
+      const size_t first = static_cast<size_t>(b * kQrBlock);
+      const size_t last = static_cast<size_t>(std::min(m, (b + 1) * kQrBlock));
       Quad s = 0;
       for (size_t i = first; i < last; ++i) s += (y[i] - mean) * (y[i] - mean);
       part_syy[static_cast<size_t>(b)] = s;

@@ -62,6 +62,13 @@ namespace velto::engine {
 // (kExactFitRelative, ext_fit.h).
 constexpr float kExactFit = 1.0E-18f;
 
+// The F-value (m - n) ((T - S) / S) / n formed in W: the one formula of
+// every fit's figures in every precision (where the fit is not exact).
+template <class W>
+W FValue(W S, W T, long long m, long long n) {
+  return static_cast<W>(m - n) * ((T - S) / S) / static_cast<W>(n);
+}
+
 template <class V>
 struct Figures {
   V S;
@@ -229,8 +236,7 @@ Figures<typename P::Stored> FitFigures(Matrix<typename P::Stored> design,
   if (fig.S > T(kExactFit)) {
     const W t = P::Widen(fig.T);
     const W s = P::Widen(fig.S);
-    fig.F = P::Round(static_cast<W>(static_cast<double>(m - n)) * ((t - s) / s) /
-                     static_cast<W>(static_cast<double>(n)));
+    fig.F = P::Round(FValue<W>(s, t, m, n));
   }
   return fig;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/double_double.h"
+#include "engine/fit.h"
 #include "engine/limits.h"
 #include "engine/parallel_for.h"
 #include "engine/quad.h"
@@ -827,7 +828,6 @@ std::vector<SelectStep> Steps(const TableQ& t, int ycol, const std::vector<Formu
                               const ExtFit& fit, int threads) {
   const TermProducts tp = ProductsOf(t, ycol, terms, threads);
   const size_t n = terms.size();
-  const Quad mq = static_cast<Quad>(t.points);
   std::vector<SelectStep> steps;
   std::vector<size_t> prefix;
   std::vector<char> taken(n, 0);
@@ -867,12 +867,12 @@ std::vector<SelectStep> Steps(const TableQ& t, int ycol, const std::vector<Formu
       Quad c = 0;
       for (size_t q = 0; q < prefix.size(); ++q)
         c += best_coef[q] * best_coef[q] * tp.g[prefix[q] * n + prefix[q]];
-      const Quad np = static_cast<Quad>(prefix.size());
       st.residual = static_cast<double>(best_rss);
       st.compactness = tp.total == 0 ? 0.0 : static_cast<double>(c / tp.total);
       st.F = best_rss <= static_cast<Quad>(kExactFitRelative) * tp.total
                  ? 0.0
-                 : static_cast<double>((mq - np) * ((tp.total - best_rss) / best_rss) / np);
+                 : static_cast<double>(FValue<Quad>(best_rss, tp.total, t.points,
+                                                     static_cast<long long>(prefix.size())));
     }
     steps.push_back(st);
   }

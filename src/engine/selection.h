@@ -110,7 +110,7 @@ struct Step {
 };
 
 template <class T>
-struct Selection {
+struct ForwardSelection {
   Status status = Status::kOk;    // kOk; kSingular or kNotFinite: the first
                                   // step's equations failed; kNoFirstTerm
   T total{};                      // the sum of squared y: the residual before step 1
@@ -121,7 +121,7 @@ struct Selection {
 };
 
 template <Arithmetic P>
-Selection<typename P::Stored> Select(
+ForwardSelection<typename P::Stored> Select(
     const Problem<typename P::Stored>& problem, const SelectOptions& options,
     Matrix<typename P::Stored> design, typename P::Stored* coef, typename P::Stored* resid,
     const std::function<void(const Step<typename P::Stored>&)>& on_step = nullptr);

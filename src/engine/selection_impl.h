@@ -35,9 +35,9 @@ constexpr int kLanes = 8;
 // Groups a scoring task takes side by side (1 to 5).
 constexpr int kTaskGroups = 3;
 // Points a task takes in the loops over points.
-constexpr Index kBlock = Index{1} << 12;
+constexpr Index kScoreBlock = Index{1} << 12;
 
-inline Index Blocks(Index m) { return (m + kBlock - 1) / kBlock; }
+inline Index Blocks(Index m) { return (m + kScoreBlock - 1) / kScoreBlock; }
 
 template <Arithmetic P>
 class Basis {
@@ -99,8 +99,8 @@ class Basis {
         const Group& g = groups_[static_cast<size_t>(t / blocks)];
         const Column<T> x = problem_.x[static_cast<size_t>(g.var)].values;
         if (!g.values || x.stride != 1) return;
-        const Index start = (t % blocks) * kBlock;
-        FillBlock(g, x.data + start, std::min(kBlock, m - start), g.values.get() + start * kLanes);
+        const Index start = (t % blocks) * kScoreBlock;
+        FillBlock(g, x.data + start, std::min(kScoreBlock, m - start), g.values.get() + start * kLanes);
       });
     }
     workers.Run(static_cast<Index>(groups_.size()) + 1, [this, m](Index t) {
@@ -210,9 +210,9 @@ class Basis {
         if (g.values) {
           AddSquares(g.values.get(), m, sff);
         } else {
-          std::vector<T> scratch(static_cast<size_t>(kBlock) * kLanes);
-          for (Index start = 0; start < m; start += kBlock) {
-            const Index len = std::min(kBlock, m - start);
+          std::vector<T> scratch(static_cast<size_t>(kScoreBlock) * kLanes);
+          for (Index start = 0; start < m; start += kScoreBlock) {
+            const Index len = std::min(kScoreBlock, m - start);
             FillBlock(g, x.data + start, len, scratch.data());
             AddSquares(scratch.data(), len, sff);
           }
@@ -304,7 +304,7 @@ inline bool Earlier(const std::vector<Term>& chosen, int column, int function) {
 }  // namespace detail
 
 template <Arithmetic P>
-Selection<typename P::Stored> Select(
+ForwardSelection<typename P::Stored> Select(
     const Problem<typename P::Stored>& problem, const SelectOptions& options,
     Matrix<typename P::Stored> design, typename P::Stored* coef, typename P::Stored* resid,
     const std::function<void(const Step<typename P::Stored>&)>& on_step) {
@@ -313,7 +313,7 @@ Selection<typename P::Stored> Select(
   const Index m = problem.points;
   const Index limit = options.limit > 1 ? options.limit : 1;
   const Column<T> y = problem.y;
-  Selection<T> out;
+  ForwardSelection<T> out;
   Workers workers(options.threads);
   const auto tasks = [&workers](Index count, const auto& fn) { workers.Run(count, fn); };
 
@@ -376,8 +376,8 @@ Selection<typename P::Stored> Select(
     const T* kept = f == 1 ? nullptr : basis.Kept(best_var, f);
     const Column<T> x = f == 1 ? Column<T>{} : problem.x[best_var].values;
     workers.Run(detail::Blocks(m), [&](Index blk) {
-      const Index end = std::min(m, (blk + 1) * detail::kBlock);
-      for (Index i = blk * detail::kBlock; i < end; ++i)
+      const Index end = std::min(m, (blk + 1) * detail::kScoreBlock);
+      for (Index i = blk * detail::kScoreBlock; i < end; ++i)
         design(k, i) = f == 1 ? T(1.0f) : kept ? kept[i * detail::kLanes] : P::Basis(x[i], f);
     });
 

@@ -106,8 +106,11 @@ TEST(Program, JsonHasEveryNameScriptsRelyOn) {
     EXPECT_TRUE(doc["fit"].contains(k)) << k;
   ASSERT_EQ(doc["agreement"].size(), 24u);
   const json& a = doc["agreement"][0];
-  for (const char* k : {"point", "x", "y", "fit", "error", "relative_error"})
+  for (const char* k : {"point", "x", "y", "fit", "error", "residual", "relative_error"})
     EXPECT_TRUE(a.contains(k)) << k;
+  // The residual (data - fit, the plot's sign) is the error (fit - data) negated.
+  for (const json& row : doc["agreement"])
+    EXPECT_EQ(row["residual"].get<double>(), -row["error"].get<double>());
   EXPECT_EQ(a["point"], 1);
   EXPECT_EQ(a["y"].get<double>(), 3.49225);
   EXPECT_EQ(a["x"][0].get<double>(), 280.0);

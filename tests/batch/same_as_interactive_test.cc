@@ -169,7 +169,7 @@ class Watcher final : public ForwardingEnv {
       f.coef.push_back(G.COEF(k));
     }
     if (ok) {
-      const FitFigures fig = FITSTA();  // the same figures again, from the same arrays
+      const Figures fig = FITSTA();  // the same figures again, from the same arrays
       f.S = fig.S;
       f.C = fig.C;
       f.F = fig.F;

@@ -77,7 +77,7 @@ TEST(EngineNist, LongleySelectionAsTheInteractiveSelectionRecordsIt) {
   o.limit = 15;
   std::vector<float> design(static_cast<size_t>(t.points) * 15), coef(15), resid(16);
   std::vector<Step<float>> seen;
-  const Selection<float> sel =
+  const ForwardSelection<float> sel =
       Select<Single>(p, o, Matrix<float>{design.data(), t.points, 1}, coef.data(), resid.data(),
                      [&seen](const Step<float>& s) { seen.push_back(s); });
   ASSERT_EQ(sel.status, Status::kOk);
@@ -161,7 +161,7 @@ TEST(EngineQuad, SelectionFindsAnExactSum) {
   o.limit = 5;
   o.threads = 2;
   std::vector<Quad> design(5 * m), coef(5), resid(m);
-  const Selection<Quad> sel =
+  const ForwardSelection<Quad> sel =
       Select<Extended>(p, o, Matrix<Quad>{design.data(), m, 1}, coef.data(), resid.data());
   ASSERT_EQ(sel.status, Status::kOk);
   ASSERT_EQ(sel.steps.size(), 2u);

@@ -17,7 +17,7 @@ namespace velto::engine {
 namespace {
 
 struct Outcome {
-  Selection<float> sel;
+  ForwardSelection<float> sel;
   std::vector<float> design, coef, resid;
 };
 
