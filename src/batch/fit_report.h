@@ -49,6 +49,14 @@ struct FitFiguresRow {
   double F_p = 0.0;
   bool exact = false;               // an essentially perfect fit: t and p NaN
   const char* r2_note = nullptr;    // why r2 is NaN, when it is
+  // The model-checking figures (engine/ext_fit.h): PRESS, the predicted R^2,
+  // the largest leverage and Cook's distance with their points (from 1).
+  double press = 0.0;
+  double r2_predicted = 0.0;
+  double max_leverage = 0.0;
+  long long max_leverage_point = 0;
+  double max_cook = 0.0;
+  long long max_cook_point = 0;
 };
 
 struct FitReport {
@@ -64,6 +72,11 @@ struct FitReport {
   std::vector<StepRow> steps;  // automatic only, every step made
   std::vector<TermRow> terms;  // in the formula's order
   FitFiguresRow fit;
+  // For the standard errors of fitted values: a matrix M, n x n column-major,
+  // with (X'WX)^-1 = M M' (R^-1 of the factorisation in extended precision,
+  // the Cholesky factor of the inverse in single), so that the variance of
+  // the fitted value at the term values d is s^2 |M' d|^2.
+  std::vector<double> cov_root;
   engine::Formula formula;  // the terms and coefficients for evaluation
 };
 

@@ -159,7 +159,7 @@ bool FitSingle(const DataSet& d, const FitRequest& r, const std::vector<FormulaT
   out->fit.F = fig.F;
   if (!r.automatic) out->total = fig.T;
   SingleFitStatistics(design.data(), y, static_cast<int>(n), m, fig.S, HasConstant(terms),
-                      r.threads, &out->terms, &out->fit);
+                      r.threads, &out->terms, &out->fit, &out->cov_root);
   return true;
 }
 
@@ -254,11 +254,18 @@ void TakeExtFit(const engine::ExtFit& fit, const std::vector<FormulaTerm>& terms
   out->fit.F_p = fit.F_p;
   out->fit.exact = fit.exact;
   out->fit.r2_note = fit.r2_note;
+  out->fit.press = fit.press;
+  out->fit.r2_predicted = fit.r2_predicted;
+  out->fit.max_leverage = fit.max_leverage;
+  out->fit.max_leverage_point = fit.max_leverage_point;
+  out->fit.max_cook = fit.max_cook;
+  out->fit.max_cook_point = fit.max_cook_point;
+  out->cov_root = fit.rinv;
 }
 
 bool FitExtended(const DataSet& d, const FitRequest& r, const std::vector<FormulaTerm>& terms,
                  FitReport* out, std::string* error) {
-  const engine::ExtFit fit = engine::FitTermsQ(d.wide, r.y_column, terms, r.threads);
+  const engine::ExtFit fit = engine::FitTermsQ(d.wide, r.y_column, terms, r.threads, &d.weights);
   if (fit.status != engine::ExtStatus::kFit) {
     *error = ExtStatusText(fit.status, d.points, terms.size());
     return false;
@@ -270,13 +277,15 @@ bool FitExtended(const DataSet& d, const FitRequest& r, const std::vector<Formul
 
 // The best-subset search on a table in quadruple precision: the steps, the
 // terms, and (extended precision) the fit.
-bool SelectBest(const engine::TableQ& table, const FitRequest& r, Progress* progress,
+bool SelectBest(const engine::TableQ& table, const std::vector<Quad>* weights,
+                const FitRequest& r, Progress* progress,
                 FitReport* out, std::vector<FormulaTerm>* terms, engine::ExtFit* fit,
                 std::string* error) {
   engine::BestOptions options;
   options.max_terms = r.limit;
   options.trig_columns = r.trig_columns;
   options.threads = r.threads;
+  options.weights = weights;
   if (progress) options.progress = [progress](int size, int max) { progress->Step(size, max); };
   engine::SelectResult best = engine::SelectBest(table, r.y_column, r.x_columns, options);
   if (best.status != engine::ExtStatus::kFit) {
@@ -314,10 +323,11 @@ bool RunFit(const DataSet& data, const FitRequest& r, Progress* progress, FitRep
       table.col.resize(data.single.size());
       for (size_t c = 0; c < data.single.size(); ++c)
         table.col[c].assign(data.single[c].begin(), data.single[c].end());
-      if (!SelectBest(table, r, progress, out, &terms, &fit, error)) return false;
+      if (!SelectBest(table, nullptr, r, progress, out, &terms, &fit, error)) return false;
       if (!FitSingle(data, r, terms, out, error)) return false;
     } else {
-      if (!SelectBest(data.wide, r, progress, out, &terms, &fit, error)) return false;
+      if (!SelectBest(data.wide, &data.weights, r, progress, out, &terms, &fit, error))
+        return false;
       TakeExtFit(fit, terms, out);
     }
     FinishFormula(out);

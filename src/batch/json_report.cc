@@ -106,6 +106,12 @@ void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
                 {"F_df", {FStatisticDegrees(r), r.fit.dof}},
                 {"F_p", Number(r.fit.F_p)},
                 {"perfect_fit", r.fit.exact},
+                {"press", Number(r.fit.press)},
+                {"r2_predicted", Number(r.fit.r2_predicted)},
+                {"max_leverage", Number(r.fit.max_leverage)},
+                {"max_leverage_point", r.fit.max_leverage_point},
+                {"max_cook", Number(r.fit.max_cook)},
+                {"max_cook_point", r.fit.max_cook_point},
                 {"r2_note", r.fit.r2_note ? Json(r.fit.r2_note) : Json(nullptr)}};
   if (code != nullptr) doc["code"] = *code;
   std::string text = doc.dump();

@@ -177,6 +177,10 @@ int VeltoFit(int argc, char** argv) {
   if (o.manual && !CheckSuitable(terms, data, o.precision, &error))
     return refuse(kCannotFit, error);
 
+  if (weight_column != 0 && !o.manual && o.select == Selection::kVelto)
+    return refuse(kBadInput, "--select=velto weighs every point alike, as the interactive "
+                             "program does: use the best search (the default) or --terms with "
+                             "weights");
   FitRequest request;
   request.precision = o.precision;
   request.automatic = !o.manual;

@@ -144,6 +144,12 @@ void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
     Line(out, Cat("F about the mean     ", Sci(r.fit.F_statistic, 10), " on ",
                   std::to_string(df1), " and ", std::to_string(r.fit.dof),
                   " degrees of freedom, p value ", Sci(r.fit.F_p, 5)));
+  Line(out, Cat("PRESS                ", Sci(r.fit.press, 10)));
+  Line(out, Cat("predicted R-squared  ", Sci(r.fit.r2_predicted, 10)));
+  Line(out, Cat("largest leverage     ", Sci(r.fit.max_leverage, 10), " at point ",
+                std::to_string(r.fit.max_leverage_point)));
+  Line(out, Cat("largest Cook's dist. ", Sci(r.fit.max_cook, 10), " at point ",
+                std::to_string(r.fit.max_cook_point)));
   if (r.fit.exact) Line(out, engine::kPerfectFitNote);
   if (r.fit.r2_note != nullptr) Line(out, r.fit.r2_note);
 

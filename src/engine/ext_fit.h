@@ -71,6 +71,17 @@
 // Fields that can be an infinity or NaN: t, p, aic, bic (as stated above);
 // a JSON writer should write them as null.
 //
+// weights: when given, one for each point, each above 0 and finite (else
+// kBadInput): weighted least squares, the rows of the design and y scaled
+// by the square roots of the weights. S, T and the spread are then
+// weighted (T = sum w y^2, the mean the weighted mean), and aic and bic
+// take - sum ln w_i, as R's lm(weights =) gives them.
+//   press        sum (r_i / (1 - h_i))^2, r_i the (weighted) residual and
+//                h_i the leverage, the diagonal of the hat matrix, from R^-1.
+//   r2_predicted 1 - press / spread (NaN when spread is 0).
+//   max_leverage, max_cook: the largest h_i and Cook's distance
+//                r_i^2 h_i / (n s^2 (1 - h_i)^2), with their points.
+//
 // threads: worker threads for the basis values, the factorisation and the
 // sums (0: the machine's hardware threads). The points are cut into blocks
 // of a fixed size whatever the number of threads and the blocks are
@@ -137,10 +148,21 @@ struct ExtFit {
   double F_statistic = 0.0;
   double F_p = 0.0;
   const char* r2_note = nullptr;
+
+  bool weighted = false;
+  // R^-1 of the (weighted) design's QR rounded to double, n x n upper
+  // triangle column-major (rinv[j * n + i], i <= j): (X'WX)^-1 = R^-1 R^-T.
+  std::vector<double> rinv;
+  double press = 0.0;             // the leave-one-out prediction sum of squares
+  double r2_predicted = 0.0;      // 1 - PRESS / spread
+  double max_leverage = 0.0;      // the largest h_i, at point max_leverage_point (from 1)
+  long long max_leverage_point = 0;
+  double max_cook = 0.0;          // the largest Cook's distance, at max_cook_point
+  long long max_cook_point = 0;
 };
 
 ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
-                 int threads = 1);
+                 int threads = 1, const std::vector<Quad>* weights = nullptr);
 
 }  // namespace velto::engine
 

@@ -56,8 +56,9 @@ struct Sums {
   Products plain;
 };
 
+// root: the square roots of the weights of a weighted fit, or empty.
 Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& cand,
-                   int threads) {
+                   const std::vector<Quad>& root, int threads) {
   const int p = static_cast<int>(cand.size());
   const size_t up = static_cast<size_t>(p);
   const size_t w = up + 1;  // the candidates and y
@@ -93,8 +94,16 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
       }
       Quad s = 0;
       Quad big = 0;
+      if (!root.empty()) {
+        // Weighted: the sums of w q and of (sqrt(w) q) products.
+        for (size_t i = 0; i < ur; ++i) {
+          const Quad r = root[static_cast<size_t>(first) + i];
+          q[i] *= r;
+          s += q[i] * r;
+        }
+      }
       for (size_t i = 0; i < ur; ++i) {
-        s += q[i];
+        if (root.empty()) s += q[i];
         const Quad a = q[i] < 0 ? -q[i] : q[i];
         if (a > big) big = a;
       }
@@ -127,7 +136,12 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
       }
     });
   }
-  const Quad mq = static_cast<Quad>(m);
+  // The points, or the sum of the weights.
+  Quad mq = static_cast<Quad>(m);
+  if (!root.empty()) {
+    mq = 0;
+    for (const Quad r : root) mq += r * r;
+  }
   auto S2 = [&](size_t i, size_t j) { return i >= j ? s2[i * w + j] : s2[j * w + i]; };
   auto centred = [&](size_t i, size_t j) { return S2(i, j) - s1[i] * s1[j] / mq; };
   auto plain = [&](size_t i, size_t j) {
@@ -744,7 +758,7 @@ struct TermProducts {
 };
 
 TermProducts ProductsOf(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
-                        int threads) {
+                        const std::vector<Quad>& root, int threads) {
   TermProducts tp;
   tp.n = static_cast<int>(terms.size());
   const size_t n = terms.size();
@@ -765,6 +779,8 @@ TermProducts ProductsOf(const TableQ& t, int ycol, const std::vector<FormulaTerm
                    ? Quad(1)
                    : TermValue(terms[k], t.col[static_cast<size_t>(terms[k].column)][ui]);
       v[n] = y[ui];
+      if (!root.empty())
+        for (size_t k = 0; k <= n; ++k) v[k] *= root[ui];
       for (size_t r = 0; r < w; ++r)
         for (size_t c = 0; c <= r; ++c) sum[r * w + c] += v[r] * v[c];
     }
@@ -825,8 +841,8 @@ bool SolveFromProducts(const TermProducts& tp, const std::vector<size_t>& idx, Q
 // that lowers the residual most), with the figures of each row's fit; the
 // last row's are the final fit's.
 std::vector<SelectStep> Steps(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
-                              const ExtFit& fit, int threads) {
-  const TermProducts tp = ProductsOf(t, ycol, terms, threads);
+                              const ExtFit& fit, const std::vector<Quad>& root, int threads) {
+  const TermProducts tp = ProductsOf(t, ycol, terms, root, threads);
   const size_t n = terms.size();
   std::vector<SelectStep> steps;
   std::vector<size_t> prefix;
@@ -925,7 +941,16 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
   const int max_terms =
       static_cast<int>(std::min<long long>(std::max(options.max_terms, 1), m - 1));
   const int threads = ThreadCount(options.threads);
-  const Sums sums = CrossProducts(t, ycol, cand, threads);
+  const bool weighted = options.weights != nullptr && !options.weights->empty();
+  std::vector<Quad> root;
+  if (weighted) {
+    if (static_cast<long long>(options.weights->size()) != m) return res;
+    for (const Quad w : *options.weights) {
+      if (!(w > 0) || w - w != 0) return res;
+      root.push_back(sqrtq(w));
+    }
+  }
+  const Sums sums = CrossProducts(t, ycol, cand, root, threads);
 
   const int p = static_cast<int>(cand.size());
   Branch with = SearchBranch(sums.centred, cand, group, true, m, std::min(max_terms - 1, p),
@@ -970,12 +995,12 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
     return ca != cb ? ca < cb : a.function < b.function;
   });
 
-  res.fit = FitTermsQ(t, ycol, terms, threads);
+  res.fit = FitTermsQ(t, ycol, terms, threads, weighted ? options.weights : nullptr);
   res.status = res.fit.status;
   if (res.status != ExtStatus::kFit) return res;
   res.terms = terms;
 
-  res.steps = Steps(t, ycol, terms, res.fit, threads);
+  res.steps = Steps(t, ycol, terms, res.fit, root, threads);
   return res;
 }
 

@@ -103,6 +103,10 @@ struct BestOptions {
   std::vector<int> trig_columns;  // columns whose sines and cosines may enter
   int threads = 0;
   std::function<void(int size, int max)> progress;
+  // Weighted least squares: a weight above 0 for every point (else
+  // kBadInput), or null. The cross products are then weighted sums, the
+  // means weighted means, and the final fit FitTermsQ with the weights.
+  const std::vector<Quad>* weights = nullptr;
 };
 
 struct SelectStep {

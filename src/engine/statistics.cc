@@ -50,7 +50,7 @@ double FisherUpperP(double f, long long d1, long long d2) {
 
 template <class W>
 FitStatistics StatisticsOf(long long m, int n, W S, W spread, bool has_constant, bool exact,
-                           const W* coef, const W* inverse_diagonal) {
+                           const W* coef, const W* inverse_diagonal, W log_weights) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   FitStatistics out;
   out.exact = exact;
@@ -83,7 +83,7 @@ FitStatistics StatisticsOf(long long m, int n, W S, W spread, bool has_constant,
     out.aic = out.bic = -std::numeric_limits<double>::infinity();
   } else {
     constexpr double kTwoPi = 6.283185307179586476925286766559;
-    const W base = mw * Log(static_cast<W>(kTwoPi) * S / mw) + mw;
+    const W base = mw * Log(static_cast<W>(kTwoPi) * S / mw) + mw - log_weights;
     out.aic = static_cast<double>(base + 2 * (nw + 1));
     out.bic = static_cast<double>(base + (nw + 1) * Log(mw));
   }
@@ -105,8 +105,8 @@ FitStatistics StatisticsOf(long long m, int n, W S, W spread, bool has_constant,
 }
 
 template FitStatistics StatisticsOf<double>(long long, int, double, double, bool, bool,
-                                            const double*, const double*);
+                                            const double*, const double*, double);
 template FitStatistics StatisticsOf<Quad>(long long, int, Quad, Quad, bool, bool, const Quad*,
-                                          const Quad*);
+                                          const Quad*, Quad);
 
 }  // namespace velto::engine

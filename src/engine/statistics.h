@@ -16,8 +16,9 @@
 //                n - 1 and dof degrees of freedom (NaN for the constant
 //                alone, which has none); without it ((spread - S) / n) /
 //                s^2 on n and dof. F_p its upper tail probability.
-//   aic, bic     m ln(2 pi S / m) + m + 2 (n + 1) and ... + (n + 1) ln m;
-//                minus infinity when S = 0.
+//   aic, bic     m ln(2 pi S / m) + m - sum ln w_i + 2 (n + 1) and
+//                ... + (n + 1) ln m (the weights' term 0 unweighted; S the
+//                weighted residual); minus infinity when S = 0.
 //   std_error    s sqrt(v_k), v_k = ((X'X)^-1)_kk as given (NaN when not
 //                known; a negative v_k, which no inverse has, gives NaN).
 //   t            coef / std_error (an infinity, or NaN for 0 / 0).
@@ -78,14 +79,15 @@ inline constexpr const char* kZeroYNote =
     "R-squared is not defined: the dependent values are all zero";
 
 // coef and inverse_diagonal: n values each.
+// log_weights: sum ln w_i of a weighted fit (0 unweighted).
 template <class W>
 FitStatistics StatisticsOf(long long m, int n, W S, W spread, bool has_constant, bool exact,
-                           const W* coef, const W* inverse_diagonal);
+                           const W* coef, const W* inverse_diagonal, W log_weights = W(0));
 
 extern template FitStatistics StatisticsOf<double>(long long, int, double, double, bool, bool,
-                                                   const double*, const double*);
+                                                   const double*, const double*, double);
 extern template FitStatistics StatisticsOf<Quad>(long long, int, Quad, Quad, bool, bool,
-                                                 const Quad*, const Quad*);
+                                                 const Quad*, const Quad*, Quad);
 
 }  // namespace velto::engine
 

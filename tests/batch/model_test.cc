@@ -50,7 +50,11 @@ RFigures RunR(const TempDir& dir, const std::string& formula, const std::string&
       "out('residual_sd', s$sigma); out('r2', s$r.squared); out('r2_adjusted', s$adj.r.squared)\n"
       "out('aic', AIC(m)); out('bic', BIC(m)); out('residual', deviance(m))\n"
       "if (!is.null(s$fstatistic)) { f <- s$fstatistic; out('F_statistic', f[1])\n"
-      "  out('F_p', pf(f[1], f[2], f[3], lower.tail = FALSE)) }\n";
+      "  out('F_p', pf(f[1], f[2], f[3], lower.tail = FALSE)) }\n"
+      "h <- hatvalues(m); cd <- cooks.distance(m)\n"
+      "out('press', sum((weighted.residuals(m) / (1 - h))^2))\n"
+      "out('max_leverage', max(h)); out('max_leverage_point', which.max(h))\n"
+      "if (all(is.finite(cd))) { out('max_cook', max(cd)); out('max_cook_point', which.max(cd)) }\n";
   dir.Write("fit.R", script);
   const std::string command =
       "cd '" + dir.path().string() + "' && Rscript --vanilla fit.R > r.txt 2> r.err";
@@ -83,18 +87,25 @@ void ExpectAsR(const json& doc, const RFigures& want, double rel, const std::str
   }
 }
 
-// Points of y = 3 + 2 x - 0.5 z with noise, x and z in (1, 10).
+// Points of y = 3 + 2 x - 0.5 z with noise of standard deviation s (from
+// 0.1 to 2, times noise), x and z in (1, 10); w = 1 / s^2, tiny = 1e-12 w,
+// huge = 1e12 w, and some = w with every fifth weight 0.
 std::string Table(int points, unsigned seed, double noise) {
   std::mt19937 gen(seed);
   std::uniform_real_distribution<double> u(1, 10);
+  std::uniform_real_distribution<double> sd(0.1, 2);
   std::normal_distribution<double> e(0, 1);
-  std::string s = "x,z,y\n";
+  std::string t = "x,z,y,s,w,tiny,huge,some\n";
   for (int i = 0; i < points; ++i) {
     const double x = u(gen);
     const double z = u(gen);
-    s += Number(x) + "," + Number(z) + "," + Number(3 + 2 * x - 0.5 * z + noise * e(gen)) + "\n";
+    const double s = sd(gen);
+    const double w = 1 / (s * s);
+    t += Number(x) + "," + Number(z) + "," + Number(3 + 2 * x - 0.5 * z + noise * s * e(gen)) +
+         "," + Number(s) + "," + Number(w) + "," + Number(w * 1e-12) + "," + Number(w * 1e12) +
+         "," + (i % 5 == 2 ? std::string("0") : Number(w)) + "\n";
   }
-  return s;
+  return t;
 }
 
 TEST(Model, FigureByFigureAsRsLm) {
@@ -102,23 +113,34 @@ TEST(Model, FigureByFigureAsRsLm) {
     const char* label;
     std::vector<std::string> args;  // the model of velto-fit
     const char* formula;            // R's
+    const char* weights;            // R's, or ""
   };
   const Case cases[] = {
-      {"two variables", {"--terms", "1,x:X,z:X"}, "y ~ x + z"},
-      {"one variable", {"--terms", "1,x:X"}, "y ~ x"},
-      {"no constant", {"--terms", "x:X,z:X"}, "y ~ 0 + x + z"},
-      {"a log term", {"--terms", "1,x:ALOG(X),z:X**2"}, "y ~ log(x) + I(z^2)"},
+      {"two variables", {"--terms", "1,x:X,z:X"}, "y ~ x + z", ""},
+      {"one variable", {"--terms", "1,x:X"}, "y ~ x", ""},
+      {"no constant", {"--terms", "x:X,z:X"}, "y ~ 0 + x + z", ""},
+      {"a log term", {"--terms", "1,x:ALOG(X),z:X**2"}, "y ~ log(x) + I(z^2)", ""},
+      {"weights", {"--terms", "1,x:X,z:X", "--weights=w"}, "y ~ x + z", "w"},
+      {"sigma", {"--terms", "1,x:X,z:X", "--sigma=s"}, "y ~ x + z", "1 / s^2"},
+      {"tiny weights", {"--terms", "1,x:X,z:X", "--weights=tiny"}, "y ~ x + z", "tiny"},
+      {"huge weights", {"--terms", "1,x:X,z:X", "--weights=huge"}, "y ~ x + z", "huge"},
+      {"weights of 0", {"--terms", "1,x:X,z:X", "--weights=some"}, "y ~ x + z", "some"},
+      {"weighted, one variable, no constant", {"--terms", "x:X", "--weights=w"}, "y ~ 0 + x",
+       "w"},
+      {"weighted, log y", {"-y", "log(y)", "--terms", "1,x:ALOG(X),z:X", "--weights=w"},
+       "log(y) ~ log(x) + z", "w"},
   };
   TempDir dir;
   dir.Write("d.csv", Table(40, 7, 0.8));
   for (const Case& c : cases) {
     std::vector<std::string> args = {"-y", "y"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), c.args.begin(), c.args.end());  // a later -y wins
     args.insert(args.end(), {"--json", "d.csv"});
     const FitRun r = RunFit(dir.path(), args);
     ASSERT_EQ(r.status, 0) << c.label << r.err;
     const json doc = json::parse(r.out);
-    ExpectAsR(doc, RunR(dir, c.formula, ""), 1e-9, c.label);
+    ExpectAsR(doc, RunR(dir, c.formula, c.weights), 1e-9, c.label);
+    EXPECT_EQ(doc["weighted"].get<bool>(), *c.weights != '\0') << c.label;
     EXPECT_FALSE(doc["fit"]["perfect_fit"].get<bool>());
     EXPECT_TRUE(doc["fit"]["r2_note"].is_null());
   }
@@ -136,7 +158,9 @@ TEST(Model, EdgeFigures) {
   EXPECT_EQ(jc["fit"]["r2_adjusted"].get<double>(), 0.0);
   EXPECT_TRUE(jc["fit"]["F_statistic"].is_null());
   EXPECT_TRUE(jc["fit"]["F_p"].is_null());
-  ExpectAsR(jc, RunR(dir, "y ~ 1", ""), 1e-9, "constant alone");
+  RFigures alone = RunR(dir, "y ~ 1", "");
+  alone.erase("max_leverage_point");  // every leverage is 1/m: a tie broken by rounding
+  ExpectAsR(jc, alone, 1e-9, "constant alone");
 
   std::string exact = "x,y,k\n";
   for (int i = 1; i <= 9; ++i)
