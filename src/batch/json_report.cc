@@ -6,6 +6,7 @@
 
 #include "batch/agreement.h"
 #include "batch/figures_precision.h"
+#include "batch/intervals.h"
 #include "engine/formula.h"
 
 namespace velto::batch {
@@ -24,7 +25,7 @@ void Put(std::FILE* out, const std::string& s) { std::fwrite(s.data(), 1, s.size
 }  // namespace
 
 void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bool agreement,
-                     const std::string* code) {
+                     double level, const std::string* code) {
   Json doc;
   doc["points"] = data.points;
   doc["precision"] = r.precision == Precision::kSingle ? "single" : "extended";
@@ -125,13 +126,28 @@ void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   Put(out, text);
   Put(out, ",\"agreement\":[");
   bool first = true;
-  ForEachAgreement(data, r, [out, &first](const AgreementRow& a) {
+  const Intervals intervals(r, level);
+  std::vector<double> at(r.x_columns.empty() ? 1 : static_cast<size_t>(r.x_columns.back()) + 1,
+                         0.0);
+  ForEachAgreement(data, r, [&](const AgreementRow& a) {
     Json x = Json::array();
-    for (const double v : a.x) x.push_back(Number(v));
-    const Json row = {{"point", a.point},         {"x", x},
-                      {"y", Number(a.y)},         {"fit", Number(a.fit)},
-                      {"error", Number(a.error)}, {"residual", Number(a.residual)},
-                      {"relative_error", Number(a.relative_error)}};
+    for (size_t j = 0; j < a.x.size(); ++j) {
+      x.push_back(Number(a.x[j]));
+      at[static_cast<size_t>(r.x_columns[j])] = a.x[j];
+    }
+    const Interval v = intervals.At(at);
+    const Json row = {{"point", a.point},
+                      {"x", x},
+                      {"y", Number(a.y)},
+                      {"fit", Number(a.fit)},
+                      {"error", Number(a.error)},
+                      {"residual", Number(a.residual)},
+                      {"relative_error", Number(a.relative_error)},
+                      {"se", Number(v.se)},
+                      {"confidence_low", Number(v.confidence_low)},
+                      {"confidence_high", Number(v.confidence_high)},
+                      {"prediction_low", Number(v.prediction_low)},
+                      {"prediction_high", Number(v.prediction_high)}};
     if (!first) Put(out, ",");
     first = false;
     Put(out, row.dump());

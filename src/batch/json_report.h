@@ -36,7 +36,7 @@ namespace velto::batch {
 
 // code: the formula as source, or null for none.
 void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& report, bool agreement,
-                     const std::string* code);
+                     double level, const std::string* code);
 
 }  // namespace velto::batch
 

@@ -205,10 +205,10 @@ int VeltoFit(int argc, char** argv) {
   const std::string code =
       o.code ? codegen::WriteSource(written, o.code_language) : std::string();
   if (!o.predict.empty()) {
-    if (!WritePredictions(stdout, o.predict, data, report, x_given, &progress, &error))
+    if (!WritePredictions(stdout, o.predict, data, report, x_given, o.level, &progress, &error))
       return refuse(kBadInput, error);
   } else if (o.json) {
-    WriteJsonReport(stdout, data, report, o.agreement, o.code ? &code : nullptr);
+    WriteJsonReport(stdout, data, report, o.agreement, o.level, o.code ? &code : nullptr);
   } else if (o.code) {
     std::fputs(code.c_str(), stdout);
   } else {

@@ -310,5 +310,84 @@ TEST(Model, TransformedYOnTheDataScale) {
   }
 }
 
+// The standard error of the fitted value and the confidence and prediction
+// limits of --predict and of the agreement in JSON, against R's predict.lm.
+TEST(Model, IntervalsAsRsPredict) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    const char* formula;
+    const char* weights;
+    const char* level;
+  };
+  const Case cases[] = {
+      {"two variables", {"--terms", "1,x:X,z:X"}, "y ~ x + z", "", "0.95"},
+      {"no constant, 99 %", {"--terms", "x:X,z:X", "--level=0.99"}, "y ~ 0 + x + z", "", "0.99"},
+      {"weighted", {"--terms", "1,x:X,z:X", "--weights=w"}, "y ~ x + z", "w", "0.95"},
+      {"huge weights, one variable", {"--terms", "1,x:ALOG(X)", "--weights=huge"},
+       "y ~ log(x)", "huge", "0.95"},
+      {"tiny weights, 80 %", {"--terms", "1,x:X,z:X**2", "--weights=tiny", "--level=0.8"},
+       "y ~ x + I(z^2)", "tiny", "0.8"},
+  };
+  TempDir dir;
+  dir.Write("d.csv", Table(30, 11, 1.0));
+  dir.Write("new.csv", "x,z\n2,3\n5.5,7\n9.5,1.5\n");
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"-y", "y"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::vector<std::string> predict = args;
+    predict.insert(predict.end(), {"--predict", "new.csv", "d.csv"});
+    const FitRun p = RunFit(dir.path(), predict);
+    ASSERT_EQ(p.status, 0) << c.label << p.err;
+    args.insert(args.end(), {"--json", "--agreement", "d.csv"});
+    const FitRun a = RunFit(dir.path(), args);
+    ASSERT_EQ(a.status, 0) << c.label << a.err;
+    const json doc = json::parse(a.out);
+
+    std::string script = "d <- read.csv('d.csv'); n <- read.csv('new.csv')\n";
+    script += std::string("m <- lm(") + c.formula + ", data = d" +
+              (*c.weights ? std::string(", weights = ") + c.weights : std::string()) + ")\n";
+    script += std::string("lv <- ") + c.level + "\n" +
+              "for (nd in list(n, d)) {\n"
+              "  f <- suppressWarnings(predict(m, nd, se.fit = TRUE, interval = 'confidence', "
+              "level = lv))\n"
+              "  q <- suppressWarnings(predict(m, nd, interval = 'prediction', level = lv))\n"
+              "  cat(sprintf('%.17g', rbind(f$fit[, 1], f$se.fit, f$fit[, 2], f$fit[, 3], q[, 2], "
+              "q[, 3])), '\\n')\n"
+              "}\n";
+    dir.Write("p.R", script);
+    const std::string command =
+        "cd '" + dir.path().string() + "' && Rscript --vanilla p.R > r.txt 2> r.err";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadWholeFile(dir.path() / "r.err");
+    std::istringstream r(ReadWholeFile(dir.path() / "r.txt"));
+    auto near = [&](double got, const std::string& what) {
+      double want = 0;
+      r >> want;
+      EXPECT_NEAR(got, want, 1e-9 * std::fabs(want)) << c.label << " " << what;
+    };
+    // The predictions: x, z, y, se, and the four limits.
+    std::istringstream lines(p.out);
+    std::string line;
+    std::getline(lines, line);
+    const size_t nx = doc["independent"].size();
+    EXPECT_EQ(line, std::string(nx == 2 ? "x,z," : "x,") +
+                        "y,se,confidence_low,confidence_high,prediction_low,prediction_high,"
+                        "reason");
+    for (int row = 0; row < 3; ++row) {
+      ASSERT_TRUE(std::getline(lines, line));
+      std::vector<double> v;
+      std::istringstream fields(line);
+      for (std::string f; std::getline(fields, f, ',');) v.push_back(std::stod(f));
+      ASSERT_EQ(v.size(), nx + 6) << line;
+      for (size_t k = nx; k < nx + 6; ++k) near(v[k], "prediction " + std::to_string(k));
+    }
+    // The agreement's columns, point by point.
+    for (const json& row : doc["agreement"])
+      for (const char* f : {"fit", "se", "confidence_low", "confidence_high", "prediction_low",
+                            "prediction_high"})
+        near(row[f].get<double>(), std::string("agreement ") + f);
+  }
+}
+
 }  // namespace
 }  // namespace velto::batch_test

@@ -162,7 +162,9 @@ TEST(Program, PredictionsOfASmallFile) {
     for (size_t at = 0, nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1)
       lines.push_back(r.out.substr(at, nl - at));
     ASSERT_EQ(lines.size(), 3u) << r.out;
-    EXPECT_EQ(lines[0], "x1,x2,the y,reason");
+    EXPECT_EQ(lines[0],
+              "x1,x2,the y,se,confidence_low,confidence_high,prediction_low,prediction_high,"
+              "reason");
     EXPECT_EQ(lines[1].rfind("2,3,", 0), 0u);
     EXPECT_EQ(lines[2].rfind("0.5,4,", 0), 0u);
     EXPECT_NEAR(std::stod(lines[1].substr(4)), 1 + 4 - 1, 1e-5);
