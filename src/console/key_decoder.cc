@@ -9,7 +9,6 @@ namespace {
 // What a sequence may stand for besides keys.
 constexpr int kPasteStart = -10;  // ESC [ 200 ~
 constexpr int kPasteEnd = -11;    // ESC [ 201 ~
-constexpr int kPasteGapMs = 5000;  // a paste this still has lost its end mark
 
 bool IsFinal(int b) { return b >= 0x40 && b <= 0x7E; }
 
@@ -64,7 +63,7 @@ int KeyDecoder::Next() {
     if (in_paste_ && pending_ < 0) {
       b = Take(kPasteGapMs);
       if (b == -2) {  // no end mark came (or a resume cut the wait short)
-        in_paste_ = false;
+        SetInPaste(false);
         continue;
       }
     } else {
@@ -76,7 +75,7 @@ int KeyDecoder::Next() {
     if (b == 27) {
       key = AfterEsc();
       if (key == kPasteStart || key == kPasteEnd) {
-        in_paste_ = key == kPasteStart;
+        SetInPaste(key == kPasteStart);
         continue;
       }
     } else if (b == '\r') {
@@ -84,8 +83,15 @@ int KeyDecoder::Next() {
       if (next >= 0 && next != '\n') pending_ = next;
     }
     pasted_ = in_paste_;
+    if (pasted_ && drop_paste_) continue;
     return key;
   }
+}
+
+void KeyDecoder::SetInPaste(bool in) {
+  in_paste_ = in;
+  if (!in) drop_paste_ = false;
+  CurrentEnv().ConsolePasteOpen(in);
 }
 
 int KeyDecoder::AfterEsc() {

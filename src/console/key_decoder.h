@@ -18,7 +18,10 @@
 // A line feed that is already there when a carriage return has been read
 // (the two came in one burst: CR LF) belongs to that line end and is
 // dropped. The marks of a bracketed paste (ESC [ 200 ~ and ESC [ 201 ~) are
-// no keys: Pasted() tells whether the key just returned came between them.
+// no keys: Pasted() tells whether the key just returned came between them,
+// and the platform is told where a paste begins and ends
+// (Env::ConsolePasteOpen). After DropPaste() the rest of the paste now open
+// is read and dropped: its keys answer nothing.
 #ifndef VELTO_CONSOLE_KEY_DECODER_H_
 #define VELTO_CONSOLE_KEY_DECODER_H_
 
@@ -49,10 +52,13 @@ class KeyDecoder {
   int Next();
   // The key Next returned last came inside a bracketed paste.
   bool Pasted() const { return pasted_; }
+  // The keys still to come of the paste now open are dropped.
+  void DropPaste() { drop_paste_ = in_paste_; }
   void Reset() {
     pending_ = -1;
     in_paste_ = false;
     pasted_ = false;
+    drop_paste_ = false;
   }
 
  private:
@@ -60,9 +66,11 @@ class KeyDecoder {
   int AfterEsc();
   int Csi();
   int Ss3();
+  void SetInPaste(bool in);
   int pending_ = -1;        // a byte read that starts the next key
   bool in_paste_ = false;   // between the marks of a bracketed paste
   bool pasted_ = false;
+  bool drop_paste_ = false;  // the rest of the open paste answers nothing
 };
 
 }  // namespace velto

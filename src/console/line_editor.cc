@@ -20,6 +20,7 @@ struct History {
   int newest = -1;
 };
 History history;
+bool last_pasted = false;  // the line returned last came from a paste
 
 void Remember(const char* buf, int n) {
   if (n == 0) return;
@@ -92,6 +93,7 @@ class LineBuffer {
       draft_n_ = n_;
     }
     back_ = to;
+    pasted_ = false;  // a line chosen by a key typed
     int n = draft_n_;
     const char* text = draft_;
     if (to >= 0) text = Recalled(to, &n);
@@ -101,7 +103,16 @@ class LineBuffer {
     return true;
   }
 
+  // Follows what the key just read does: a character or a line end from a
+  // paste makes the line a pasted one; erasing it makes it typed again.
+  void Note(Act act) {
+    if (act == Act::kErase) pasted_ = false;
+    if ((act == Act::kInsert || act == Act::kEnter) && TerminalKeys().Pasted()) pasted_ = true;
+    if (act == Act::kEnter) last_pasted = pasted_;
+  }
+
   char buf_[kMaxLen];
+  bool pasted_ = false;
   int n_ = 0;  // characters in the line
   int k_ = 0;  // the cursor, 0..n_
   int len_;    // the most characters the line takes
@@ -157,6 +168,7 @@ LineStatus Editor::Run(std::string* line) {
     }
     if (key == kKeyEnded) return LineStatus::kEnded;
     const Act act = Classify(key, TerminalKeys().Pasted(), b_.Blank(), b_.n_ == 0);
+    b_.Note(act);
     switch (act) {
       case Act::kEnter:
         Enter();
@@ -274,6 +286,7 @@ LineStatus PlainEditor::Run(std::string* line) {
     }
     if (key == kKeyEnded) return LineStatus::kEnded;
     const Act act = Classify(key, TerminalKeys().Pasted(), b_.Blank(), b_.n_ == 0);
+    b_.Note(act);
     switch (act) {
       case Act::kEnter:
         Remember(b_.buf_, b_.n_);
@@ -340,15 +353,22 @@ void PlainEditor::Unecho(int count) {
 }  // namespace
 
 LineStatus EditLine(std::string* line, int len) {
+  last_pasted = false;
   Editor editor(len);
   return editor.Run(line);
 }
 
 LineStatus PlainEditLine(std::string* line, int len) {
+  last_pasted = false;
   PlainEditor editor(len);
   return editor.Run(line);
 }
 
-void LineEditorReset() { history = History{}; }
+bool LastLinePasted() { return last_pasted; }
+
+void LineEditorReset() {
+  history = History{};
+  last_pasted = false;
+}
 
 }  // namespace velto

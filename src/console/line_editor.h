@@ -40,6 +40,10 @@ constexpr int kHistoryLines = 20;
 
 LineStatus EditLine(std::string* line, int len);
 LineStatus PlainEditLine(std::string* line, int len);
+// The line the last EditLine or PlainEditLine returned came from a paste:
+// it holds pasted characters (and was not erased since), or a pasted line
+// end ended it. False before any line.
+bool LastLinePasted();
 // Forgets the lines of the run (a fresh console).
 void LineEditorReset();
 

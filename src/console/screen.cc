@@ -133,4 +133,9 @@ void TeletypeOut(std::string_view text) {
   CurrentFace().Flush(screen_model);
 }
 
+std::string_view TypedText(std::string_view text, int cells) {
+  if (cells < 0) cells = 0;
+  return text.substr(0, static_cast<size_t>(cells));
+}
+
 }  // namespace velto

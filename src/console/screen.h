@@ -53,6 +53,9 @@ void BEEP();
 // sounds. Used for key echo and for messages that bypass SCRTXT.
 void TeletypeOut(unsigned char ch);
 void TeletypeOut(std::string_view text);
+// The longest start of typed text that TeletypeOut shows in at most cells
+// cells (never cutting a character typed as several bytes in two).
+std::string_view TypedText(std::string_view text, int cells);
 
 }  // namespace velto
 

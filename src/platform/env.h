@@ -16,6 +16,9 @@
 
 namespace velto {
 
+// A bracketed paste that sends nothing for this long has lost its end mark.
+constexpr int kPasteGapMs = 5000;
+
 // The three outcomes of reading a line of the console.
 enum class LineStatus { kRead, kEnded, kFailed };
 
@@ -42,8 +45,15 @@ class Env {
   // waits for ever) or when a resume cut the wait short (see ConsoleResumed).
   virtual int ReadKeyByte(int timeout_ms) = 0;
   // Terminal: puts it back in the mode it had before Console(); safe to call
-  // more than once.
+  // more than once. First the rest of a paste that has begun (see
+  // ConsolePasteOpen) and every other byte waiting are read and dropped, so
+  // that none reaches the program that reads the terminal next (the shell).
+  // Every other way out (exit(), a signal that ends the program, a stop)
+  // does the same.
   virtual void ConsoleRestore() {}
+  // Terminal: the keys read from now on are inside a bracketed paste (open),
+  // or not; told by the key decoder as it meets the paste's marks.
+  virtual void ConsolePasteOpen(bool open) { (void)open; }
   // Terminal: true once after the program was stopped and continued, or the
   // window was resized: the keys are raw again and the console lays out its
   // screen afresh for the window's size.

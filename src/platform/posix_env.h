@@ -29,6 +29,7 @@ class PosixEnv final : public Env {
   bool ConsoleSize(int* rows, int* cols) override;
   void WriteOut(std::string_view bytes) override;
   void SetFatalSignalHook(FatalSignalHook hook) override;
+  void ConsolePasteOpen(bool open) override;
 
   int OpenRead(const std::string& name, int* fd) override;
   long Read(int fd, char* buf, size_t n) override;

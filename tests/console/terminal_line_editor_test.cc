@@ -130,10 +130,37 @@ TEST(LineEditor, PastedLines) {
   run.term.Paste("1 2\r\r2\t4\r\n\r\n   \r3 6\n\n4 8\x7f\x04\r\r5");
   run.term.Type("0\r");
   std::vector<std::string> got;
-  while (RDLINE(G.INPLIN) == LineStatus::kRead) got.push_back(Line());
+  std::vector<bool> pasted;
+  bool p = false;
+  while (ReadDataLine(G.INPLIN, &p) == LineStatus::kRead) {
+    got.push_back(Line());
+    pasted.push_back(p);
+  }
   const std::vector<std::string> want = {"1 2", "2 4", "   3 6", "4 8", "50"};
   EXPECT_EQ(got, want);
+  // The last line has pasted characters, though its line end was typed.
+  EXPECT_EQ(pasted, std::vector<bool>(5, true));
   EXPECT_EQ(run.term.Differs(ScreenModel()), "");
+}
+
+// At every prompt but "=" the first pasted line is the answer and the rest
+// of its paste answers nothing; what is typed after the paste is the next
+// answer. A line typed, or a pasted line erased and typed again, is typed.
+TEST(LineEditor, APastedAnswerDropsTheRestOfItsPaste) {
+  TerminalRun run;
+  run.term.Paste("first.dat\rtouch PASTED\r1 2\r");
+  run.term.Type("3\r");
+  run.term.Paste("junk");
+  run.term.Type("\x15typed\r");
+  bool p = false;
+  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+  EXPECT_EQ(Line(), "first.dat");
+  ASSERT_EQ(ReadDataLine(G.INPLIN, &p), LineStatus::kRead);
+  EXPECT_EQ(Line(), "3");
+  EXPECT_FALSE(p);
+  ASSERT_EQ(ReadDataLine(G.INPLIN, &p), LineStatus::kRead);
+  EXPECT_EQ(Line(), "typed");
+  EXPECT_FALSE(p);
 }
 
 TEST(LineEditor, LengthLimit) {

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "state/shared_state.h"
+#include "console/rdline.h"
+#include "console/screen.h"
 #include "input/read_error_env.h"
+#include "support/fake_terminal.h"
 #include "support/memory_env.h"
 
 namespace velto {
@@ -131,6 +134,52 @@ TEST(Kbdent, At500PointsTheNextLineIsRefused) {
   EXPECT_EQ(G.NPTS, 500);
   EXPECT_EQ(G.DATTAB(1, 500), 500.0f);
   EXPECT_FALSE(G.QUIT);
+}
+
+// Data pasted at "=" on a terminal, as a spreadsheet gives it: a heading and
+// a remark in the paste are passed over with a note, and every pasted point
+// is taken; the entry goes on until a line is typed that is no point. The
+// rest of a paste the entry did not read (after the 500th point) answers
+// nothing after it.
+TEST(Kbdent, APastedHeadingIsPassedOver) {
+  TerminalRun run;
+  run.term.Type("2\r");
+  run.term.Paste("T (K)\tln P\n280\t3.49\ntouch PASTED\n290\t4.15\n" + std::string(90, 'w') +
+                 "\n300 4.8\n");
+  run.term.Type("abc\r");
+  KBDENT();
+  EXPECT_EQ(G.NPTS, 3);
+  EXPECT_FALSE(G.QUIT);
+  EXPECT_EQ(G.DATTAB(1, 3), 300.0f);
+  EXPECT_EQ(G.DATTAB(2, 2), 4.15f);
+  std::vector<std::string> rows;
+  char buf[kScreenCols];
+  for (int r = 0; r < kScreenRows; ++r) {
+    std::string row(ScreenModel().RowText(r, buf));
+    row.erase(row.find_last_not_of(' ') + 1);
+    if (!row.empty()) rows.push_back(row);
+  }
+  const std::string cut = "line passed over: " + std::string(80 - 18, 'w');
+  const std::vector<std::string> want = {
+      std::string(kAsk) + "2", "enter data (blank to quit)", "=T (K) ln P",
+      "line passed over: T (K) ln P", "=280 3.49", "=touch PASTED",
+      "line passed over: touch PASTED", "=290 4.15", "=" + std::string(79, 'w'), std::string(11, 'w'), cut,
+      "=300 4.8", "=abc", "data points entered   3"};
+  EXPECT_EQ(rows, want);
+  EXPECT_EQ(run.term.Differs(ScreenModel()), "");
+}
+
+TEST(Kbdent, ThePasteAfterThe500thPointAnswersNothing) {
+  TerminalRun run;
+  std::string paste;
+  for (int i = 1; i <= 502; ++i) paste += std::to_string(i) + " 1\n";
+  run.term.Type("2\r");
+  run.term.Paste(paste);
+  run.term.Type("typed\r");
+  KBDENT();
+  EXPECT_EQ(G.NPTS, 500);
+  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+  EXPECT_EQ(std::string(G.INPLIN.view()).substr(0, 6), "typed ");
 }
 
 }  // namespace
