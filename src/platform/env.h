@@ -65,6 +65,9 @@ class Env {
     return false;
   }
   virtual void WriteOut(std::string_view bytes) = 0;
+  // Writes to standard error as it stands; async-signal-safe (the fatal
+  // signal hook uses it).
+  virtual void WriteErr(std::string_view bytes) { (void)bytes; }
   // A signal that ends the program (interrupt, termination, hang-up, quit)
   // runs hook from its handler once the terminal is put back, before the
   // program dies; hook must be async-signal-safe. nullptr: none. The printed

@@ -28,6 +28,7 @@ class PosixEnv final : public Env {
   bool ConsoleResumed() override;
   bool ConsoleSize(int* rows, int* cols) override;
   void WriteOut(std::string_view bytes) override;
+  void WriteErr(std::string_view bytes) override;
   void SetFatalSignalHook(FatalSignalHook hook) override;
   void ConsolePasteOpen(bool open) override;
 

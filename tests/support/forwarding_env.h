@@ -23,6 +23,7 @@ class ForwardingEnv : public Env {
   bool ConsoleResumed() override { return base_->ConsoleResumed(); }
   bool ConsoleSize(int* rows, int* cols) override { return base_->ConsoleSize(rows, cols); }
   void WriteOut(std::string_view bytes) override { base_->WriteOut(bytes); }
+  void WriteErr(std::string_view bytes) override { base_->WriteErr(bytes); }
   void SetFatalSignalHook(FatalSignalHook hook) override { base_->SetFatalSignalHook(hook); }
 
   int OpenRead(const std::string& name, int* fd) override { return base_->OpenRead(name, fd); }
