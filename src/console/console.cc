@@ -51,6 +51,7 @@ void ChooseFace(bool afresh) {
 bool Rechosen() {
   if (!CurrentEnv().ConsoleResumed()) return false;
   ChooseFace(true);
+  if (CurrentEnv().ConsoleWasStopped()) face->OnContinued(ScreenModel());
   return true;
 }
 

@@ -72,6 +72,10 @@ class Face {
   virtual void Enter(int rows, int cols, bool afresh) = 0;
   virtual void Draw(const Screen& s) = 0;
   virtual void DrawEdit(const LineInEdit&, bool) { Draw(ScreenModel()); }
+  // After Enter: the program was stopped and continued, the shell having
+  // written over the terminal (a face that lays itself out afresh has
+  // nothing more to do).
+  virtual void OnContinued(const Screen&) {}
 };
 
 // Chooses the face from CurrentEnv().Console() and the window's size, and

@@ -24,9 +24,11 @@ enum class LineStatus { kRead, kEnded, kFailed };
 
 // How the console is driven, settled once at start.
 struct ConsoleKind {
-  bool raw_keys = false;  // a terminal: keys one at a time without echo
-  // The terminal takes no control sequences (TERM unset, empty or "dumb"):
-  // only characters, the bell, backspace and line ends go to it.
+  // Standard input is a terminal: keys one at a time without echo.
+  bool raw_keys = false;
+  // Standard output takes no control sequences (TERM unset, empty or
+  // "dumb", or standard output is no terminal): only characters, the bell,
+  // backspace and line ends go to it.
   bool plain = false;
   bool utf8 = false;  // the terminal shows UTF-8 (from the locale)
 };
@@ -58,6 +60,10 @@ class Env {
   // window was resized: the keys are raw again and the console lays out its
   // screen afresh for the window's size.
   virtual bool ConsoleResumed() { return false; }
+  // Terminal: the resume ConsoleResumed told last was a continue after the
+  // program was stopped (Ctrl-Z and fg), when the shell has written over the
+  // terminal; false after a resize alone.
+  virtual bool ConsoleWasStopped() { return false; }
   // Terminal: the window's size now; false when it cannot be told.
   virtual bool ConsoleSize(int* rows, int* cols) {
     (void)rows;

@@ -36,6 +36,7 @@ struct termios raw_mode;
 volatile sig_atomic_t raw_on = 0;     // the keys are raw now
 volatile sig_atomic_t sequences = 0;  // the terminal takes control sequences
 volatile sig_atomic_t resumed = 0;    // continued or resized since last asked
+volatile sig_atomic_t stopped = 0;    // and the program was stopped meanwhile
 volatile sig_atomic_t paste_open = 0;  // the keys read are inside a paste
 std::atomic<Env::FatalSignalHook> fatal_hook{nullptr};
 static_assert(std::atomic<Env::FatalSignalHook>::is_always_lock_free,
@@ -182,7 +183,10 @@ void OnStop(int) {
   // Continued: raw mode and the screen come back in the main flow
   // (ConsoleResumed), where a stop by SIGTTOU cannot cut them short.
   SetHandler(SIGTSTP, OnStop);
-  if (was_raw) resumed = 1;
+  if (was_raw) {
+    stopped = 1;
+    resumed = 1;
+  }
   errno = saved_errno;
 }
 
@@ -245,9 +249,12 @@ ConsoleKind PosixEnv::Console() {
   // on to the end of its input: WriteOut then discards what would be shown,
   // and the printed copy is made whole.
   SetHandler(SIGPIPE, SIG_IGN);
-  if (::isatty(0) && ::isatty(1) && ::tcgetattr(0, &saved_mode) == 0) {
+  // Standard input a terminal and standard output not (velto | tee log): the
+  // keys are raw as well, and what the screen shows goes to standard output
+  // without control sequences, the answers echoed there once.
+  if (::isatty(0) && ::tcgetattr(0, &saved_mode) == 0) {
     kind.raw_keys = true;
-    kind.plain = PlainTerminal();
+    kind.plain = PlainTerminal() || !::isatty(1);
     kind.utf8 = LocaleIsUtf8();
     raw_mode = saved_mode;
     raw_mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
@@ -325,6 +332,8 @@ bool PosixEnv::ConsoleSize(int* rows, int* cols) {
 bool PosixEnv::ConsoleResumed() {
   if (!resumed) return false;
   resumed = 0;
+  was_stopped_ = stopped != 0;
+  stopped = 0;
   if (console_kind_.raw_keys) EnterRaw();
   return true;
 }

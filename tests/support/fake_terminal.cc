@@ -86,6 +86,7 @@ int FakeTerminal::ReadKeyByte(int timeout_ms) {
       keys_.pop_front();
       Feed("\x1b[r\x1b[H\x1b[2J[1]+  Stopped    velto\r\n$ fg\r\n");
       resumed_ = true;
+      stopped_ = true;
       continue;
     }
     if (k == kResize) {
@@ -108,6 +109,8 @@ int FakeTerminal::ReadKeyByte(int timeout_ms) {
 bool FakeTerminal::ConsoleResumed() {
   const bool was = resumed_;
   resumed_ = false;
+  if (was) was_stopped_ = stopped_;
+  stopped_ = false;
   return was;
 }
 

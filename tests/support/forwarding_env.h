@@ -21,6 +21,7 @@ class ForwardingEnv : public Env {
   int ReadKeyByte(int timeout_ms) override { return base_->ReadKeyByte(timeout_ms); }
   void ConsoleRestore() override { base_->ConsoleRestore(); }
   bool ConsoleResumed() override { return base_->ConsoleResumed(); }
+  bool ConsoleWasStopped() override { return base_->ConsoleWasStopped(); }
   bool ConsoleSize(int* rows, int* cols) override { return base_->ConsoleSize(rows, cols); }
   void WriteOut(std::string_view bytes) override { base_->WriteOut(bytes); }
   void WriteErr(std::string_view bytes) override { base_->WriteErr(bytes); }
