@@ -85,6 +85,7 @@ void ConsoleStart() {
   kind = CurrentEnv().Console();
   int rows, cols;
   plain = !kind.raw_keys || kind.plain || !CurrentEnv().ConsoleSize(&rows, &cols);
+  TerminalKeys().SetUtf8(kind.raw_keys && kind.utf8);
   stream_face.Reset(kind.raw_keys, kind.utf8);
   narrow_face.Reset(kind.utf8);
   drawn_face.Reset(kind.utf8);
@@ -106,6 +107,8 @@ void ConsistencyStop(std::string_view text) {
 }
 
 Face& CurrentFace() { return *face; }
+
+bool ConsoleUtf8() { return kind.raw_keys && kind.utf8; }
 
 const LineInEdit* ConsoleEdit() { return edit; }
 void SetConsoleEdit(const LineInEdit* e) { edit = e; }

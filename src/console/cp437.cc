@@ -57,6 +57,48 @@ uint16_t Cp437Glyph(unsigned char ch) {
   return kHigh[ch - 128];
 }
 
+int DecodeUtf8(const unsigned char* p, size_t n, char32_t* cp) {
+  if (n == 0) return 0;
+  const unsigned char b = p[0];
+  int len;
+  char32_t v;
+  unsigned char lo = 0x80;  // the second byte's range, for the shortest form
+  unsigned char hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2;
+    v = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3;
+    v = b & 0x0F;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;  // no surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4;
+    v = b & 0x07;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;  // at most 0x10FFFF
+  } else {
+    return 0;
+  }
+  if (n < static_cast<size_t>(len)) return 0;
+  for (int i = 1; i < len; ++i) {
+    const unsigned char c = p[i];
+    if (c < (i == 1 ? lo : 0x80) || c > (i == 1 ? hi : 0xBF)) return 0;
+    v = (v << 6) | (c & 0x3F);
+  }
+  *cp = v;
+  return len;
+}
+
+bool AppendGlyph(std::string* out, unsigned char ch, char32_t typed, bool utf8) {
+  if (typed == 0) return AppendGlyph(out, ch, utf8);
+  if (utf8)
+    AppendUtf8(out, typed);
+  else
+    out->push_back('?');
+  return false;
+}
+
 bool AppendGlyph(std::string* out, unsigned char ch, bool utf8) {
   if (ch >= 32 && ch < 127) {
     out->push_back(static_cast<char>(ch));

@@ -25,7 +25,7 @@ namespace velto {
 class DrawnFace final : public Face {
  public:
   void Reset(bool utf8);
-  void OnPut(unsigned char) override {}
+  void OnPut(const Cell&) override {}
   void OnNewRow() override {}
   void OnScroll() override;
   void OnBell() override;

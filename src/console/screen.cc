@@ -1,5 +1,6 @@
 #include "console/screen.h"
 
+#include "console/cp437.h"
 #include "console/face.h"
 
 namespace velto {
@@ -25,10 +26,18 @@ void NextRow() {
   CurrentFace().OnNewRow();
 }
 
-void Put(unsigned char ch) {
+void Put(unsigned char ch, char32_t typed = 0) {
   Screen& s = screen_model;
-  s.cell[s.row][s.col] = Cell{ch, kAttr};
-  CurrentFace().OnPut(ch);
+  s.cell[s.row][s.col] = Cell{ch, kAttr, typed};
+  CurrentFace().OnPut(s.cell[s.row][s.col]);
+}
+
+// A printable cell at the cursor by teletype output.
+void TtyPut(unsigned char ch, char32_t typed) {
+  Screen& s = screen_model;
+  if (s.col >= kScreenCols) NextRow();
+  Put(ch, typed);
+  if (++s.col >= kScreenCols) NextRow();
 }
 
 void TtyChar(unsigned char ch) {
@@ -50,9 +59,7 @@ void TtyChar(unsigned char ch) {
       CurrentFace().OnBell();
       return;
     default:
-      if (s.col >= kScreenCols) NextRow();
-      Put(ch);
-      if (++s.col >= kScreenCols) NextRow();
+      TtyPut(ch, 0);
   }
 }
 
@@ -133,9 +140,33 @@ void TeletypeOut(std::string_view text) {
   CurrentFace().Flush(screen_model);
 }
 
+int TypedCharAt(std::string_view text, char32_t* cp) {
+  if (!ConsoleUtf8()) return 0;
+  return DecodeUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size(), cp);
+}
+
+void TypedOut(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    char32_t cp;
+    const int len = TypedCharAt(text.substr(i), &cp);
+    if (len > 0) {
+      TtyPut(static_cast<unsigned char>(text[i]), cp);
+      i += static_cast<size_t>(len);
+    } else {
+      TtyChar(static_cast<unsigned char>(text[i++]));
+    }
+  }
+  CurrentFace().Flush(screen_model);
+}
+
 std::string_view TypedText(std::string_view text, int cells) {
-  if (cells < 0) cells = 0;
-  return text.substr(0, static_cast<size_t>(cells));
+  size_t i = 0;
+  for (int n = 0; n < cells && i < text.size(); ++n) {
+    char32_t cp;
+    const int len = TypedCharAt(text.substr(i), &cp);
+    i += len > 0 ? static_cast<size_t>(len) : 1;
+  }
+  return text.substr(0, i);
 }
 
 }  // namespace velto

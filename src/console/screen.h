@@ -24,6 +24,9 @@ constexpr unsigned char kAttr = 7;  // light grey on black
 struct Cell {
   unsigned char ch = ' ';
   unsigned char attr = kAttr;
+  // Not 0: the cell shows this character, typed as several bytes in a UTF-8
+  // locale (ch then holds its first byte); 0: it shows ch.
+  char32_t typed = 0;
 };
 
 struct Screen {
@@ -53,9 +56,17 @@ void BEEP();
 // sounds. Used for key echo and for messages that bypass SCRTXT.
 void TeletypeOut(unsigned char ch);
 void TeletypeOut(std::string_view text);
-// The longest start of typed text that TeletypeOut shows in at most cells
-// cells (never cutting a character typed as several bytes in two).
+// Teletype output of what the user typed: in a UTF-8 locale a character
+// typed as several bytes is put as one cell that shows it; every other byte
+// as TeletypeOut puts it.
+void TypedOut(std::string_view text);
+// The longest start of typed text that TypedOut shows in at most cells cells
+// (never cutting a character typed as several bytes in two).
 std::string_view TypedText(std::string_view text, int cells);
+// The length of the character typed as several bytes that begins text (2 to
+// 4 bytes of well-formed UTF-8, its code point in *cp), in a UTF-8 locale;
+// else 0.
+int TypedCharAt(std::string_view text, char32_t* cp);
 
 }  // namespace velto
 

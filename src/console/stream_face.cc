@@ -43,16 +43,22 @@ void StreamWriter::Emit(std::string_view bytes) {
   Spill();
 }
 
-void StreamWriter::Put(unsigned char ch) {
+void StreamWriter::Put(const Cell& c) {
   ++run_;
-  if (!glyphs_) {
-    pending_.push_back(static_cast<char>(ch));
-  } else if (ch == ' ') {
+  if (c.typed != 0) {
+    SendBlanks();
+    if (glyphs_)
+      AppendGlyph(&pending_, c.ch, c.typed, utf8_);
+    else
+      AppendUtf8(&pending_, c.typed);  // the bytes as they were typed
+  } else if (!glyphs_) {
+    pending_.push_back(static_cast<char>(c.ch));
+  } else if (c.ch == ' ') {
     ++blanks_;  // sent when a character follows on the row
     return;
   } else {
     SendBlanks();
-    AppendGlyph(&pending_, ch, utf8_);
+    AppendGlyph(&pending_, c.ch, utf8_);
   }
   Spill();
 }
@@ -92,7 +98,7 @@ int StreamFace::ReadKey() {
 void StreamFace::OnContinued(const Screen& s) {
   if (!keys_) return;
   out_.set_run(0);
-  for (int c = 0; c < s.col && c < kScreenCols; ++c) out_.Put(s.cell[s.row][c].ch);
+  for (int c = 0; c < s.col && c < kScreenCols; ++c) out_.Put(s.cell[s.row][c]);
   out_.Flush();
 }
 

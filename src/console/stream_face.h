@@ -30,7 +30,7 @@ class StreamWriter {
  public:
   // glyphs: the stream goes to a terminal (utf8: one that shows UTF-8).
   void Reset(bool glyphs, bool utf8);
-  void Put(unsigned char ch);
+  void Put(const Cell& c);
   void NewRow();
   void Bell() { Emit("\a"); }
   // Bytes for a terminal as they stand (control sequences).
@@ -61,7 +61,7 @@ class StreamFace final : public Face {
  public:
   // keys: a terminal that takes no control sequences; else a pipe or a file.
   void Reset(bool keys, bool utf8);
-  void OnPut(unsigned char ch) override { out_.Put(ch); }
+  void OnPut(const Cell& c) override { out_.Put(c); }
   void OnNewRow() override { out_.NewRow(); }
   void OnBell() override { out_.Bell(); }
   void OnClearRow() override;

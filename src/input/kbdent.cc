@@ -22,7 +22,7 @@ void PassedOver() {
   const int n = LASTNB(G.INPLIN.data(), kInputLen);
   const int room = kScreenCols - static_cast<int>(kNote.size());
   SCRTXT("line passed over: _");
-  TeletypeOut(TypedText(std::string_view(G.INPLIN.data(), static_cast<size_t>(n)), room));
+  TypedOut(TypedText(std::string_view(G.INPLIN.data(), static_cast<size_t>(n)), room));
   if (ScreenModel().col != 0) SCRTXT("<");
 }
 

@@ -317,5 +317,83 @@ TEST(LineEditor, PlainTerminalErasesRecallsAndTakesCtrlDAsEnter) {
   EXPECT_EQ(run.term.unknown_sequences, 0);
 }
 
+// ---- Characters typed as several bytes (UTF-8) ----
+
+constexpr char kE[] = "\xc3\xa9";       // e acute, 2 bytes
+constexpr char kMu[] = "\xc2\xb5";      // micro sign, 2 bytes
+constexpr char kEuro[] = "\xe2\x82\xac";  // euro sign, 3 bytes
+
+// In a UTF-8 locale a character typed as several bytes is one cell on the
+// screen, one step of the cursor and one Backspace; its bytes are stored.
+// Under LANG=C every byte is a character of its own, as it always was.
+TEST(LineEditor, Utf8CharactersAreOneCellEach) {
+  {
+    TerminalRun run;  // UTF-8
+    SCRTXT("enter _");
+    run.term.Type(std::string("a") + kE + "x\x7f\x7f" + kMu + kLeft + kEuro + kRight + "b" +
+                  kHome + kDel + "\r");
+    ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+    EXPECT_EQ(Line(), std::string(kEuro) + kMu + "b");
+    EXPECT_EQ(run.term.Text(0), "enter " + std::string(kEuro) + kMu + "b");
+    EXPECT_EQ(ScreenModel().cell[0][7].typed, U'\u00b5');
+    EXPECT_EQ(ScreenModel().cell[0][8].ch, 'b');
+    EXPECT_EQ(run.term.Differs(ScreenModel()), "");
+  }
+  {
+    TerminalRun run(25, 80, false);  // LANG=C
+    SCRTXT("enter _");
+    run.term.Type(std::string("a") + kE + "\x7f\r");
+    ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+    EXPECT_EQ(Line(), "a\xc3");
+    EXPECT_EQ(run.term.Text(0), "enter a?");
+  }
+}
+
+// A character that does not fit the bytes left rings the bell, whole; a
+// recalled line is cut before a character it cannot hold whole.
+TEST(LineEditor, Utf8CharactersAreNeverCutInTwo) {
+  TerminalRun run;
+  run.term.Type(std::string("ab") + kE + "\r");
+  run.term.Type(std::string(kUp) + "\r");
+  char text[3];
+  ASSERT_EQ(RDLINE(text, 3), LineStatus::kRead);
+  EXPECT_EQ(std::string(text, 3), "ab ");
+  EXPECT_EQ(run.term.bells, 1);
+  ASSERT_EQ(RDLINE(text, 3), LineStatus::kRead);
+  EXPECT_EQ(std::string(text, 3), "ab ");
+}
+
+// A sequence that is not well-formed UTF-8 is bytes, each a character.
+TEST(LineEditor, Utf8StrayBytesAreCharactersOfTheirOwn) {
+  TerminalRun run;
+  SCRTXT("enter _");
+  run.term.Type("\xc3x\xe2\x82");
+  run.term.Pause();  // the sequence cut short
+  run.term.Type("\xa9\r");
+  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+  EXPECT_EQ(Line(), "\xc3x\xe2\x82\xa9");
+  EXPECT_EQ(ScreenModel().col, 0);
+  EXPECT_EQ(run.term.Differs(ScreenModel()), "");
+}
+
+TEST(LineEditor, Utf8OnAPlainTerminalAndANarrowWindow) {
+  {
+    TerminalRun run(24, 60, true, true);  // TERM=dumb
+    SCRTXT("enter _");
+    run.term.Type(std::string(kE) + "\x7f" + kMu + "\r");
+    ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+    EXPECT_EQ(Line(), kMu);
+    EXPECT_EQ(run.term.out, "enter " + std::string(kE) + "\b \b" + kMu + "\n");
+  }
+  {
+    TerminalRun run(24, 60);  // narrow
+    SCRTXT("enter _");
+    run.term.Type(std::string(kE) + kE + "\x7f" + "x\r");
+    ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+    EXPECT_EQ(Line(), std::string(kE) + "x");
+    EXPECT_EQ(run.term.Text(0), "enter " + std::string(kE) + "x");
+  }
+}
+
 }  // namespace
 }  // namespace velto

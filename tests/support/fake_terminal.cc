@@ -137,7 +137,7 @@ std::string FakeTerminal::Differs(const Screen& s, int top) const {
   for (int r = 0; r < shown; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
       std::string want;
-      AppendGlyph(&want, s.cell[top + r][c].ch, utf8_);
+      AppendGlyph(&want, s.cell[top + r][c].ch, s.cell[top + r][c].typed, utf8_);
       std::string have;
       AppendUtf8(&have, grid_[static_cast<size_t>(r)][static_cast<size_t>(c)]);
       if (want != have)
