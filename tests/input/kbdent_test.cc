@@ -159,13 +159,43 @@ TEST(Kbdent, APastedHeadingIsPassedOver) {
     row.erase(row.find_last_not_of(' ') + 1);
     if (!row.empty()) rows.push_back(row);
   }
-  const std::string cut = "line passed over: " + std::string(80 - 18, 'w');
+  std::string cut = "line passed over: ";
+  cut.append(80 - 18, 'w');
+  std::string first_row = "=";
+  first_row.append(79, 'w');
   const std::vector<std::string> want = {
       std::string(kAsk) + "2", "enter data (blank to quit)", "=T (K) ln P",
       "line passed over: T (K) ln P", "=280 3.49", "=touch PASTED",
-      "line passed over: touch PASTED", "=290 4.15", "=" + std::string(79, 'w'), std::string(11, 'w'), cut,
+      "line passed over: touch PASTED", "=290 4.15", first_row, std::string(11, 'w'), cut,
       "=300 4.8", "=abc", "data points entered   3"};
   EXPECT_EQ(rows, want);
+  EXPECT_EQ(run.term.Differs(ScreenModel()), "");
+}
+
+// The note is cut to the row by characters: a heading in UTF-8 shows each
+// of its characters as one cell, and none is cut in two.
+TEST(Kbdent, TheNoteOfAUtf8HeadingIsCutByCharacters) {
+  TerminalRun run;
+  // 70 degree signs, two bytes each.
+  auto degrees_of = [](int n) {
+    std::string d(static_cast<size_t>(2 * n), '\xc2');
+    for (size_t i = 1; i < d.size(); i += 2) d[i] = '\xb0';
+    return d;
+  };
+  const std::string degrees = degrees_of(70);
+  run.term.Type("2\r");
+  run.term.Paste(degrees + "\n1 2\n2 3\n3 4\n");
+  run.term.Type("\r");
+  KBDENT();
+  EXPECT_EQ(G.NPTS, 3);
+  std::string want = "line passed over: ";
+  want.append(degrees_of(62));
+  int row = -1;
+  for (int r = 0; r < run.term.rows(); ++r)
+    if (run.term.Text(r).rfind("line passed over", 0) == 0) row = r;
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(run.term.Text(row), want);
+  EXPECT_EQ(run.term.Text(row + 1), "=1 2");
   EXPECT_EQ(run.term.Differs(ScreenModel()), "");
 }
 
