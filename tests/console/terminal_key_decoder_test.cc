@@ -23,6 +23,15 @@ struct DecodeCase {
   std::vector<int> keys;
 };
 
+void TypeWithPauses(FakeTerminal* term, const char* bytes) {
+  for (const char* p = bytes; *p; ++p) {
+    if (*p == '|')
+      term->Pause();
+    else
+      term->Type(std::string_view(p, 1));
+  }
+}
+
 TEST(KeyDecoder, SequencesToKeys) {
   const std::vector<DecodeCase> cases = {
       {"a", {'a'}},
@@ -87,12 +96,7 @@ TEST(KeyDecoder, SequencesToKeys) {
     }
     SCOPED_TRACE(shown);
     TerminalRun run;
-    for (const char* p = c.bytes; *p; ++p) {
-      if (*p == '|')
-        run.term.Pause();
-      else
-        run.term.Type(std::string_view(p, 1));
-    }
+    TypeWithPauses(&run.term, c.bytes);
     KeyDecoder decoder;
     std::vector<int> got;
     for (int k = decoder.Next(); k != kKeyEnded; k = decoder.Next()) {
@@ -194,12 +198,7 @@ TEST(KeyDecoder, Utf8CharactersAreOneKey) {
   };
   for (const DecodeCase& c : cases) {
     TerminalRun run;
-    for (const char* p = c.bytes; *p; ++p) {
-      if (*p == '|')
-        run.term.Pause();
-      else
-        run.term.Type(std::string_view(p, 1));
-    }
+    TypeWithPauses(&run.term, c.bytes);
     KeyDecoder decoder;
     decoder.SetUtf8(true);
     std::vector<int> got;
