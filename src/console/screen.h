@@ -34,7 +34,9 @@ struct Screen {
   int row = 0;
   int col = 0;
 
-  std::string_view RowText(int r, char* buf) const;  // buf: 80 characters
+  // The characters of row r (a cell that shows a typed character gives its
+  // first byte); buf: 80 characters.
+  std::string_view RowText(int r, char* buf) const;
 };
 
 // The screen model the writers work on.
