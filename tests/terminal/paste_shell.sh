@@ -86,16 +86,18 @@ wait_for 'file could not be opened'
 wait_for 'Stop - Program terminated.'
 shell_got_nothing file-name
 
-# 4. No bracketed paste (the marks not sent): a blank pasted line ends the
-# entry with two points, the run ends, and the lines after it are dropped.
+# 4. No bracketed paste (the marks not sent), as the run went wrong: a blank
+# pasted line ends the entry with three points, the keys of the next pasted
+# line answer the question after it until its blank ends the run, and the
+# lines after that are dropped.
 T send-keys -t velto "clear; '$VELTO'" Enter
 wait_for 'do you want a printed copy?(Y/N)'
 T send-keys -t velto n n 2 Enter
 wait_for_line '='
-unmarked=$'1 2\n2 4\n\ntouch PASTED\n'
+unmarked=$'1 2\n2 4\n3 6\n\ntouch PASTED\n'
 for i in $(seq 1 150); do unmarked+="$i $i"$'\n'; done
 paste_text "$unmarked"
-wait_for 'too few points to correlate'
+wait_for 'data points entered   3'
 wait_for 'Stop - Program terminated.'
 shell_got_nothing unmarked
 echo "PASS"
