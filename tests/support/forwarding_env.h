@@ -22,6 +22,7 @@ class ForwardingEnv : public Env {
   void ConsoleRestore() override { base_->ConsoleRestore(); }
   bool ConsoleResumed() override { return base_->ConsoleResumed(); }
   bool ConsoleWasStopped() override { return base_->ConsoleWasStopped(); }
+  void ConsolePasteOpen(bool open) override { base_->ConsolePasteOpen(open); }
   bool ConsoleSize(int* rows, int* cols) override { return base_->ConsoleSize(rows, cols); }
   void WriteOut(std::string_view bytes) override { base_->WriteOut(bytes); }
   void WriteErr(std::string_view bytes) override { base_->WriteErr(bytes); }
