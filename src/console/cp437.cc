@@ -90,8 +90,21 @@ int DecodeUtf8(const unsigned char* p, size_t n, char32_t* cp) {
   return len;
 }
 
+bool WideGlyph(char32_t cp) {
+  static constexpr char32_t kWide[][2] = {
+      {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
+      {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
+      {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F},
+      {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+  };
+  for (const auto& r : kWide)
+    if (cp >= r[0] && cp <= r[1]) return true;
+  return false;
+}
+
 bool AppendGlyph(std::string* out, unsigned char ch, char32_t typed, bool utf8) {
   if (typed == 0) return AppendGlyph(out, ch, utf8);
+  if (typed == 0x110000) return false;  // the right half: shown with its left
   if (utf8)
     AppendUtf8(out, typed);
   else

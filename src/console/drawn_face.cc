@@ -94,6 +94,11 @@ void DrawnFace::Draw(const Screen& s) {
       const Cell& want = s.cell[top + r][c];
       Cell& have = shown_[r][c];
       if (want.ch == have.ch && want.attr == have.attr && want.typed == have.typed) continue;
+      if (want.typed == kRightHalf) {  // drawn with the left half
+        have = want;
+        term_col_ = -1;
+        continue;
+      }
       if (!hidden) {
         out_ += kHideCursor;
         hidden = true;

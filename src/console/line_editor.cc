@@ -126,8 +126,12 @@ class LineBuffer {
   // The cells the first `upto` bytes show.
   int Cells(int upto) const {
     int c = 0;
-    for (int j = 0; j < upto; j = NextChar(j)) ++c;
+    for (int j = 0; j < upto; j = NextChar(j)) c += CharCells(j);
     return c;
+  }
+  // The cells (1, or 2 for a wide character) of the character at byte i.
+  int CharCells(int i) const {
+    return TypedCells(std::string_view(buf_ + i, static_cast<size_t>(n_ - i)));
   }
   // Takes bytes [from, to) out of the line.
   void Cut(int from, int to) {
@@ -213,6 +217,8 @@ class Editor {
 
   LineBuffer b_;
   int start_ = 0;        // screen position (row * 80 + column) of the line
+  // A line of n bytes takes at most n cells (a wide character is 3 or 4
+  // bytes, and takes 2 cells, 3 with the blank before it at a row's end).
   Cell saved_[kMaxLen];  // the cells under the line before it was typed
   Cell cells_[kMaxLen];  // the cells the line shows
   int shown_n_ = 0;      // cells of the line in the model now
@@ -289,7 +295,7 @@ void Editor::DeleteAt(int i) {
 
 void Editor::Enter() {
   Remember(b_.buf_, b_.n_);
-  const int n = b_.Cells(b_.n_);
+  const int n = shown_n_;  // the cells as rendered last
   view_ = LineInEdit{start_, cells_, n, n};
   CurrentFace().EndEdit(view_);
   SetConsoleEdit(nullptr);
@@ -316,11 +322,16 @@ void Editor::Render(bool first) {
   int n = 0;  // cells
   int k = 0;  // the cursor's cell
   for (int i = 0; i < b_.n_; ++n) {
-    if (i == b_.k_) k = n;
     char32_t cp = 0;
     const int len = TypedCharAt(
         std::string_view(b_.buf_ + i, static_cast<size_t>(b_.n_ - i)), &cp);
+    const bool wide = len > 0 && WideGlyph(cp);
+    // A wide character never begins in a row's last column: a blank there
+    // first, as a terminal leaves it.
+    if (wide && (start_ + n) % kScreenCols == kScreenCols - 1) cells_[n++] = Cell{};
+    if (i == b_.k_) k = n;
     cells_[n] = Cell{static_cast<unsigned char>(b_.buf_[i]), kAttr, len > 0 ? cp : 0};
+    if (wide) cells_[++n] = Cell{' ', kAttr, kRightHalf};
     i += len > 0 ? len : 1;
   }
   if (b_.k_ >= b_.n_) k = n;
@@ -381,8 +392,10 @@ LineStatus PlainEditor::Run(std::string* line) {
       }
       case Act::kBackspace:
         if (b_.n_ > 0) {
-          b_.Cut(b_.PrevChar(b_.n_), b_.n_);
-          Unecho(1);
+          const int at = b_.PrevChar(b_.n_);
+          const int cells = b_.CharCells(at);
+          b_.Cut(at, b_.n_);
+          Unecho(cells);
         }
         break;
       case Act::kErase:

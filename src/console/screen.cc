@@ -150,7 +150,12 @@ void TypedOut(std::string_view text) {
     char32_t cp;
     const int len = TypedCharAt(text.substr(i), &cp);
     if (len > 0) {
+      const bool wide = WideGlyph(cp);
+      // A wide character never begins in a row's last column: a blank there
+      // first, as a terminal leaves it.
+      if (wide && screen_model.col == kScreenCols - 1) TtyPut(' ', 0);
       TtyPut(static_cast<unsigned char>(text[i]), cp);
+      if (wide) TtyPut(' ', kRightHalf);
       i += static_cast<size_t>(len);
     } else {
       TtyChar(static_cast<unsigned char>(text[i++]));
@@ -159,11 +164,19 @@ void TypedOut(std::string_view text) {
   CurrentFace().Flush(screen_model);
 }
 
+int TypedCells(std::string_view text) {
+  char32_t cp;
+  return TypedCharAt(text, &cp) > 0 && WideGlyph(cp) ? 2 : 1;
+}
+
 std::string_view TypedText(std::string_view text, int cells) {
   size_t i = 0;
-  for (int n = 0; n < cells && i < text.size(); ++n) {
+  int n = 0;
+  while (i < text.size()) {
     char32_t cp;
     const int len = TypedCharAt(text.substr(i), &cp);
+    n += TypedCells(text.substr(i));
+    if (n > cells) break;
     i += len > 0 ? static_cast<size_t>(len) : 1;
   }
   return text.substr(0, i);

@@ -20,12 +20,16 @@ namespace velto {
 constexpr int kScreenRows = 25;
 constexpr int kScreenCols = 80;
 constexpr unsigned char kAttr = 7;  // light grey on black
+// Cell::typed of the second cell of a wide character (two columns on a
+// terminal, as East Asian characters are): it shows nothing of its own.
+constexpr char32_t kRightHalf = 0x110000;
 
 struct Cell {
   unsigned char ch = ' ';
   unsigned char attr = kAttr;
   // Not 0: the cell shows this character, typed as several bytes in a UTF-8
-  // locale (ch then holds its first byte); 0: it shows ch.
+  // locale (ch then holds its first byte), or is the right half of the wide
+  // character before it (kRightHalf); 0: it shows ch.
   char32_t typed = 0;
 };
 
@@ -59,12 +63,15 @@ void BEEP();
 void TeletypeOut(unsigned char ch);
 void TeletypeOut(std::string_view text);
 // Teletype output of what the user typed: in a UTF-8 locale a character
-// typed as several bytes is put as one cell that shows it; every other byte
-// as TeletypeOut puts it.
+// typed as several bytes is put as one cell that shows it (two cells for a
+// wide character, the second kRightHalf); every other byte as TeletypeOut
+// puts it.
 void TypedOut(std::string_view text);
 // The longest start of typed text that TypedOut shows in at most cells cells
 // (never cutting a character typed as several bytes in two).
 std::string_view TypedText(std::string_view text, int cells);
+// The cells (1 or 2) that the character at the start of text takes.
+int TypedCells(std::string_view text);
 // The length of the character typed as several bytes that begins text (2 to
 // 4 bytes of well-formed UTF-8, its code point in *cp), in a UTF-8 locale;
 // else 0.

@@ -3,7 +3,8 @@
 // StreamWriter writes every character put on the screen; '\n' whenever the
 // cursor moves to a new row (line end, wrap after column 79, scroll before a
 // text); BEL for the bell. SCRCLR writes nothing. To a terminal a character
-// goes out as its glyph (console/cp437.h), never as a control, and the
+// goes out as its glyph (console/cp437.h), never as a control (a character
+// typed in UTF-8 as its bytes, the right half of a wide one as nothing), and the
 // blanks at the end of a row are not sent (in a window narrower than the
 // row they would wrap into rows that look empty): blanks go out when a
 // character follows them on the row, or at Flush, where the cursor must

@@ -376,6 +376,34 @@ TEST(LineEditor, Utf8StrayBytesAreCharactersOfTheirOwn) {
   EXPECT_EQ(run.term.Differs(ScreenModel()), "");
 }
 
+// A wide character (two columns on a terminal) takes two cells, the second
+// its right half; the cursor and Backspace step over both.
+TEST(LineEditor, Utf8WideCharactersTakeTwoCells) {
+  constexpr char kZhong[] = "\xe4\xb8\xad";  // two columns wide
+  constexpr char kWen[] = "\xe6\x96\x87";
+  {
+    TerminalRun run;
+    SCRTXT("enter _");
+    run.term.Type(std::string(kZhong) + kWen + kLeft + "a" + kEnd + "\x7f" + "x");
+    ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kEnded);
+    EXPECT_EQ(ScreenModel().cell[0][6].typed, U'\u4e2d');
+    EXPECT_EQ(ScreenModel().cell[0][7].typed, kRightHalf);
+    EXPECT_EQ(ScreenModel().cell[0][8].ch, 'a');
+    EXPECT_EQ(ScreenModel().cell[0][9].ch, 'x');
+    EXPECT_EQ(ScreenModel().col, 10);
+    EXPECT_EQ(run.term.Text(0), "enter " + std::string(kZhong) + "ax");
+    EXPECT_EQ(run.term.Differs(ScreenModel()), "");
+  }
+  {
+    TerminalRun run(24, 60, true, true);  // TERM=dumb
+    SCRTXT("enter _");
+    run.term.Type(std::string(kZhong) + "\x7f" + "1\r");
+    ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+    EXPECT_EQ(Line(), "1");
+    EXPECT_EQ(run.term.out, "enter " + std::string(kZhong) + "\b \b\b \b1\n");
+  }
+}
+
 TEST(LineEditor, Utf8OnAPlainTerminalAndANarrowWindow) {
   {
     TerminalRun run(24, 60, true, true);  // TERM=dumb

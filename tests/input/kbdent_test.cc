@@ -199,6 +199,28 @@ TEST(Kbdent, TheNoteOfAUtf8HeadingIsCutByCharacters) {
   EXPECT_EQ(run.term.Differs(ScreenModel()), "");
 }
 
+// A wide character takes two cells of the row: 31 of them fit after the
+// note's 18 characters, the 32nd is not cut in two.
+TEST(Kbdent, TheNoteOfAWideHeadingIsCutByCharacters) {
+  TerminalRun run;
+  std::string wide;
+  for (int i = 0; i < 40; ++i) wide.append("\xe4\xb8\xad");
+  run.term.Type("2\r");
+  run.term.Paste(wide + "\n1 2\n2 3\n3 4\n");
+  run.term.Type("\r");
+  KBDENT();
+  EXPECT_EQ(G.NPTS, 3);
+  std::string want = "line passed over: ";
+  want.append(wide.substr(0, 31 * 3));
+  int row = -1;
+  for (int r = 0; r < run.term.rows(); ++r)
+    if (run.term.Text(r).rfind("line passed over", 0) == 0) row = r;
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(run.term.Text(row), want);
+  EXPECT_EQ(run.term.Text(row + 1), "=1 2");
+  EXPECT_EQ(run.term.Differs(ScreenModel()), "");
+}
+
 TEST(Kbdent, ThePasteAfterThe500thPointAnswersNothing) {
   TerminalRun run;
   std::string paste;

@@ -122,7 +122,8 @@ void FakeTerminal::WriteOut(std::string_view bytes) {
 
 std::string FakeTerminal::Row(int r) const {
   std::string s;
-  for (char32_t cp : grid_[static_cast<size_t>(r)]) AppendUtf8(&s, cp);
+  for (char32_t cp : grid_[static_cast<size_t>(r)])
+    if (cp != 0) AppendUtf8(&s, cp);  // a wide character's right half: shown with it
   return s;
 }
 
@@ -138,6 +139,7 @@ std::string FakeTerminal::Differs(const Screen& s, int top) const {
     for (int c = 0; c < kScreenCols; ++c) {
       std::string want;
       AppendGlyph(&want, s.cell[top + r][c].ch, s.cell[top + r][c].typed, utf8_);
+      if (s.cell[top + r][c].typed == kRightHalf) want.push_back('\0');
       std::string have;
       AppendUtf8(&have, grid_[static_cast<size_t>(r)][static_cast<size_t>(c)]);
       if (want != have)
@@ -170,6 +172,8 @@ void FakeTerminal::Print(char32_t cp) {
     LineFeed();
   }
   grid_[static_cast<size_t>(row)][static_cast<size_t>(col)] = cp;
+  // A wide character takes the next column too (0 there: its right half).
+  if (WideGlyph(cp) && col < cols_ - 1) grid_[static_cast<size_t>(row)][static_cast<size_t>(++col)] = 0;
   if (col == cols_ - 1)
     wrap_pending_ = true;
   else

@@ -1,6 +1,6 @@
 # Typed UTF-8 in a UTF-8 locale: a character typed as several bytes is one
-# key at a question (one bell), is shown as that one character, and one
-# Backspace takes it back whole; its bytes are what the program keeps (the
+# key at a question (one bell), is shown as that one character (a wide one
+# in two columns), and one Backspace takes it back whole; its bytes are what the program keeps (the
 # data file is found by the name typed). C.UTF-8 is built into the C
 # library, so no locale needs to be generated for it.
 source "$(dirname "$0")/lib.sh"
@@ -19,6 +19,11 @@ count=$(tr -cd '\a' < "$WORK/raw" | wc -c)
 T send-keys -t velto y 'pxé'
 wait_for 'enter file name pxé'
 T send-keys -t velto BSpace BSpace
+wait_for_line 'enter file name p'
+# A wide character (two columns) is one as well.
+T send-keys -t velto '中'
+wait_for_line 'enter file name p中'
+T send-keys -t velto BSpace
 wait_for_line 'enter file name p'
 T send-keys -t velto 'é.dat' Enter
 wait_for 'enter number of columns of data (2 to 9)'
