@@ -5,6 +5,7 @@
 #include "console/face.h"
 #include "console/line_editor.h"
 #include "console/terminal_keys.h"
+#include "engine/line_text.h"
 
 namespace velto {
 
@@ -38,16 +39,6 @@ LineStatus ReadDataLine(char* text, int len, bool* pasted) {
 
 void DropRestOfPaste() { TerminalKeys().DropPaste(); }
 
-void CleanTypedLine(std::string* line) {
-  size_t kept = 0;
-  for (char ch : *line) {
-    const unsigned char b = static_cast<unsigned char>(ch);
-    if (b == '\t')
-      (*line)[kept++] = ' ';
-    else if (b >= 32 && b != 127)
-      (*line)[kept++] = ch;
-  }
-  line->resize(kept);
-}
+void CleanTypedLine(std::string* line) { engine::CleanLine(*line, engine::kTypedBytes, line); }
 
 }  // namespace velto
