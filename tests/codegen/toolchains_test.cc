@@ -113,7 +113,10 @@ TEST_P(Toolchains, SourceRunsAndGivesTheFitsValues) {
 
 INSTANTIATE_TEST_SUITE_P(AllLanguages, Toolchains, ::testing::ValuesIn(codegen::kLanguages),
                          [](const ::testing::TestParamInfo<Language>& param_info) {
-                           return std::string(codegen::LanguageName(param_info.param));
+                           std::string name(codegen::LanguageName(param_info.param));
+                           for (char& ch : name)
+                             if (ch == '-') ch = '_';
+                           return name;
                          });
 
 // Outside the data range a term can be undefined; each language's source
