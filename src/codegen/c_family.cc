@@ -232,7 +232,8 @@ std::string WriteC(const Source& s) {
 std::string WriteCpp(const Source& s) {
   const bool single = s.f.single;
   const bool products = ConstexprTerms(s);
-  const std::string guard = Upper(s.names.name_space + "_" + s.names.function) + "_HPP_";
+  // The function's name as it is: C++ tells t from T.
+  const std::string guard = Upper(s.names.name_space) + "_" + s.names.function + "_HPP_";
   std::string out = Comment(s, true);
   out += "// A header: include it where the function is called.\n";
   out += "#pragma once\n#ifndef " + guard + "\n#define " + guard + "\n\n";

@@ -10,11 +10,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
+
+#include <cctype>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "codegen/fit_table.h"
+#include "codegen/identifier.h"
 #include "codegen/source.h"
 #include "codegen/toolchain_support.h"
 #include "codegen/velto_fit_table.h"
@@ -212,6 +219,285 @@ TEST(UndefinedValues, AsEachLanguageDocumentsThem) {
       const double got = std::strtod(line.c_str(), nullptr);
       EXPECT_TRUE((std::isnan(got) && std::isnan(want)) || got == want) << line << ", want " << want;
     }
+  }
+}
+
+}  // namespace
+}  // namespace velto::codegen_test
+
+namespace velto::codegen_test {
+namespace {
+
+// The chromium command for a page: headless, a fresh profile in dir, no
+// network or updates; pages of files may load modules of files beside
+// them. The sandbox cannot run as root.
+std::string Chromium(const std::string& dir, const std::string& page) {
+  std::string cmd =
+      "(timeout 120 chromium --headless --disable-gpu --no-first-run "
+      "--disable-background-networking --disable-component-update --disable-sync "
+      "--allow-file-access-from-files --user-data-dir='" + dir + "/profile'";
+  if (geteuid() == 0) cmd += " --no-sandbox";
+  // Its own messages (about the system bus and the like) go nowhere.
+  return cmd + " --dump-dom 'file://" + dir + "/" + page + "' 2> /dev/null)";
+}
+
+bool HaveChromium() { return std::system("command -v chromium > /dev/null 2>&1") == 0; }
+
+// What a page wrote between BEGIN and END in its element "out".
+std::string PageResult(const std::string& dom) {
+  const size_t b = dom.find("BEGIN\n");
+  const size_t e = dom.find("\nEND");
+  if (b == std::string::npos || e == std::string::npos || e < b) return "no result: " + dom;
+  return dom.substr(b + 6, e - b - 6);
+}
+
+engine::Formula OneVariable(const std::string& y, const std::string& x, bool single = false) {
+  engine::Formula f;
+  f.y_column = 2;
+  f.names = {"", x, y};
+  f.terms = {{0, 1, 0}, {1, 2, 0}, {1, 20, 0}};
+  f.coef = {1.5, 0.25, -2.0};
+  f.single = single;
+  f.points = 10;
+  return f;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// Column names that are names of a language's library or base environment,
+// and some that become one once made identifiers.
+const char* const kNastyNames[] = {
+    "length", "c", "T", "sum", "print", "t", "time", "exit", "signal", "read", "index", "rand",
+    "system", "load", "error", "disp", "input", "SIGNAL", "TIME", "RAND", "I", "errno", "stdin",
+    "max", "abs", "class", "function", "module", "require", "window", "name", "status", "open",
+    "close", "list", "str", "id", "type", "int", "mean", "q", "pi", "e", "Inf", "NaN", "NA",
+    "sqrt", "gamma", "real", "size", "end", "ans", "F", "TRUE", "data", "df", "matrix", "plot",
+    "main", "std", "vector", "string", "count", "distance", "printf", "f", "m", "pw", "series",
+    "root", "self", "log10", "min", "alert", "fetch", "process", "Buffer", "console", "Date",
+    "Math", "Object", "Array", "double", "float", "format", "sin(x)", "log (x)", "exp.", "y",
+    "tanh", "floor", "round", "date", "clock", "version", "numel", "zeros", "ones", "rep",
+    "seq", "table", "factor", "levels", "names", "dim", "nrow", "sd", "var", "median", "range",
+    "optim", "lm", "glm", "predict", "fit", "getenv", "kill", "fork", "pipe", "stat", "link",
+    "sleep", "alarm", "abort", "atoi", "strlen", "memcpy", "select", "poll", "socket", "accept",
+    "bind", "connect", "listen", "send", "recv", "shutdown", "sync", "truncate", "umask",
+    "environ", "optarg", "timezone", "daylight", "tzname", "signgam", "EOF", "NULL", "FILE",
+    "BUFSIZ", "SIGINT", "RAND_MAX", "setenv", "DATE", "IRAND", "SECNDS", "ETIME", "HOSTNM",
+    "chdir", "sizeof", "bool", "complex", "imag", "conj", "new", "delete", "this", "arguments",
+    "eval", "undefined", "Infinity", "globalThis", "location", "history", "navigator", "top",
+    "parent", "frames", "event", "screen", "length_fit"};
+
+// The nasty names' default function names in lang, each once (a language
+// without case makes some the same), with the formulas that give them: the
+// dependent column named by one nasty name, the argument by the next.
+std::vector<engine::Formula> NastyFormulas(Language lang, bool single) {
+  std::vector<engine::Formula> formulas;
+  std::set<std::string> seen;
+  const size_t n = std::size(kNastyNames);
+  for (size_t k = 0; k < n; ++k) {
+    engine::Formula f = OneVariable(kNastyNames[k], kNastyNames[(k + 1) % n], single);
+    std::string key = codegen::MakeNames(f, lang).function;
+    if (lang == Language::kF77 || lang == Language::kF90)
+      for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (!seen.insert(key).second) continue;
+    formulas.push_back(f);
+  }
+  return formulas;
+}
+
+std::string Function(const engine::Formula& f, Language lang) {
+  return codegen::MakeNames(f, lang).function;
+}
+
+std::string Joined(const std::vector<engine::Formula>& formulas, Language lang,
+                   const std::string& open, const std::string& close, const std::string& sep) {
+  std::string out;
+  for (const engine::Formula& f : formulas)
+    out += (out.empty() ? "" : sep) + open + Function(f, lang) + close;
+  return out;
+}
+
+// No default name made from the table of nasty column names is a name of
+// the language's library, as each toolchain itself says; the sources of
+// all of them compile side by side with every standard header (C, C++),
+// with GNU Fortran's intrinsic-shadow warning an error, and load in a
+// fresh R session without touching what it had.
+TEST(NastyNames, NoDefaultNameIsALibraryName) {
+  struct Query {
+    Language lang;
+    std::string tool;  // on the path, or the test is skipped for it
+    std::function<std::string(const std::vector<engine::Formula>&, const std::string&)> files;
+    std::string command;  // prints the names that clash, nothing when none does
+  };
+  const std::string c_headers =
+      "assert complex ctype errno fenv float inttypes iso646 limits locale math setjmp signal "
+      "stdalign stdarg stdbool stddef stdint stdio stdlib stdnoreturn string tgmath threads "
+      "time uchar wchar wctype aio arpa/inet cpio dirent dlfcn fcntl fmtmsg fnmatch ftw glob "
+      "grp iconv langinfo libgen monetary mqueue net/if netdb netinet/in netinet/tcp nl_types "
+      "poll pthread pwd regex sched search semaphore spawn strings sys/ipc sys/mman sys/msg "
+      "sys/resource sys/select sys/sem sys/shm sys/socket sys/stat sys/statvfs sys/time "
+      "sys/times sys/types sys/uio sys/un sys/utsname sys/wait syslog tar termios ulimit unistd "
+      "utime utmpx wordexp";
+  const std::string cpp_headers =
+      "algorithm any array atomic bit bitset charconv chrono codecvt compare complex concepts "
+      "condition_variable coroutine deque exception filesystem forward_list fstream functional "
+      "future initializer_list iomanip ios iosfwd iostream istream iterator latch limits list "
+      "locale map memory memory_resource mutex new numbers numeric optional ostream queue "
+      "random ranges ratio regex scoped_allocator semaphore set shared_mutex source_location "
+      "span sstream stack stdexcept stop_token streambuf string string_view syncstream "
+      "system_error thread tuple type_traits typeindex typeinfo unordered_map unordered_set "
+      "utility valarray variant vector version cassert cctype cerrno cfenv cfloat cinttypes "
+      "climits clocale cmath csetjmp csignal cstdarg cstddef cstdint cstdio cstdlib cstring "
+      "ctime cuchar cwchar cwctype";
+  const std::vector<Query> queries = {
+      {Language::kPython, Toolchain(Language::kPython),
+       [](const std::vector<engine::Formula>& fs, const std::string&) {
+         return "import builtins, keyword\nfor n in [" + Joined(fs, Language::kPython, "\"", "\"", ", ") +
+                "]:\n    if n in dir(builtins) or keyword.iskeyword(n) or "
+                "keyword.issoftkeyword(n):\n        print(n)\n";
+       },
+       "query.py"},
+      {Language::kR, "Rscript",
+       [](const std::vector<engine::Formula>& fs, const std::string& dir) {
+         // A fresh session: nothing of the names exists; sourcing every
+         // file defines those functions and nothing else, masks nothing and
+         // leaves the search path as it was.
+         std::string q = "n <- c(" + Joined(fs, Language::kR, "\"", "\"", ", ") + ")\n"
+                         "for (x in n) if (exists(x)) cat(x, \"\\n\")\n"
+                         "before <- search()\n";
+         for (size_t k = 0; k < fs.size(); ++k) {
+           const std::string file = "fit_" + std::to_string(k) + ".R";
+           std::ofstream(dir + "/" + file) << codegen::WriteSource(fs[k], Language::kR);
+           q += "source(\"" + file + "\")\n";
+         }
+         q += "if (!identical(sort(ls(all.names = TRUE)), sort(c(\"n\", \"x\", \"before\", n))))\n"
+              "  cat(\"defined:\", setdiff(ls(all.names = TRUE), c(\"n\", \"x\", \"before\", n)), "
+              "\"\\n\")\n"
+              "if (!identical(search(), before)) cat(\"search path changed\\n\")\n"
+              "masked <- conflicts(detail = TRUE)$.GlobalEnv\n"
+              "if (length(setdiff(masked, c(\"n\", \"x\", \"before\"))) > 0) cat(\"masks:\", masked, "
+              "\"\\n\")\n";
+         return q;
+       },
+       "query.R"},
+      {Language::kOctave, "octave-cli",
+       [](const std::vector<engine::Formula>& fs, const std::string&) {
+         return "n = {" + Joined(fs, Language::kOctave, "\"", "\"", ", ") + "};\n"
+                "for k = 1:numel (n)\n"
+                "  if (exist (n{k}) || iskeyword (n{k})) printf (\"%s\\n\", n{k}); end\n"
+                "end\n";
+       },
+       "query.m"},
+      {Language::kJs, "node",
+       [](const std::vector<engine::Formula>& fs, const std::string&) {
+         return "for (const n of [" + Joined(fs, Language::kJs, "\"", "\"", ", ") +
+                "]) if (n in globalThis) console.log(n);\n";
+       },
+       "query.mjs"},
+      {Language::kC, "gcc",
+       [&](const std::vector<engine::Formula>& fs, const std::string& dir) {
+         std::string q = "#define _GNU_SOURCE 1\n";
+         for (const std::string& h : Words(c_headers)) q += "#include <" + h + ".h>\n";
+         for (size_t k = 0; k < fs.size(); ++k) {
+           const std::string file = "fit_" + std::to_string(k) + ".c";
+           std::ofstream(dir + "/" + file) << codegen::WriteSource(fs[k], Language::kC);
+           q += "#include \"" + file + "\"\n";
+         }
+         return q;
+       },
+       "query.c"},
+      {Language::kCpp, "g++",
+       [&](const std::vector<engine::Formula>& fs, const std::string& dir) {
+         std::string q;
+         for (const std::string& h : Words(cpp_headers)) q += "#include <" + h + ">\n";
+         q += "using namespace std;\n";
+         for (size_t k = 0; k < fs.size(); ++k) {
+           const std::string file = "fit_" + std::to_string(k) + ".hpp";
+           std::ofstream(dir + "/" + file) << codegen::WriteSource(fs[k], Language::kCpp);
+           q += "#include \"" + file + "\"\n";
+         }
+         // Called unqualified with both namespaces open: no name is ambiguous.
+         q += "using namespace velto_fit;\ndouble CallAll(double x);\ndouble CallAll(double x) {\n"
+              "    return 0.0" + Joined(fs, Language::kCpp, " + ", "(x)", "") + ";\n}\n";
+         return q;
+       },
+       "query.cpp"},
+      {Language::kF90, "gfortran",
+       [](const std::vector<engine::Formula>& fs, const std::string& dir) {
+         std::string all;
+         for (const engine::Formula& f : fs) all += codegen::WriteSource(f, Language::kF90);
+         std::ofstream(dir + "/fits.f90") << all;
+         return std::string();
+       },
+       "fits.f90"},
+      {Language::kF77, "gfortran",
+       [](const std::vector<engine::Formula>& fs, const std::string& dir) {
+         std::string all;
+         for (const engine::Formula& f : fs) all += codegen::WriteSource(f, Language::kF77);
+         std::ofstream(dir + "/fits.f") << all;
+         return std::string();
+       },
+       "fits.f"},
+  };
+  for (const Query& q : queries) {
+    SCOPED_TRACE(codegen::LanguageName(q.lang));
+    if (q.tool.empty() || std::system(("command -v " + q.tool + " > /dev/null 2>&1").c_str()) != 0)
+      continue;
+    for (bool single : {false, true}) {
+      if (single && !(q.lang == Language::kC || q.lang == Language::kCpp || q.lang == Language::kF90))
+        continue;
+      TempDir dir;
+      const std::string d = dir.path().string();
+      const std::vector<engine::Formula> formulas = NastyFormulas(q.lang, single);
+      const std::string text = q.files(formulas, d);
+      if (!text.empty()) dir.Write(q.command, text);
+      std::string run;
+      switch (q.lang) {
+        case Language::kPython: run = q.tool + " query.py"; break;
+        case Language::kR: run = "Rscript --vanilla query.R"; break;
+        case Language::kOctave:
+          // In a folder of its own: exist also finds files.
+          run = "mkdir empty && cd empty && octave-cli -q --norc --no-history --no-window-system "
+                "../query.m";
+          break;
+        case Language::kJs: run = "node query.mjs"; break;
+        case Language::kC:
+          run = "gcc -std=c99 -Wall -Wextra -Wshadow -Werror -pedantic -fsyntax-only query.c";
+          break;
+        case Language::kCpp:
+          run = "g++ -std=c++20 -Wall -Wextra -Wshadow -Werror -pedantic -fsyntax-only query.cpp";
+          break;
+        case Language::kF90:
+          run = "gfortran -std=gnu -Wall -Wextra -Wintrinsic-shadow -Werror -c fits.f90";
+          break;
+        case Language::kF77:
+          run = "gfortran -std=legacy -Wall -Wextra -Wintrinsic-shadow -Werror -c fits.f";
+          break;
+        default: break;
+      }
+      std::string log;
+      EXPECT_TRUE(Step(run, d, d + "/clashes.txt", true, &log))
+          << log << "(" << formulas.size() << " names)";
+    }
+  }
+  // A browser window's globals too.
+  if (HaveChromium()) {
+    TempDir dir;
+    const std::string d = dir.path().string();
+    const std::vector<engine::Formula> formulas = NastyFormulas(Language::kJsClassic, false);
+    dir.Write("names.html",
+              "<!DOCTYPE html><html><body><pre id=\"out\"></pre><script>\n"
+              "const clash = [" + Joined(formulas, Language::kJsClassic, "\"", "\"", ", ") +
+                  "].filter((n) => n in window);\n"
+                  "document.getElementById(\"out\").textContent = \"BEGIN\\n\" + clash.join(\" \") + "
+                  "\"\\nEND\";\n</script></body></html>\n");
+    std::string log;
+    ASSERT_TRUE(Step(Chromium(d, "names.html"), d, d + "/dom.html", false, &log)) << log;
+    EXPECT_EQ(PageResult(ReadWholeFile(dir.path() / "dom.html")), "");
   }
 }
 
