@@ -94,6 +94,16 @@ std::string Figure(double v) {
   return buf;
 }
 
+// R², with the digits that tell it from 1 (up to 12).
+std::string RSquared(double r2) {
+  char buf[40];
+  for (int digits = 6; digits <= 12; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, r2);
+    if (std::string_view(buf) != "1") break;
+  }
+  return buf;
+}
+
 std::string ColumnText(const engine::Formula& f, int c) {
   const size_t i = static_cast<size_t>(c);
   std::string text = "column " + std::to_string(c);
@@ -169,7 +179,7 @@ std::vector<std::string> About(const Source& s) {
                " (in the dependent column's units)";
   else
     figures += "; residual (sum of squared errors) " + Figure(f.residual);
-  if (!std::isnan(facts.r2)) figures += ", R^2 " + Figure(facts.r2);
+  if (!std::isnan(facts.r2)) figures += ", R^2 " + RSquared(facts.r2);
   add(figures + ".");
   const std::string domain = DomainText(s);
   if (!domain.empty()) add(domain);

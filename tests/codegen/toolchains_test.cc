@@ -501,5 +501,216 @@ TEST(NastyNames, NoDefaultNameIsALibraryName) {
   }
 }
 
+
+// Eight variables whose header names are long descriptions with units.
+engine::Formula LongHeaders(bool single) {
+  engine::Formula f;
+  f.y_column = 9;
+  f.names = {"",
+             "inlet temperature of the secondary loop [K]",
+             "outlet temperature of the secondary loop [K]",
+             "absolute pressure at the inlet flange [kPa]",
+             "volumetric flow through the bypass valve [m3/h]",
+             "relative humidity of the intake air [%]",
+             "rotational speed of the circulation pump [rpm]",
+             "mass of the refrigerant charge in the circuit [kg]",
+             "ambient temperature beside the cabinet [degC]",
+             "heat flow delivered to the secondary loop [kW]"};
+  f.terms = {{1, 20, 0}, {2, 11, 0}, {3, 2, 0}, {4, 24, 0}, {5, 3, 0},
+             {6, 32, 0}, {7, 29, 0}, {8, 2, 0},  {0, 1, 0}};
+  f.coef = {0.75, 1.25, -0.5, 2.0, 0.3, 1e-3, 0.4, -0.25, 3.0};
+  if (single)
+    for (double& c : f.coef) c = static_cast<double>(static_cast<float>(c));
+  f.single = single;
+  f.points = 40;
+  return f;
+}
+
+// Fortran 90: descriptive headers make long lines, every one continued; the
+// function is elemental (called here with arrays) and its kind is public.
+TEST(Placements, Fortran90LongHeadersElementalPublicKind) {
+  if (Toolchain(Language::kF90).empty()) GTEST_SKIP() << "no gfortran";
+  for (bool single : {false, true}) {
+    SCOPED_TRACE(single ? "single" : "extended");
+    const engine::Formula f = LongHeaders(single);
+    const codegen::Names n = codegen::MakeNames(f, Language::kF90);
+    const std::string source = codegen::WriteSource(f, Language::kF90);
+    std::istringstream lines(source);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 100u) << line;
+    ASSERT_GT(n.arguments.size(), 7u);
+    const std::vector<std::vector<double>> points =
+        TablePoints({0, 1, 1, 2, 0.5, 1, -1, 0.5, 0.5}, {0, 2, 3, 4, 2.5, 5, 1, 1.5, 1.5}, 6,
+                    single, 7);
+    const std::string kind = single ? "sp" : "wp";
+    std::string d = "program check\n  use " + n.module + ", only: " + n.function + ", " + kind +
+                    "\n  implicit none\n";
+    d += "  real(kind=" + kind + ") :: x(" + std::to_string(points.size()) + ", 8), v(" +
+         std::to_string(points.size()) + ")\n  integer :: i\n";
+    d += "  read (*, *) (x(i, :), i = 1, size(x, 1))\n";
+    d += "  v = " + n.function + "(";
+    for (size_t j = 0; j < 8; ++j) d += (j == 0 ? "" : ", ") + std::string("x(:, ") + std::to_string(j + 1) + ")";
+    d += ")\n  print '(es25.17e3)', real(v, kind(1.0d0))\nend program check\n";
+    std::string text;
+    char buf[40];
+    for (const std::vector<double>& x : points) {
+      for (size_t c = 1; c <= 8; ++c) {
+        std::snprintf(buf, sizeof buf, " %.17e", x[c]);
+        text += buf;
+      }
+      text += "\n";
+    }
+    TempDir dir;
+    const std::string dd = dir.path().string();
+    dir.Write("fit.f90", source);
+    dir.Write("main.f90", d);
+    dir.Write("points.txt", text);
+    std::string log;
+    ASSERT_TRUE(Step("gfortran -std=f2008 -Wall -Wextra -Werror -o check fit.f90 main.f90", dd,
+                     dd + "/build.txt", true, &log) &&
+                Step("./check < points.txt", dd, dd + "/values.txt", false, &log))
+        << log << source;
+    const std::vector<std::string> values = Words(ReadWholeFile(dir.path() / "values.txt"));
+    ASSERT_EQ(values.size(), points.size());
+    for (size_t p = 0; p < points.size(); ++p) {
+      const double own = engine::EvaluateFormula(f, points[p]);
+      EXPECT_EQ(Check(Language::kF90, f, points[p], own, std::strtod(values[p].c_str(), nullptr)),
+                "")
+          << "point " << p;
+    }
+  }
+}
+
+// Python: lists give arrays, a pandas Series gives a Series with its index,
+// each value the number's.
+TEST(Placements, PythonListsAndPandasSeries) {
+  const std::string python = Toolchain(Language::kPython);
+  if (python.empty()) GTEST_SKIP() << "no python3 with numpy";
+  if (std::system((python + " -c 'import pandas' > /dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "no pandas";
+  engine::Formula f = LongHeaders(false);
+  f.names[1] = "T";
+  f.names[2] = "P";
+  f.terms = {{0, 1, 0}, {1, 11, 0}, {1, 20, 0}, {2, 3, 0}, {2, 24, 0}};
+  f.coef = {58.26, -6911.9, -5.34, 1e-4, 0.5};
+  TempDir dir;
+  const std::string d = dir.path().string();
+  dir.Write("fit.py", codegen::WriteSource(f, Language::kPython));
+  const std::string fn = codegen::MakeNames(f, Language::kPython).function;
+  dir.Write("check.py",
+            "import pandas, numpy\nfrom fit import " + fn + " as fn\n"
+            "T = [280.0, 300.5, 355.25]\nP = [10.0, 42.5, 99.0]\n"
+            "numbers = [fn(t, p) for t, p in zip(T, P)]\n"
+            "def close(a, b):\n"
+            "    # numpy's functions and the math module's agree to the last bits\n"
+            "    assert all(abs(x - y) <= 1e-13 * abs(y) for x, y in zip(a, b)) and len(a) == len(b), (a, b)\n"
+            "a = fn(T, P)\n"
+            "assert isinstance(a, numpy.ndarray) and a.shape == (3,), a\n"
+            "close(list(a), numbers)\n"
+            "assert list(fn(tuple(T), tuple(P))) == list(a)\n"
+            "s = fn(pandas.Series(T, index=['a', 'b', 'c']), pandas.Series(P, index=['a', 'b', 'c']))\n"
+            "assert isinstance(s, pandas.Series), type(s)\n"
+            "assert list(s.index) == ['a', 'b', 'c'], s.index\n"
+            "assert list(s) == list(a), (list(s), list(a))\n"
+            "one = fn(pandas.Series(T, index=[7, 8, 9]), 42.5)\n"
+            "assert isinstance(one, pandas.Series) and list(one.index) == [7, 8, 9]\n"
+            "assert list(one) == list(fn(T, [42.5] * 3))\n"
+            "ints = fn(pandas.Series([280, 300, 355]), pandas.Series([10, 42, 99]))\n"
+            "assert list(ints) == list(fn([280.0, 300.0, 355.0], [10.0, 42.0, 99.0]))\n");
+  std::string log;
+  EXPECT_TRUE(Step(python + " -W error check.py", d, d + "/out.txt", true, &log)) << log;
+}
+
+// Octave: integer and single arguments give the double arguments' value.
+TEST(Placements, OctaveIntegerAndSingleArguments) {
+  if (Toolchain(Language::kOctave).empty()) GTEST_SKIP() << "no octave-cli";
+  engine::Formula f = OneVariable("ln P", "T");
+  f.terms = {{0, 1, 0}, {1, 11, 0}, {1, 20, 0}, {1, 24, 0}};
+  f.coef = {58.261224183839839, -6911.8797178237452, -5.3387084015806584, 0.01};
+  TempDir dir;
+  const std::string d = dir.path().string();
+  const std::string fn = codegen::MakeNames(f, Language::kOctave).function;
+  dir.Write(fn + ".m", codegen::WriteSource(f, Language::kOctave));
+  dir.Write("check.m",
+            "assert (strcmp (class (" + fn + " (int32 (300))), \"double\"));\n"
+            "assert (" + fn + " (int32 (300)) == " + fn + " (300));\n"
+            "assert (" + fn + " (uint8 ([250 251])) == " + fn + " ([250 251]));\n"
+            "assert (" + fn + " (int16 (300)) == " + fn + " (300));\n"
+            "assert (" + fn + " (single (300.25)) == " + fn + " (double (single (300.25))));\n"
+            "printf (\"%.17g\\n\", " + fn + " (int32 (300)));\n");
+  std::string log;
+  ASSERT_TRUE(Step("octave-cli -q --norc --no-history --no-window-system check.m", d,
+                   d + "/out.txt", false, &log))
+      << log;
+  const double want = engine::EvaluateFormula(f, {0.0, 300.0});
+  EXPECT_NEAR(std::strtod(ReadWholeFile(dir.path() / "out.txt").c_str(), nullptr), want,
+              1e-13 * std::fabs(want));
+}
+
+// JavaScript in a browser: every fit of the table as an ES module imported
+// by a module script and as a classic script in a <script> tag, which
+// defines its function and nothing else on window.
+TEST(Placements, JavaScriptInTheBrowser) {
+  if (!HaveChromium()) GTEST_SKIP() << "no chromium";
+  std::vector<Fit> fits = FitTable();
+  TempDir dir;
+  const std::string d = dir.path().string();
+  std::string head, module, points;
+  for (size_t k = 0; k < fits.size(); ++k) {
+    const Fit& fit = fits[k];
+    const std::string file = "fit_" + std::to_string(k);
+    dir.Write(file + ".mjs", codegen::WriteSource(fit.formula, Language::kJs));
+    dir.Write(file + ".js", codegen::WriteSource(fit.formula, Language::kJsClassic));
+    const codegen::Names n = codegen::MakeNames(fit.formula, Language::kJs);
+    head += "<script src=\"" + file + ".js\"></script>\n";
+    module += "import { " + n.function + " as m" + std::to_string(k) + " } from \"./" + file +
+              ".mjs\";\n";
+    std::string rows;
+    for (const std::vector<double>& x : fit.points) {
+      std::string row;
+      char buf[40];
+      for (int c : n.columns) {
+        std::snprintf(buf, sizeof buf, "%.17g", x[static_cast<size_t>(c)]);
+        row += (row.empty() ? "" : ", ") + std::string(buf);
+      }
+      rows += "[" + row + "], ";
+    }
+    points += "  [m" + std::to_string(k) + ", window." + n.function + ", \"" + n.function +
+              "\", [" + rows + "]],\n";
+  }
+  dir.Write("page.html",
+            "<!DOCTYPE html><html><head><script>window.chkBefore = Object.keys(window);</script>\n" +
+                head +
+                "</head><body><pre id=\"out\"></pre>\n<script type=\"module\">\n" + module +
+                "const fits = [\n" + points +
+                "];\nconst out = [];\n"
+                "const added = Object.keys(window).filter((k) => !window.chkBefore.includes(k) && "
+                "k !== \"chkBefore\");\n"
+                "out.push(added.length === fits.length && fits.every((f) => added.includes(f[2])) "
+                "? \"globals ok\" : \"globals \" + added.join(\" \"));\n"
+                "for (const [mod, classic, name, rows] of fits)\n"
+                "  for (const r of rows) out.push(String(mod(...r)) + \" \" + String(classic(...r)));\n"
+                "document.getElementById(\"out\").textContent = \"BEGIN\\n\" + out.join(\"\\n\") + "
+                "\"\\nEND\";\n</script></body></html>\n");
+  std::string log;
+  ASSERT_TRUE(Step(Chromium(d, "page.html"), d, d + "/dom.html", false, &log)) << log;
+  std::istringstream result(PageResult(ReadWholeFile(dir.path() / "dom.html")));
+  std::string line;
+  ASSERT_TRUE(std::getline(result, line));
+  EXPECT_EQ(line, "globals ok");
+  for (const Fit& fit : fits) {
+    SCOPED_TRACE(fit.name);
+    int wrong = 0;
+    for (const std::vector<double>& x : fit.points) {
+      ASSERT_TRUE(std::getline(result, line)) << "too few values";
+      const double own = engine::EvaluateFormula(fit.formula, x);
+      const size_t blank = line.find(' ');
+      for (const std::string& v : {line.substr(0, blank), line.substr(blank + 1)})
+        if (!Check(Language::kJs, fit.formula, x, own, std::strtod(v.c_str(), nullptr)).empty() &&
+            wrong++ == 0)
+          ADD_FAILURE() << line << ", want " << own;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velto::codegen_test
