@@ -1,4 +1,5 @@
 // C (C89 and C99) and C++ (a header for C++11 to C++20).
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -79,17 +80,29 @@ bool ConstexprTerms(const Source& s) {
   return true;
 }
 
-// A statement of at most kWidth characters, or broken at blanks onto lines
-// indented by four more. Every blank the writers make separates tokens.
+// A statement of at most kWidth characters, or broken onto lines indented
+// by four more, at a blank (which goes) or after an opening parenthesis.
+// Every blank the writers make separates tokens.
 std::string Wrap(const std::string& indent, const std::string& text) {
   std::string out;
   std::string rest = text;
   std::string lead = indent;
   while (lead.size() + rest.size() > kWidth) {
-    const size_t cut = rest.rfind(' ', kWidth - lead.size());
-    if (cut == std::string::npos || cut == 0) break;
+    const size_t limit = kWidth - lead.size();
+    size_t cut = 0;
+    bool blank = false;
+    for (size_t i = 1; i <= limit && i < rest.size(); ++i) {
+      if (rest[i] == ' ') {
+        cut = i;
+        blank = true;
+      } else if (rest[i - 1] == '(' && rest[i] != ')') {
+        cut = i;
+        blank = false;
+      }
+    }
+    if (cut == 0) break;
     out += lead + rest.substr(0, cut) + "\n";
-    rest = rest.substr(cut + 1);
+    rest = rest.substr(blank ? cut + 1 : cut);
     lead = indent + "    ";
   }
   return out + lead + rest + "\n";
@@ -120,21 +133,33 @@ std::string Comment(const Source& s, bool cpp) {
   return out;
 }
 
-// "double name(double a, double b)", broken after a comma where too long.
+// "double name(double a, double b)", broken after a comma where too long:
+// the parameters aligned after the parenthesis, or, where that is too deep,
+// on lines of their own indented by four.
 std::string Signature(const Source& s, const std::string& head, const char* type, bool cpp) {
-  std::string line = head + s.names.function + "(";
-  if (s.names.arguments.empty()) return line + (cpp ? ")" : "void)");
-  const std::string align(line.size(), ' ');
-  std::string out;
+  const std::string open = head + s.names.function + "(";
+  if (s.names.arguments.empty()) return open + (cpp ? ")" : "void)");
+  std::vector<std::string> params;
+  size_t longest = 0;
   for (size_t k = 0; k < s.names.arguments.size(); ++k) {
-    const std::string p = std::string(type) + " " + s.names.arguments[k] +
-                          (k + 1 == s.names.arguments.size() ? ")" : ",");
-    if (k > 0 && line.size() + 1 + p.size() > kWidth) {
+    params.push_back(std::string(type) + " " + s.names.arguments[k] +
+                     (k + 1 == s.names.arguments.size() ? ")" : ","));
+    longest = std::max(longest, params.back().size());
+  }
+  // Room for " {" after the last parameter in C++.
+  const size_t room = kWidth - (cpp ? 2 : 0);
+  const bool aligned = open.size() + longest <= room;
+  const std::string lead = aligned ? std::string(open.size(), ' ') : "    ";
+  std::string out = aligned ? "" : open + "\n";
+  std::string line = aligned ? open : lead;
+  for (size_t k = 0; k < params.size(); ++k) {
+    const bool first = line.size() == (out.empty() && aligned ? open.size() : lead.size());
+    if (!first && line.size() + 1 + params[k].size() > room) {
       out += line + "\n";
-      line = align + p;
-    } else {
-      line += (k == 0 ? "" : " ") + p;
+      line = lead;
     }
+    line += (line.size() == lead.size() || (out.empty() && aligned && k == 0) ? "" : " ") +
+            params[k];
   }
   return out + line;
 }

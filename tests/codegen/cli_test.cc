@@ -55,6 +55,7 @@ TEST(CommandLine, NameOfTheFunction) {
       {"--code cpp --name thermo::water::psat", "namespace thermo {\nnamespace water {"},
       {"--code cpp --name thermo::water::psat", "inline double psat(double X1) {"},
       {"--code f77 --name psat", "      DOUBLE PRECISION FUNCTION PSAT(X1)"},
+      {"--code f77 --name psat", "C     The caller declares the function DOUBLE PRECISION PSAT"},
       {"--code f90 --name psat", "module psat_fit"},
       {"--code js-classic --name psat", "root.psat = psat;"},
   };

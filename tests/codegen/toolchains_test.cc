@@ -580,6 +580,39 @@ TEST(Placements, Fortran90LongHeadersElementalPublicKind) {
   }
 }
 
+// C and C++ keep to 80 columns however long the headers: the signature and
+// the statements are broken at blanks (the comment too, unless one word of
+// it is longer).
+TEST(Placements, CAndCppWithin80Columns) {
+  for (bool single : {false, true})
+    for (Language lang : {Language::kC, Language::kCpp}) {
+      SCOPED_TRACE(std::string(codegen::LanguageName(lang)) + (single ? ", single" : ""));
+      engine::Formula f = LongHeaders(single);
+      f.terms.push_back({1, 37, 0});  // EXP(1./X)/X of a long name
+      f.coef.push_back(1e-5);
+      const std::string source = codegen::WriteSource(f, lang);
+      std::istringstream lines(source);
+      for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+      if (Toolchain(lang).empty()) continue;
+      TempDir dir;
+      const std::string d = dir.path().string();
+      std::string log;
+      if (lang == Language::kC) {
+        dir.Write("fit.c", source);
+        EXPECT_TRUE(Step("gcc -std=c89 -Wall -Wextra -Werror -pedantic -Wmissing-prototypes "
+                         "-Wdouble-promotion -c fit.c",
+                         d, d + "/out.txt", true, &log))
+            << log << source;
+      } else {
+        dir.Write("fit.hpp", source);
+        dir.Write("main.cpp", "#include \"fit.hpp\"\n#include \"fit.hpp\"\n");
+        EXPECT_TRUE(Step("g++ -std=c++11 -Wall -Wextra -Werror -pedantic -c main.cpp", d,
+                         d + "/out.txt", true, &log))
+            << log << source;
+      }
+    }
+}
+
 // Python: lists give arrays, a pandas Series gives a Series with its index,
 // each value the number's.
 TEST(Placements, PythonListsAndPandasSeries) {
