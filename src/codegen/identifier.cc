@@ -90,29 +90,29 @@ constexpr std::string_view kOctaveReserved[] = {
     "version", "flow", "gamma", "beta", "angle", "real", "imag", "norm", "rank", "trace"};
 
 // The standard library and base environment of each language, as its
-// toolchain lists them (names/make_lists.sh): a function of one of these
+// toolchain lists them (make_name_lists.sh): a function of one of these
 // names would replace or hide the library's own.
 constexpr std::string_view kCLibrary[] = {
-#include "codegen/names/c_library.inc"
+#include "codegen/names_c_library.inc"
 };
 constexpr std::string_view kCppLibrary[] = {
-#include "codegen/names/cpp_library.inc"
+#include "codegen/names_cpp_library.inc"
 };
 constexpr std::string_view kFortranIntrinsics[] = {
-#include "codegen/names/fortran_intrinsics.inc"
+#include "codegen/names_fortran_intrinsics.inc"
 };
 constexpr std::string_view kPythonBuiltins[] = {
-#include "codegen/names/python_builtins.inc"
+#include "codegen/names_python_builtins.inc"
 };
 constexpr std::string_view kJsGlobals[] = {
-#include "codegen/names/js_globals.inc"
+#include "codegen/names_js_globals.inc"
     // The names a CommonJS module and an AMD loader give every file.
     "require", "module", "exports", "define"};
 constexpr std::string_view kRBase[] = {
-#include "codegen/names/r_base.inc"
+#include "codegen/names_r_base.inc"
 };
 constexpr std::string_view kOctaveFunctions[] = {
-#include "codegen/names/octave_functions.inc"
+#include "codegen/names_octave_functions.inc"
 };
 
 struct Rules {
@@ -279,11 +279,6 @@ const std::string& Names::Argument(int c) const {
   for (size_t k = 0; k < columns.size(); ++k)
     if (columns[k] == c) return arguments[k];
   return function;  // not an argument column: no caller asks for one
-}
-
-bool IsLibraryName(std::string_view name, Language lang) {
-  const Rules rules = RulesOf(lang);
-  return Library(lang, rules).count(Key(name, rules)) != 0;
 }
 
 bool ValidFunctionName(std::string_view name, Language lang, std::string* why) {

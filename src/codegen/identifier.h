@@ -19,7 +19,7 @@
 // another column's result; in Fortran, case does not distinguish names.
 //
 // The function's default name never is a name of the language's standard
-// library or common base environment (names/make_lists.sh lists them: the C
+// library or common base environment (make_name_lists.sh lists them: the C
 // library and POSIX; C++'s std names and the C names; GNU Fortran's
 // intrinsics; Python's builtins and keywords; JavaScript's globals in node
 // and in a browser; every name of a fresh R session; Octave's functions): it
@@ -64,12 +64,9 @@ Names MakeNames(const engine::Formula& f, Language lang, const NameChoice& choic
 // and digits, first A-H or O-Z; C++: optionally qualified by namespaces,
 // "thermo::psat"), not a reserved word or a name the written body uses, and
 // not a name of the library (as above). Otherwise false, with *why the
-// reason, a phrase that follows the name ("\"length\" is a name of R's base
-// environment, ...").
+// reason, naming the name: "\"length\" is a name of R's base environment,
+// which the function would replace or hide".
 bool ValidFunctionName(std::string_view name, Language lang, std::string* why);
-
-// Whether name is one of lang's library names, as above.
-bool IsLibraryName(std::string_view name, Language lang);
 
 // Whether a formula term is the constant, as the evaluation takes it.
 bool IsConstant(const engine::FormulaTerm& t);
