@@ -40,6 +40,7 @@ struct Options {
   std::string name;     // --name NAME, valid in code_language; empty: the default
   std::string plot;     // --plot FILE; empty: none
   int threads = 0;      // --threads=N; 0: the machine's cores
+  Missing missing = Missing::kLeaveOut;  // --missing=omit|error
 };
 
 enum class ParseStatus { kRun, kHelp, kVersion, kBad };

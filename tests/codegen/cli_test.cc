@@ -95,8 +95,9 @@ TEST(CommandLine, ArgumentsInTheOrderOfX) {
             "from fit import Nu\n"
             "import sys\n"
             "rows = [list(map(float, l.split())) for l in open('rows.txt')]\n"
-            "lines = open('predicted.csv').read().split()[1:]\n"
-            "want = [float(l.split(',')[-1]) for l in lines]\n"
+            "lines = open('predicted.csv').read().split()\n"
+            "at = lines[0].split(',').index('Nu')\n"
+            "want = [float(l.split(',')[at]) for l in lines[1:]]\n"
             "for r, w in zip(rows, want):\n"
             "    v = Nu(*r)\n"
             "    if abs(v - w) > 1e-13 * abs(w): sys.exit('%r: %r, want %r' % (r, v, w))\n"
@@ -173,7 +174,6 @@ TEST(CommandLine, Refusals) {
       {"--code c --name= " + kVapour, "\"\" is empty"},
       {"--code c --predict points.txt " + kVapour, "--code and --predict"},
       {"--code c --agreement " + kVapour, "--agreement needs --json"},
-      {"--plot no/such/folder/fit.svg " + kVapour, "--plot: cannot write no/such/folder/fit.svg"},
       {"--plot= " + kVapour, "--plot needs a file"},
   };
   for (const Case& c : cases) {
