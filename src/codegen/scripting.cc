@@ -105,7 +105,8 @@ std::string WritePython(const Source& s) {
     out += "    \"\"\"" + fn + " at " + list + ".\n\n"
            "    Numbers give a number; lists, tuples and numpy arrays give a numpy\n"
            "    array, element by element; a pandas Series gives a Series with the\n"
-           "    same index.\n    \"\"\"\n";
+           "    same index (the first Series' index where several are given: values\n"
+           "    are taken in order, not aligned by label).\n    \"\"\"\n";
     const std::string tuple = args.size() == 1 ? "(" + list + ",)" : "(" + list + ")";
     out += "    series = next((v for v in " + tuple +
            " if hasattr(v, \"index\") and hasattr(v, \"to_numpy\")), None)\n";
