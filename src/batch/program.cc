@@ -200,10 +200,26 @@ int VeltoFit(int argc, char** argv) {
   // The report asked for is written even when the plot fails.
   std::string plot_error;
   const bool plotted = o.plot.empty() || WritePlot(o.plot, data, report, &plot_error);
-  engine::Formula written = report.formula;
-  if (o.code_fitted_scale) written.transform = Transform::kNone;  // the transformed y itself
-  const std::string code =
-      o.code ? codegen::WriteSource(written, o.code_language) : std::string();
+  std::string code;
+  if (o.code) {
+    // The source's names and its comment: the run's facts.
+    codegen::SourceFacts facts;
+    facts.name = o.name;
+    facts.order = x_given;
+    facts.lo.assign(static_cast<size_t>(columns) + 1, 0.0);
+    facts.hi = facts.lo;
+    for (const int c : x) {
+      facts.lo[static_cast<size_t>(c)] = static_cast<double>(data.stats[static_cast<size_t>(c)].min);
+      facts.hi[static_cast<size_t>(c)] = static_cast<double>(data.stats[static_cast<size_t>(c)].max);
+    }
+    facts.residual_sd = report.fit.residual_sd;
+    facts.r2 = report.fit.r2;
+    facts.data_file = o.data;
+    facts.command = codegen::ShellCommand(argc, argv);
+    engine::Formula written = report.formula;
+    if (o.code_fitted_scale) written.transform = Transform::kNone;  // the transformed y itself
+    code = codegen::WriteSource(written, o.code_language, facts);
+  }
   if (!o.predict.empty()) {
     if (!WritePredictions(stdout, o.predict, data, report, x_given, o.level, &progress, &error))
       return refuse(kBadInput, error);
