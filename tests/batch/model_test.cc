@@ -389,5 +389,63 @@ TEST(Model, IntervalsAsRsPredict) {
   }
 }
 
+// Weights that cannot be: refused with the line; a weight of 0 leaves its
+// row out and is counted; the options that cannot weigh are refused.
+TEST(Model, WeightsRefusedOrLeftOut) {
+  TempDir dir;
+  const std::string head = "x,y,w,s\n";
+  std::string rows;
+  for (int i = 1; i <= 8; ++i)
+    rows += std::to_string(i) + "," + Number(1 + 2 * i + 0.1 * (i % 3)) + "," +
+            (i == 4 ? "0" : "2") + ",0.5\n";
+  dir.Write("ok.csv", head + rows);
+  dir.Write("neg.csv", head + rows + "9,19,-1,0.5\n");
+  dir.Write("na.csv", head + rows + "9,19,NA,0.5\n");
+  dir.Write("s0.csv", head + rows + "9,19,1,0\n");
+  const FitRun r = RunFit(dir.path(), {"-y", "y", "--terms", "1,x:X", "--weights=w", "--json",
+                                       "ok.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json doc = json::parse(r.out);
+  EXPECT_EQ(doc["rows_used"], 7);
+  EXPECT_EQ(doc["rows_left_out_zero_weight"], 1);
+  EXPECT_EQ(doc["rows_left_out_lines"], json::array({5}));
+  const FitRun t = RunFit(dir.path(), {"-y", "y", "--terms", "1,x:X", "--weights=w", "ok.csv"});
+  EXPECT_NE(t.out.find("\n1 row left out for a weight of 0, at line 5\n"), std::string::npos)
+      << t.out;
+  EXPECT_NE(t.out.find("\nweighted least squares"), std::string::npos);
+  // The best search weighs as the fit does: its fit is the weighted fit of its terms.
+  const FitRun b = RunFit(dir.path(), {"-y", "y", "-x", "x", "--weights=w", "--json", "ok.csv"});
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_TRUE(json::parse(b.out)["weighted"].get<bool>());
+
+  struct Refusal {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Refusal> refusals = {
+      {{"--weights=w", "neg.csv"},
+       "velto-fit: neg.csv:10: the weight -1 of column 3 (w) is negative\n"},
+      {{"--weights=w", "na.csv"}, "velto-fit: na.csv:10: column 3 (w) has a missing weight (NA)\n"},
+      {{"--sigma=s", "s0.csv"}, "velto-fit: s0.csv:10: the sigma 0 of column 4 (s) is not above 0\n"},
+      {{"--weights=w", "--precision=single", "ok.csv"},
+       "velto-fit: --precision=single has no weights: the interactive program's arithmetic weighs "
+       "every point alike (use --precision=extended) (velto-fit --help lists the options)\n"},
+      {{"--weights=y", "ok.csv"}, "velto-fit: --weights: column y is the dependent column\n"},
+      {{"--weights=w", "--sigma=s", "ok.csv"},
+       "velto-fit: give one of --weights and --sigma, once (velto-fit --help lists the options)\n"},
+  };
+  for (const Refusal& f : refusals) {
+    std::vector<std::string> args = {"-y", "y", "--terms", "1,x:X"};
+    args.insert(args.end(), f.args.begin(), f.args.end());
+    const FitRun e = RunFit(dir.path(), args);
+    EXPECT_EQ(e.status, 2) << f.err;
+    EXPECT_EQ(e.err, f.err);
+  }
+  const FitRun v = RunFit(dir.path(), {"-y", "y", "-x", "x", "--select=velto", "--weights=w",
+                                       "ok.csv"});
+  EXPECT_EQ(v.status, 2);
+  EXPECT_EQ(v.err.rfind("velto-fit: --select=velto weighs every point alike", 0), 0u) << v.err;
+}
+
 }  // namespace
 }  // namespace velto::batch_test
