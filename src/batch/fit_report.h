@@ -71,6 +71,9 @@ struct FitReport {
   double total = 0.0;          // T, sum of squared y: the residual before step 1
   std::vector<StepRow> steps;  // automatic only, every step made
   std::vector<TermRow> terms;  // in the formula's order
+  // Terms given but left out: each a combination of the terms before it at
+  // the data (engine/ext_fit.h, kAliasTolerance), as R's lm leaves them out.
+  std::vector<engine::FormulaTerm> aliased;
   FitFiguresRow fit;
   // For the standard errors of fitted values: a matrix M, n x n column-major,
   // with (X'WX)^-1 = M M' (R^-1 of the factorisation in extended precision,

@@ -228,7 +228,10 @@ bool SelectVelto(const std::vector<const typename P::Stored*>& x_values,
 
 // ---- Extended precision ----
 
-void TakeExtFit(const engine::ExtFit& fit, const std::vector<FormulaTerm>& terms, FitReport* out) {
+// The fit's terms are those given less the aliased ones.
+void TakeExtFit(const engine::ExtFit& fit, FitReport* out) {
+  const std::vector<FormulaTerm>& terms = fit.terms;
+  out->aliased = fit.aliased;
   out->terms.clear();
   for (size_t k = 0; k < terms.size(); ++k) {
     TermRow row;
@@ -270,7 +273,7 @@ bool FitExtended(const DataSet& d, const FitRequest& r, const std::vector<Formul
     *error = ExtStatusText(fit.status, d.points, terms.size());
     return false;
   }
-  TakeExtFit(fit, terms, out);
+  TakeExtFit(fit, out);
   if (!r.automatic) out->total = fit.total;
   return true;
 }
@@ -328,7 +331,7 @@ bool RunFit(const DataSet& data, const FitRequest& r, Progress* progress, FitRep
     } else {
       if (!SelectBest(data.wide, &data.weights, r, progress, out, &terms, &fit, error))
         return false;
-      TakeExtFit(fit, terms, out);
+      TakeExtFit(fit, out);
     }
     FinishFormula(out);
     return true;
@@ -368,6 +371,28 @@ bool RunFit(const DataSet& data, const FitRequest& r, Progress* progress, FitRep
                                          progress, out, &terms, error);
     }
     if (!ok) return false;
+  }
+  if (single && !r.automatic) {
+    // The interactive arithmetic has no aliasing: terms that are a
+    // combination of others at the data (engine/ext_fit.h, found on the
+    // single values widened exactly) make the equations singular, whatever
+    // the rounding of its elimination leaves.
+    engine::TableQ table;
+    table.points = data.points;
+    table.col.resize(data.single.size());
+    for (size_t c = 0; c < data.single.size(); ++c)
+      table.col[c].assign(data.single[c].begin(), data.single[c].end());
+    const engine::ExtFit check = engine::FitTermsQ(table, r.y_column, terms, r.threads);
+    if (check.status == engine::ExtStatus::kSingular || !check.aliased.empty()) {
+      *error = StatusText(engine::Status::kSingular);
+      if (!check.aliased.empty())
+        *error += " (" + (check.aliased[0].column == 0
+                              ? std::string("the constant")
+                              : data.Label(check.aliased[0].column) + ":" +
+                                    engine::TermName(check.aliased[0])) +
+                  " is a combination of the terms before it)";
+      return false;
+    }
   }
   const bool fitted =
       single ? FitSingle(data, r, terms, out, error) : FitExtended(data, r, terms, out, error);

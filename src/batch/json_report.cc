@@ -94,6 +94,13 @@ void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
                      {"ci95_low", Number(t.ci95_low)},
                      {"ci95_high", Number(t.ci95_high)}});
   doc["terms"] = terms;
+  Json aliased = Json::array();
+  for (const engine::FormulaTerm& t : r.aliased)
+    aliased.push_back({{"column", t.column},
+                       {"column_name", ColumnName(data, t.column)},
+                       {"function", t.function},
+                       {"name", engine::TermName(t)}});
+  doc["aliased"] = aliased;
   doc["fit"] = {{"residual", Number(r.fit.residual)},
                 {"compactness", Number(r.fit.compactness)},
                 {"F", Number(r.fit.F)},

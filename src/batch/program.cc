@@ -196,6 +196,17 @@ int VeltoFit(int argc, char** argv) {
   FitReport report;
   if (!RunFit(data, request, &progress, &report, &error)) return refuse(kCannotFit, error);
   progress.Done();
+  if (o.manual && !report.aliased.empty()) {
+    // The terms asked for that the fit leaves out are said at once.
+    std::string list;
+    for (const engine::FormulaTerm& t : report.aliased)
+      list += (list.empty() ? "" : ", ") +
+               (t.column == 0 ? std::string("1") : data.Label(t.column) + ":" + engine::TermName(t));
+    std::fprintf(stderr,
+                 "velto-fit: aliased and left out, each a combination of the terms before it: "
+                 "%s\n",
+                 list.c_str());
+  }
 
   // The report asked for is written even when the plot fails.
   std::string plot_error;

@@ -116,6 +116,14 @@ void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   Line(out, "term variable function      coefficient");
   int k = 0;
   for (const TermRow& t : r.terms) Line(out, Cat(TermLead(++k, t.term), " ", E12(t.coefficient)));
+  if (!r.aliased.empty()) {
+    std::string names;
+    for (const engine::FormulaTerm& t : r.aliased)
+      names += Cat(names.empty() ? "" : ", ", t.column == 0 ? std::string("the constant")
+                                                            : Cat(data.Label(t.column), ":",
+                                                                  engine::TermName(t)));
+    Line(out, Cat("aliased and left out (each a combination of the terms before it): ", names));
+  }
   Line(out, "");
   Line(out, "    residual   compactness    F-value");
   Line(out, Cat(" ", E12(r.fit.residual), " ", E12(r.fit.compactness), " ", E12(r.fit.F)));

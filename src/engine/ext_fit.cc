@@ -311,11 +311,43 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
   std::vector<Quad> dd(static_cast<size_t>(n), 0);
   for (int k = 0; k < n; ++k)
     for (int i = 0; i <= k; ++i) dd[static_cast<size_t>(k)] += R(i, k) * R(i, k);
-  for (int k = 0; k < n; ++k) {
-    const Quad scale = sqrtq(dd[static_cast<size_t>(k)]);
-    if (scale == 0 || AbsQ(R(k, k)) <= static_cast<Quad>(kSingularTolerance) * scale) {
+  // Aliased terms: in the order given, a term whose column keeps at most
+  // kAliasTolerance of its length after its projection on the kept terms
+  // before it is removed (Gram-Schmidt, twice, on the columns of R, which
+  // are the design's columns turned by an orthogonal Q). The rest are fitted.
+  {
+    std::vector<std::vector<Quad>> basis;
+    std::vector<FormulaTerm> kept;
+    std::vector<FormulaTerm> aliased;
+    for (int k = 0; k < n; ++k) {
+      std::vector<Quad> v(uc, 0);
+      for (int i = 0; i <= k; ++i) v[static_cast<size_t>(i)] = R(i, k);
+      const Quad length = sqrtq(dd[static_cast<size_t>(k)]);
+      for (int pass = 0; pass < 2; ++pass)
+        for (const std::vector<Quad>& q : basis) {
+          Quad dot = 0;
+          for (size_t i = 0; i < uc; ++i) dot += q[i] * v[i];
+          for (size_t i = 0; i < uc; ++i) v[i] -= dot * q[i];
+        }
+      Quad rest = 0;
+      for (const Quad x : v) rest += x * x;
+      rest = sqrtq(rest);
+      if (length == 0 || rest <= static_cast<Quad>(kAliasTolerance) * length) {
+        aliased.push_back(terms[static_cast<size_t>(k)]);
+        continue;
+      }
+      for (Quad& x : v) x /= rest;
+      basis.push_back(std::move(v));
+      kept.push_back(terms[static_cast<size_t>(k)]);
+    }
+    if (kept.empty()) {
       fit.status = ExtStatus::kSingular;
       return fit;
+    }
+    if (!aliased.empty()) {
+      ExtFit rest_fit = FitTermsQ(t, ycol, kept, threads, weights);
+      rest_fit.aliased.insert(rest_fit.aliased.begin(), aliased.begin(), aliased.end());
+      return rest_fit;
     }
   }
 

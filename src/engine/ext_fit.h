@@ -23,12 +23,9 @@
 //   kNotFinite    3  a dependent value or a basis value is an infinity or
 //                    not a number (or, checked after kSingular, a
 //                    coefficient is).
-//   kSingular     2  the terms are linearly dependent at the data: with each
-//                    column of the design matrix scaled to unit length, a
-//                    diagonal element of R is at most kSingularTolerance
-//                    (the scaled matrix has a condition number beyond about
-//                    1E27, within a few thousand rounding units of the
-//                    working precision, 1.9E-34, of being exactly singular).
+//   kSingular     2  every term is aliased (below): no term is left to fit.
+// Aliased terms are not a refusal: the terms left are fitted, terms holds
+// them and aliased the ones left out, in the order given.
 // On a refusal only status, terms, points and has_constant are set.
 //
 // Definitions (m points, n terms, y the dependent values, d_k(i) the value
@@ -107,8 +104,15 @@ enum class ExtStatus : int {
   kNoCandidates = 5,  // selection only (select_best.h)
 };
 
-// See kSingular above.
-inline constexpr double kSingularTolerance = 1.0E-27;
+// A term is aliased (left out of the fit, as R's lm leaves a column out,
+// and listed in ExtFit::aliased) when its column of the design keeps at
+// most this fraction of its length after its projection on the terms kept
+// before it: the others' combination up to a few hundred times the
+// rounding of data given as doubles (about 1E-16), so that x3 = 2 x2 in
+// 17-digit text is aliased, while the worst-conditioned reference data
+// (a polynomial of degree 10, whose last column keeps 5E-8 of its length)
+// are fitted whole. (R's lm uses 1E-7, which leaves that last term out.)
+inline constexpr double kAliasTolerance = 1.0E-13;
 
 // An exact fit in extended precision: a residual S at most this fraction of
 // the total T (the F-value above; the best search's end and its steps).
@@ -120,7 +124,8 @@ inline constexpr double kExactFitRelative = 1.0E-30;
 
 struct ExtFit {
   ExtStatus status = ExtStatus::kBadInput;
-  std::vector<FormulaTerm> terms;  // as given
+  std::vector<FormulaTerm> terms;  // as given, less the aliased ones
+  std::vector<FormulaTerm> aliased;  // left out: a combination of the terms before them
   long long points = 0;            // m
   bool has_constant = false;       // a term with function 1 is present
 

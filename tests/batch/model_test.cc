@@ -447,5 +447,44 @@ TEST(Model, WeightsRefusedOrLeftOut) {
   EXPECT_EQ(v.err.rfind("velto-fit: --select=velto weighs every point alike", 0), 0u) << v.err;
 }
 
+// Collinear terms: c = 2 b in 17-digit text (collinear in the doubles, not
+// in the text) and exactly; the later term is left out and named, as R's
+// lm leaves it out (NA), and the rest agree with R.
+TEST(Model, AliasedTermsAsR) {
+  TempDir dir;
+  std::mt19937 gen(4);
+  std::uniform_real_distribution<double> u(1, 5);
+  std::string text = "a,b,c,y\n", exact = "a,b,c,y\n";
+  for (int i = 0; i < 20; ++i) {
+    const double a = u(gen), b = u(gen);
+    text += Number(a) + "," + Number(b) + "," + Number(2 * b) + "," +
+            Number(a + b + 0.1 * u(gen)) + "\n";
+    exact += std::to_string(i % 7) + "," + std::to_string(i) + "," + std::to_string(2 * i + 1) +
+             "," + Number(a + b) + "\n";
+  }
+  for (const auto& [file, data] : {std::pair{"d.csv", text}, std::pair{"e.csv", exact}}) {
+    dir.Write(file, data);
+    dir.Write("d.csv", data);
+    const FitRun r = RunFit(dir.path(), {"-y", "y", "--terms", "1,a:X,b:X,c:X", "--json", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "velto-fit: aliased and left out, each a combination of the terms before it: c:X\n");
+    const json doc = json::parse(r.out);
+    ASSERT_EQ(doc["aliased"].size(), 1u) << file;
+    EXPECT_EQ(doc["aliased"][0]["column_name"], "c");
+    ASSERT_EQ(doc["terms"].size(), 3u);
+    ExpectAsR(doc, RunR(dir, "y ~ a + b + c", ""), 1e-9, file);
+    const FitRun t = RunFit(dir.path(), {"-y", "y", "--terms", "1,a:X,b:X,c:X", file});
+    EXPECT_NE(t.out.find("\naliased and left out (each a combination of the terms before it): "
+                         "c:X\n"),
+              std::string::npos);
+  }
+  // Single precision has no aliasing: exactly collinear terms are singular.
+  const FitRun s = RunFit(dir.path(), {"-y", "y", "--terms", "1,a:X,b:X,c:X",
+                                       "--precision=single", "e.csv"});
+  EXPECT_EQ(s.status, 1);
+  EXPECT_EQ(s.err.rfind("velto-fit: the equations are singular", 0), 0u) << s.err;
+}
+
 }  // namespace
 }  // namespace velto::batch_test

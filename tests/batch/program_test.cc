@@ -206,7 +206,6 @@ TEST(Program, EveryRefusalHasItsStatusAndOneLine) {
       {{"words.txt"}, 2, "words.txt: no points"},
       {{"-y", "2", "two.txt"}, 1, "too few points: 2 (a fit needs at least 3)"},
       {{"-y", "2", "--terms", "1,1:ALOG(X)", "neg.txt"}, 1, "the term X1:ALOG(X) does not suit"},
-      {{"-y", "3", "--terms", "1,1:X,2:X", "twins.txt"}, 1, "the equations are singular"},
       {{"-y", "3", "--precision=single", "--terms", "1,1:X,2:X", "twins.txt"},
        1,
        "the equations are singular"},
