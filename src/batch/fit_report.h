@@ -13,6 +13,7 @@
 #include "batch/options.h"
 #include "batch/response.h"
 #include "engine/formula.h"
+#include "engine/select_best.h"
 
 namespace velto::batch {
 
@@ -80,6 +81,9 @@ struct FitReport {
   // the Cholesky factor of the inverse in single), so that the variance of
   // the fitted value at the term values d is s^2 |M' d|^2.
   std::vector<double> cov_root;
+  // The best-subset search's models by its criterion, the chosen first
+  // (engine/select_best.h); empty for given terms and the forward rules.
+  std::vector<engine::Alternative> alternatives;
   engine::Formula formula;  // the terms and coefficients for evaluation
 };
 

@@ -306,6 +306,7 @@ bool SelectBest(const engine::TableQ& table, const std::vector<Quad>* weights,
   }
   *terms = best.terms;
   *fit = std::move(best.fit);
+  out->alternatives = std::move(best.alternatives);
   return true;
 }
 

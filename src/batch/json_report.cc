@@ -25,7 +25,7 @@ void Put(std::FILE* out, const std::string& s) { std::fwrite(s.data(), 1, s.size
 }  // namespace
 
 void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bool agreement,
-                     double level, const std::string* code) {
+                     double level, int top, const std::string* code) {
   Json doc;
   doc["points"] = data.points;
   doc["precision"] = r.precision == Precision::kSingle ? "single" : "extended";
@@ -101,6 +101,26 @@ void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
                        {"function", t.function},
                        {"name", engine::TermName(t)}});
   doc["aliased"] = aliased;
+  if (r.automatic && r.select == Selection::kBest) {
+    Json alternatives = Json::array();
+    const size_t shown = top < 0 ? r.alternatives.size()
+                                 : std::min(r.alternatives.size(), static_cast<size_t>(top));
+    for (size_t k = 0; k < shown; ++k) {
+      const engine::Alternative& a = r.alternatives[k];
+      Json terms_of = Json::array();
+      for (const engine::FormulaTerm& t : a.terms)
+        terms_of.push_back({{"column", t.column},
+                            {"column_name", ColumnName(data, t.column)},
+                            {"function", t.function},
+                            {"name", engine::TermName(t)}});
+      alternatives.push_back({{"terms", terms_of},
+                              {"residual", Number(a.residual)},
+                              {"criterion", Number(a.criterion)},
+                              {"r2_adjusted", Number(a.r2_adjusted)},
+                              {"residual_sd", Number(a.residual_sd)}});
+    }
+    doc["alternatives"] = alternatives;
+  }
   doc["fit"] = {{"residual", Number(r.fit.residual)},
                 {"compactness", Number(r.fit.compactness)},
                 {"F", Number(r.fit.F)},

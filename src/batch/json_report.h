@@ -35,8 +35,10 @@
 namespace velto::batch {
 
 // code: the formula as source, or null for none.
+// level: of the agreement's intervals; top: the alternatives written, all
+// when negative.
 void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& report, bool agreement,
-                     double level, const std::string* code);
+                     double level, int top, const std::string* code);
 
 }  // namespace velto::batch
 

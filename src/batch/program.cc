@@ -235,11 +235,12 @@ int VeltoFit(int argc, char** argv) {
     if (!WritePredictions(stdout, o.predict, data, report, x_given, o.level, &progress, &error))
       return refuse(kBadInput, error);
   } else if (o.json) {
-    WriteJsonReport(stdout, data, report, o.agreement, o.level, o.code ? &code : nullptr);
+    WriteJsonReport(stdout, data, report, o.agreement, o.level, o.top_given ? o.top : -1,
+                    o.code ? &code : nullptr);
   } else if (o.code) {
     std::fputs(code.c_str(), stdout);
   } else {
-    WriteTextReport(stdout, data, report, o.agreement);
+    WriteTextReport(stdout, data, report, o.agreement, o.top);
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout))
     return refuse(kBadInput, "standard output could not be written");

@@ -69,9 +69,39 @@ void StepsTitle(std::FILE* out, const FitReport& r) {
   }
 }
 
+// The terms of a model in one line: "1, x:ALOG(X), z:X".
+std::string TermList(const DataSet& data, const std::vector<engine::FormulaTerm>& terms) {
+  std::string s;
+  for (const engine::FormulaTerm& t : terms)
+    s += Cat(s.empty() ? "" : ", ",
+             t.column == 0 || t.function == 1 ? std::string("1")
+                                              : Cat(data.Label(t.column), ":", engine::TermName(t)));
+  return s;
+}
+
+// The close alternatives of the best-subset search, the first `top`.
+void Alternatives(std::FILE* out, const DataSet& data, const FitReport& r, int top) {
+  if (r.alternatives.empty() || top <= 0) return;
+  Line(out, "");
+  Line(out, Cat("the close alternatives of the best-subset search, by its criterion (lower is "
+                "better), in quadruple precision; the model chosen first"));
+  Line(out, "rank    criterion      residual  adj. R-squared  resid. s.d.  terms");
+  const size_t shown = std::min(r.alternatives.size(), static_cast<size_t>(top));
+  for (size_t k = 0; k < shown; ++k) {
+    const engine::Alternative& a = r.alternatives[k];
+    Line(out, Cat(Right(std::to_string(k + 1), 4), " ", SciField(a.criterion, 12, 5), " ",
+                  SciField(a.residual, 13, 6), " ", SciField(a.r2_adjusted, 15, 8), " ",
+                  SciField(a.residual_sd, 12, 5), "  ", TermList(data, a.terms)));
+  }
+  if (shown < r.alternatives.size())
+    Line(out, Cat("(", std::to_string(r.alternatives.size() - shown),
+                  " more with --top or in the JSON report)"));
+}
+
 }  // namespace
 
-void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bool agreement) {
+void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bool agreement,
+                     int top) {
   const bool single = r.precision == Precision::kSingle;
   std::string model = Cat(data.Label(r.y_column), " = F(");
   for (size_t j = 0; j < r.x_columns.size(); ++j)
@@ -161,7 +191,10 @@ void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   if (r.fit.exact) Line(out, engine::kPerfectFitNote);
   if (r.fit.r2_note != nullptr) Line(out, r.fit.r2_note);
 
-  if (!agreement) return;
+  if (!agreement) {
+    Alternatives(out, data, r, top);
+    return;
+  }
   Line(out, "");
   Line(out, Cat("the agreement of data and fit, in ", PrecisionName(FitPrecision(r)),
                 r.transform == engine::Transform::kNone
@@ -183,6 +216,7 @@ void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   Line(out, Cat("              average error = ", Sci(s.average, 5)));
   Line(out, Cat("              maximum error = ", Sci(s.maximum, 5)));
   Line(out, Cat("              relative error= ", Sci(s.relative, 5), "%"));
+  Alternatives(out, data, r, top);
 }
 
 }  // namespace velto::batch

@@ -647,6 +647,13 @@ struct Branch {
   bool constant = false;
   Set chosen;                // the candidates of the model chosen
   double criterion = std::numeric_limits<double>::infinity();
+  // Every set kept, with its residual (a fraction of y'y) and criterion.
+  struct Kept {
+    Set set;
+    Real rss = 0;
+    double criterion = 0;
+  };
+  std::vector<Kept> kept;
 };
 
 // The simpler of two sets the data cannot tell apart: fewer terms; then the
@@ -742,6 +749,10 @@ Branch SearchBranch(const Products& pr, const std::vector<FormulaTerm>& cand,
     }
   br.chosen = pick.set;
   br.criterion = Criterion(pick.rss, pr, m, static_cast<int>(pick.set.size()) + extra, penalty);
+  for (int k = 0; k <= reached; ++k)
+    for (const Scored& sc : tops[static_cast<size_t>(k)].items())
+      if (k + extra > 0)
+        br.kept.push_back({sc.set, sc.rss, Criterion(sc.rss, pr, m, k + extra, penalty)});
   return br;
 }
 
@@ -962,6 +973,7 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
   // terms and a constant of no weight, which the search above then found at
   // n + 1 terms or fewer, so no more terms than that are tried.
   Branch br = with;
+  std::vector<Branch::Kept> plain_kept;  // the sets of the search without the constant
   if (!with.chosen.empty()) {
     const int n = static_cast<int>(with.chosen.size());
     bool ok;
@@ -976,6 +988,7 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
       const Branch without = SearchBranch(sums.plain, cand, group, false, m,
                                           std::min({max_terms, p, n + 1}), threads,
                                           options.progress, max_terms);
+      plain_kept = without.kept;
       if (without.criterion < crit_drop && !without.chosen.empty()) br = without;
     }
   } else if (max_terms == 1) {
@@ -983,24 +996,65 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
     // lower.
     const Branch without =
         SearchBranch(sums.plain, cand, group, false, m, 1, threads, options.progress, max_terms);
+    plain_kept = without.kept;
     if (without.criterion < with.criterion && !without.chosen.empty()) br = without;
   }
-  std::vector<FormulaTerm> terms;
-  if (br.constant) terms.push_back({0, 1, 0});
-  for (int j : br.chosen) terms.push_back(cand[static_cast<size_t>(j)]);
-  if (terms.empty()) terms.push_back({0, 1, 0});
-  std::sort(terms.begin(), terms.end(), [](const FormulaTerm& a, const FormulaTerm& b) {
-    const int ca = a.function == 1 ? 0 : a.column;
-    const int cb = b.function == 1 ? 0 : b.column;
-    return ca != cb ? ca < cb : a.function < b.function;
-  });
-
+  auto terms_of = [&](bool constant, const Set& set) {
+    std::vector<FormulaTerm> out;
+    if (constant) out.push_back({0, 1, 0});
+    for (int j : set) out.push_back(cand[static_cast<size_t>(j)]);
+    if (out.empty()) out.push_back({0, 1, 0});
+    std::sort(out.begin(), out.end(), [](const FormulaTerm& a, const FormulaTerm& b) {
+      const int ca = a.function == 1 ? 0 : a.column;
+      const int cb = b.function == 1 ? 0 : b.column;
+      return ca != cb ? ca < cb : a.function < b.function;
+    });
+    return out;
+  };
+  const std::vector<FormulaTerm> terms = terms_of(br.constant, br.chosen);
   res.fit = FitTermsQ(t, ycol, terms, threads, weighted ? options.weights : nullptr);
   res.status = res.fit.status;
   if (res.status != ExtStatus::kFit) return res;
   res.terms = terms;
 
   res.steps = Steps(t, ycol, terms, res.fit, root, threads);
+  // The alternatives: the chosen model, then the kept sets of both branches
+  // searched by criterion.
+  {
+    struct Entry {
+      bool constant;
+      const Branch::Kept* kept;
+    };
+    std::vector<Entry> all;
+    for (const Branch::Kept& k : with.kept) all.push_back({true, &k});
+    for (const Branch::Kept& k : plain_kept) all.push_back({false, &k});
+    std::stable_sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) {
+      return a.kept->criterion < b.kept->criterion;
+    });
+    Alternative chosen;
+    chosen.terms = terms;
+    chosen.residual = res.fit.residual;
+    chosen.criterion = br.criterion;
+    chosen.r2_adjusted = res.fit.r2_adjusted;
+    chosen.residual_sd = res.fit.residual_sd;
+    res.alternatives.push_back(chosen);
+    for (const Entry& e : all) {
+      if (e.constant == br.constant && e.kept->set == br.chosen) continue;
+      const Products& pr = e.constant ? sums.centred : sums.plain;
+      Alternative a;
+      a.terms = terms_of(e.constant, e.kept->set);
+      const long long n = static_cast<long long>(a.terms.size());
+      if (n >= m) continue;
+      const double fraction = static_cast<double>(e.kept->rss.ToQuad());
+      a.residual = fraction * std::exp(pr.log_yy);
+      a.criterion = e.kept->criterion;
+      const double dof = static_cast<double>(m - n);
+      a.residual_sd = std::sqrt(a.residual / dof);
+      a.r2_adjusted = 1 - fraction * static_cast<double>(e.constant ? m - 1 : m) / dof;
+      res.alternatives.push_back(std::move(a));
+    }
+  }
+
   return res;
 }
 

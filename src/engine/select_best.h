@@ -117,11 +117,28 @@ struct SelectStep {
   double F = 0.0;
 };
 
+// A model the search kept, as it scored it (step 4): its terms (the
+// constant first, then by column and function), the residual S, the
+// criterion, adjusted R^2 and the residual standard deviation sqrt(S /
+// (m - n)), from the search's own sums (double-double; they agree with
+// the fit of the same terms to about 1E-25 of y'y).
+struct Alternative {
+  std::vector<FormulaTerm> terms;
+  double residual = 0.0;
+  double criterion = 0.0;
+  double r2_adjusted = 0.0;
+  double residual_sd = 0.0;
+};
+
 struct SelectResult {
   ExtStatus status = ExtStatus::kBadInput;
   std::vector<FormulaTerm> terms;
   std::vector<SelectStep> steps;
   ExtFit fit;
+  // The chosen model first, then every other model kept by the search of
+  // the branch chosen (with or without the constant, and the other branch
+  // when it was searched), by criterion, the lowest first.
+  std::vector<Alternative> alternatives;
 };
 
 SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols,

@@ -486,5 +486,48 @@ TEST(Model, AliasedTermsAsR) {
   EXPECT_EQ(s.err.rfind("velto-fit: the equations are singular", 0), 0u) << s.err;
 }
 
+// The close alternatives: the chosen model first, the others by the
+// search's criterion, each with the figures of the fit of its terms.
+TEST(Model, CloseAlternatives) {
+  TempDir dir;
+  dir.Write("d.csv", PowerLaw(60, 5));
+  const FitRun r = RunFit(dir.path(), {"-y", "log(y)", "--json", "d.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json doc = json::parse(r.out);
+  const json& alt = doc["alternatives"];
+  ASSERT_GT(alt.size(), 5u);
+  EXPECT_EQ(alt[0]["terms"].size(), doc["terms"].size());
+  EXPECT_EQ(alt[0]["residual"], doc["fit"]["residual"]);
+  for (size_t k = 2; k < alt.size(); ++k)
+    EXPECT_LE(alt[k - 1]["criterion"].get<double>(), alt[k]["criterion"].get<double>());
+  for (size_t k = 1; k < 4; ++k) {
+    std::string list;
+    for (const json& t : alt[k]["terms"]) {
+      if (!list.empty()) list.append(",");
+      if (t["column"] == 0) {
+        list.append("1");
+      } else {
+        list.append(t["column_name"].get<std::string>());
+        list.append(":");
+        list.append(t["name"].get<std::string>());
+      }
+    }
+    const FitRun f = RunFit(dir.path(), {"-y", "log(y)", "--terms", list, "--json", "d.csv"});
+    ASSERT_EQ(f.status, 0) << list << f.err;
+    const json fit = json::parse(f.out)["fit"];
+    for (const char* field : {"residual", "r2_adjusted", "residual_sd"})
+      EXPECT_NEAR(alt[k][field].get<double>(), fit[field].get<double>(),
+                  1e-9 * std::fabs(fit[field].get<double>()))
+          << list << " " << field;
+  }
+  const FitRun two = RunFit(dir.path(), {"-y", "log(y)", "--top=2", "--json", "d.csv"});
+  EXPECT_EQ(json::parse(two.out)["alternatives"].size(), 2u);
+  const FitRun text = RunFit(dir.path(), {"-y", "log(y)", "--top=3", "d.csv"});
+  const size_t at = text.out.find("the close alternatives of the best-subset search");
+  ASSERT_NE(at, std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\n   3 ", at), std::string::npos);
+  EXPECT_EQ(text.out.find("\n   4 ", at), std::string::npos);
+}
+
 }  // namespace
 }  // namespace velto::batch_test
