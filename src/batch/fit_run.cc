@@ -128,7 +128,7 @@ bool FitSingle(const DataSet& d, const FitRequest& r, const std::vector<FormulaT
     *error = TooFew(m, n);
     return false;
   }
-  engine::Workers workers(r.threads);
+  engine::Workers& workers = *r.workers;
   std::vector<float> design(static_cast<size_t>(m) * n);
   SingleDesign(d.single, terms, m, design.data(), workers);
   const float* y = d.single[static_cast<size_t>(r.y_column)].data();
@@ -154,7 +154,7 @@ bool FitSingle(const DataSet& d, const FitRequest& r, const std::vector<FormulaT
   out->fit.F = fig.F;
   if (!r.automatic) out->total = fig.T;
   SingleFitStatistics(design.data(), y, static_cast<int>(n), m, fig.S, HasConstant(terms),
-                      r.threads, &out->terms, &out->fit);
+                      workers, &out->terms, &out->fit);
   return true;
 }
 
@@ -197,7 +197,7 @@ bool SelectVelto(const std::vector<const typename P::Stored*>& x_values,
     problem.x.push_back({r.x_columns[j], {x_values[j], 1}, candidates[j]});
   engine::SelectOptions options;
   options.limit = static_cast<int>(std::min<long long>(r.limit, m - 1));
-  options.threads = r.threads;
+  options.workers = r.workers;
   options.basis_bytes = basis_bytes;
   const size_t limit = static_cast<size_t>(options.limit);
   std::vector<T> design(static_cast<size_t>(m) * limit);
@@ -249,7 +249,7 @@ void TakeExtFit(const engine::ExtFit& fit, const std::vector<FormulaTerm>& terms
 
 bool FitExtended(const DataSet& d, const FitRequest& r, const std::vector<FormulaTerm>& terms,
                  FitReport* out, std::string* error) {
-  const engine::ExtFit fit = engine::FitTermsQ(d.wide, r.y_column, terms, r.threads);
+  const engine::ExtFit fit = engine::FitTermsQ(d.wide, r.y_column, terms, *r.workers);
   if (fit.status != engine::ExtStatus::kFit) {
     *error = ExtStatusText(fit.status, d.points, terms.size());
     return false;
@@ -267,7 +267,7 @@ bool SelectBest(const engine::TableQ& table, const FitRequest& r, Progress* prog
   engine::BestOptions options;
   options.max_terms = r.limit;
   options.trig_columns = r.trig_columns;
-  options.threads = r.threads;
+  options.workers = r.workers;
   if (progress) options.progress = [progress](int size, int max) { progress->Step(size, max); };
   engine::SelectResult best = engine::SelectBest(table, r.y_column, r.x_columns, options);
   if (best.status != engine::ExtStatus::kFit) {

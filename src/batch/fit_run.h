@@ -35,6 +35,7 @@
 #include "batch/options.h"
 #include "batch/progress.h"
 #include "engine/formula.h"
+#include "engine/parallel.h"
 
 namespace velto::batch {
 
@@ -47,7 +48,7 @@ struct FitRequest {
   std::vector<engine::FormulaTerm> terms;  // the given terms (not automatic)
   int limit = 20;                          // automatic: at most this many terms
   std::vector<int> trig_columns;           // automatic: columns with the sines let in
-  int threads = 1;                         // 1 or more
+  engine::Workers* workers = nullptr;      // the run's worker threads, not null
 };
 
 bool RunFit(const DataSet& data, const FitRequest& request, Progress* progress, FitReport* out,

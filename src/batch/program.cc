@@ -116,6 +116,7 @@ int VeltoFit(int argc, char** argv) {
   const int threads = o.threads > 0
                           ? o.threads
                           : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  engine::Workers workers(threads);  // the run's threads, started once
   DataSet data;
   if (!reader.Read(keep, o.precision, threads, &progress, &data, &error))
     return refuse(kBadInput, error);
@@ -152,7 +153,7 @@ int VeltoFit(int argc, char** argv) {
   request.terms = terms;
   request.limit = o.max_terms;
   request.trig_columns = trig;
-  request.threads = threads;
+  request.workers = &workers;
   FitReport report;
   if (!RunFit(data, request, &progress, &report, &error)) return refuse(kCannotFit, error);
   progress.Done();

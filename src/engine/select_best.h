@@ -15,8 +15,9 @@
 //   columns (each held in t, none equal to ycol, no repeats).
 //   options.max_terms: at most this many terms, the constant included;
 //   never more than points - 1 (values below 1 count as 1).
-//   options.threads: worker threads (0: the machine's hardware threads);
-//   the result is the same bit for bit for any count.
+//   options.workers: the caller's worker threads; when null, a Workers of
+//   options.threads threads (0: the machine's hardware threads) made for
+//   the call. The result is the same bit for bit for any count.
 //   options.progress: when set, called in the calling thread as the search
 //   goes on with (size, max): the search is now at models of `size` terms of
 //   at most `max`.
@@ -99,6 +100,7 @@ struct BestOptions {
   int max_terms = 20;
   std::vector<int> trig_columns;  // columns whose sines and cosines may enter
   int threads = 0;
+  Workers* workers = nullptr;  // when set, used instead of threads
   std::function<void(int size, int max)> progress;
 };
 
