@@ -9,6 +9,7 @@
 
 #include <boost/math/distributions/students_t.hpp>
 
+#include "engine/cpu_features.h"
 #include "engine/double_double.h"
 #include "engine/parallel_for.h"
 
@@ -108,16 +109,15 @@ template <class M>
 
 void EliminatePlain(DD* a, size_t ld, size_t uc) { Eliminate<PlainMul>(a, ld, uc); }
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VELTO_CPU_DISPATCH
 [[gnu::target("fma"), gnu::flatten]] void EliminateFused(DD* a, size_t ld, size_t uc) {
   Eliminate<FusedMul>(a, ld, uc);
 }
-const bool kHasFma = __builtin_cpu_supports("fma");
 #endif
 
 void EliminateDD(DD* a, size_t ld, size_t uc) {
-#if defined(__x86_64__) || defined(__i386__)
-  if (kHasFma) {
+#ifdef VELTO_CPU_DISPATCH
+  if (CpuHas(CpuFeature::kFma)) {
     EliminateFused(a, ld, uc);
     return;
   }
