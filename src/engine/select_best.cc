@@ -1,6 +1,7 @@
 #include "engine/select_best.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -71,7 +72,7 @@ struct Sums {
 };
 
 Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& cand,
-                   Workers& workers) {
+                   Workers& workers, const BestProgressFn& progress) {
   const int p = static_cast<int>(cand.size());
   const size_t up = static_cast<size_t>(p);
   const size_t w = up + 1;  // the candidates and y
@@ -95,6 +96,7 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
   for (long long first = 0; first < m; first += kChunk) {
     const long long rows = std::min(kChunk, m - first);
     const size_t ur = static_cast<size_t>(rows);
+    if (progress) progress({BestProgress::kSums, 0, first, m});
     ParallelFor(static_cast<long long>(w), workers, [&](long long jj) {
       const size_t j = static_cast<size_t>(jj);
       std::vector<Quad> q(ur);
@@ -344,8 +346,24 @@ Projection ProjectionOf(const Products& pr, const Set& set, bool* ok) {
 // the path's members and the r, c of each level are kept in arrays of the
 // path, so that going down a level writes one row and one pair of arrays
 // and copies nothing.
+//
+// SubsetsFrom(after, depth): the subsets of up to depth members that begin
+// with a given start followed by `after` more candidates, for the progress.
+long long SubsetsFrom(int after, int depth) {
+  double n = 0.0;
+  double choose = 1.0;  // C(after, k)
+  for (int k = 0; k < depth && k <= after; ++k) {
+    n += choose;
+    choose = choose * static_cast<double>(after - k) / static_cast<double>(k + 1);
+  }
+  return static_cast<long long>(n);
+}
+
+// tally, when given, is called as each start is done with the number of
+// subsets that begin with it (from any of the workers' threads).
 void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, size_t keep,
-               const Products& pr, Workers& workers, std::vector<TopList>* tops) {
+               const Products& pr, Workers& workers, std::vector<TopList>* tops,
+               const std::function<void(long long)>* tally = nullptr) {
   const int np = static_cast<int>(pool.size());
   if (np == 0 || depth < 1) return;
   const size_t up = static_cast<size_t>(pr.p);
@@ -423,6 +441,7 @@ void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, 
       ++level;
       next[level] = at + 1;
     }
+    if (tally) (*tally)(SubsetsFrom(np - 1 - static_cast<int>(first), depth));
   });
   for (const auto& part : parts)
     for (size_t s = 0; s < part.size(); ++s) (*tops)[s].Merge(part[s]);
@@ -674,8 +693,7 @@ bool Simpler(const Scored& a, const Scored& b, const std::vector<FormulaTerm>& c
 
 Branch SearchBranch(const Products& pr, const std::vector<FormulaTerm>& cand,
                     const std::vector<int>& group, bool constant, long long m, int most,
-                    Workers& workers, const std::function<void(int, int)>& progress,
-                    int progress_max) {
+                    Workers& workers, const BestProgressFn& progress) {
   Branch br;
   br.constant = constant;
   const int extra = constant ? 1 : 0;
@@ -683,11 +701,18 @@ Branch SearchBranch(const Products& pr, const std::vector<FormulaTerm>& cand,
   const int depth = std::min(ExhaustiveDepth(pr.p, most), most);
   std::vector<TopList> tops(static_cast<size_t>(most) + 1, TopList(keep));
   tops[0].Offer(pr.yy, {});
-  if (progress) progress(extra + 1, progress_max);
   if (depth >= 1) {
     std::vector<int> all;
     for (int j = 0; j < pr.p; ++j) all.push_back(j);
-    Enumerate(Projection(pr), all, depth, keep, pr, workers, &tops);
+    long long total = 0;
+    for (int first = 0; first < pr.p; ++first) total += SubsetsFrom(pr.p - 1 - first, depth);
+    std::atomic<long long> done{0};
+    const std::function<void(long long)> tally = [&](long long n) {
+      if (progress)
+        progress({BestProgress::kExhaustive, depth + extra, done.fetch_add(n) + n, total});
+    };
+    if (progress) progress({BestProgress::kExhaustive, depth + extra, 0, total});
+    Enumerate(Projection(pr), all, depth, keep, pr, workers, &tops, &tally);
   }
   const Search se{&pr, &group, &workers};
   const std::vector<double> penalty = Penalties(m, most + extra, pr.p);
@@ -696,11 +721,14 @@ Branch SearchBranch(const Products& pr, const std::vector<FormulaTerm>& cand,
   int reached = 0;
   for (int k = 1; k <= most; ++k) {
     if (k > depth) {
-      if (progress) progress(k + extra, progress_max);
       // Every kept set of one size less, with every candidate added.
       const std::vector<Scored>& seeds = tops[static_cast<size_t>(k) - 1].items();
       std::vector<TopList> grown(seeds.size(), TopList(keep));
+      const long long models = static_cast<long long>(seeds.size()) * pr.p;
+      std::atomic<long long> done{0};
+      if (progress) progress({BestProgress::kGrow, k + extra, 0, models});
       ParallelFor(static_cast<long long>(seeds.size()), workers, [&](long long si) {
+        if (progress) progress({BestProgress::kGrow, k + extra, done.fetch_add(pr.p) + pr.p, models});
         bool ok;
         const Projection pj = ProjectionOf(pr, seeds[static_cast<size_t>(si)].set, &ok);
         if (!ok) return;
@@ -943,11 +971,11 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
   std::optional<Workers> own;  // when the caller hands none
   Workers& workers =
       options.workers != nullptr ? *options.workers : own.emplace(WorkerThreads(options.threads));
-  const Sums sums = CrossProducts(t, ycol, cand, workers);
+  const Sums sums = CrossProducts(t, ycol, cand, workers, options.progress);
 
   const int p = static_cast<int>(cand.size());
   Branch with = SearchBranch(sums.centred, cand, group, true, m, std::min(max_terms - 1, p),
-                             workers, options.progress, max_terms);
+                             workers, options.progress);
   // A formula through the origin is the exception: models without the
   // constant are searched only when leaving the constant out of the model
   // chosen with it lowers the criterion (the constant is not worth its
@@ -968,14 +996,14 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
       br.criterion = crit_drop;
       const Branch without = SearchBranch(sums.plain, cand, group, false, m,
                                           std::min({max_terms, p, n + 1}), workers,
-                                          options.progress, max_terms);
+                                          options.progress);
       if (without.criterion < crit_drop && !without.chosen.empty()) br = without;
     }
   } else if (max_terms == 1) {
     // One term only: the constant, or the best single term if that scores
     // lower.
     const Branch without =
-        SearchBranch(sums.plain, cand, group, false, m, 1, workers, options.progress, max_terms);
+        SearchBranch(sums.plain, cand, group, false, m, 1, workers, options.progress);
     if (without.criterion < with.criterion && !without.chosen.empty()) br = without;
   }
   std::vector<FormulaTerm> terms;
@@ -988,6 +1016,7 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
     return ca != cb ? ca < cb : a.function < b.function;
   });
 
+  if (options.progress) options.progress({BestProgress::kFinalFit, 0, 0, 0});
   res.fit = FitTermsQ(t, ycol, terms, workers);
   res.status = res.fit.status;
   if (res.status != ExtStatus::kFit) return res;
