@@ -149,15 +149,21 @@ Refusal WriteOutputs(const Options& o, const Model& m, const DataSet& data,
   }
   const std::string code =
       o.code ? codegen::WriteSource(report.formula, o.code_language) : std::string();
+  // The line is cleared before standard output is written, which may be the
+  // same terminal (the predictions are written once their file is read).
   if (!o.predict.empty()) {
-    if (!WritePredictions(stdout, o.predict, data, report, m.x_given, progress, &error))
-      return Refuse(kBadInput, error);
-  } else if (o.json) {
-    WriteJsonReport(stdout, data, report, o.agreement, o.code ? &code : nullptr);
-  } else if (o.code) {
-    std::fputs(code.c_str(), stdout);
+    const bool written =
+        WritePredictions(stdout, o.predict, data, report, m.x_given, progress, &error);
+    progress->Done();
+    if (!written) return Refuse(kBadInput, error);
   } else {
-    WriteTextReport(stdout, data, report, o.agreement);
+    progress->Done();
+    if (o.json)
+      WriteJsonReport(stdout, data, report, o.agreement, o.code ? &code : nullptr);
+    else if (o.code)
+      std::fputs(code.c_str(), stdout);
+    else
+      WriteTextReport(stdout, data, report, o.agreement);
   }
   errno = 0;
   const int flushed = std::fflush(stdout);
