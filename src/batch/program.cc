@@ -208,51 +208,54 @@ Refusal Run(const Options& o, Progress* progress) {
   return WriteOutputs(o, model, data, report, progress);
 }
 
-}  // namespace
-
-void StopInconsistent(std::string_view text) { throw InternalError(std::string(text)); }
-
-int VeltoFit(int argc, char** argv) {
+// The whole run; a refusal comes back as its status and message, and every
+// exception goes on to VeltoFit (the progress line cleared on the way out).
+Refusal Main(int argc, char** argv) {
   Options o;
   std::string error;
   switch (ParseOptions(argc, argv, &o, &error)) {
     case ParseStatus::kBad:
-      return Fail(kBadInput, error + " (velto-fit --help lists the options)");
+      return Refuse(kBadInput, error + " (velto-fit --help lists the options)");
     case ParseStatus::kHelp:
       std::fputs(UsageText().c_str(), stdout);
-      return kFitted;
+      return {};
     case ParseStatus::kVersion:
       std::printf("velto-fit %s\n", VELTO_VERSION);
-      return kFitted;
+      return {};
     case ParseStatus::kRun:
       break;
   }
   static char buffer[1 << 20];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-  engine::SetConsistencyStop(&StopInconsistent);
   Progress progress(Progress::StderrIsTerminal());
-  // The one error barrier: every refusal and every exception ends here,
-  // the progress line cleared first.
+  const Refusal r = Run(o, &progress);
+  progress.Done();
+  return r;
+}
+
+}  // namespace
+
+void StopInconsistent(std::string_view text) { throw InternalError(std::string(text)); }
+
+int VeltoFit(int argc, char** argv) {
+  engine::SetConsistencyStop(&StopInconsistent);
+  // The one error barrier: every refusal and every exception ends here.
   std::string message;
   int status = kFitted;
   try {
-    const Refusal r = Run(o, &progress);
+    const Refusal r = Main(argc, argv);
     status = r.status;
     message = r.message;
-  } catch (const InternalError& e) {
-    status = kBadInput;
-    message = std::string("internal error, please report it: ") + e.what();
   } catch (const std::bad_alloc&) {
     status = kBadInput;
     message = "out of memory: the data and the model need more memory than there is";
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // InternalError among them
     status = kBadInput;
     message = std::string("internal error, please report it: ") + e.what();
   } catch (...) {
     status = kBadInput;
     message = "internal error, please report it";
   }
-  progress.Done();
   return status == kFitted ? kFitted : Fail(status, message);
 }
 

@@ -134,7 +134,7 @@ void Progress::Sums(long long done, long long total) {
 
 void Progress::Stage(const std::string& text) { Set(text); }
 
-void Progress::Show() {
+void Progress::Show() try {
   std::unique_lock<std::mutex> lock(mu_);
   wake_.wait_until(lock, start_ + kQuiet, [this] { return stop_; });
   while (!stop_) {
@@ -144,6 +144,9 @@ void Progress::Show() {
     }
     wake_.wait_for(lock, kEvery, [this] { return stop_; });
   }
+} catch (...) {
+  // The line is only a help: without memory for it, the run goes on
+  // without it.
 }
 
 void Progress::Draw(const std::string& text, int width) {
