@@ -1,5 +1,6 @@
 #include "batch/progress.h"
 
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace velto::batch {
 
@@ -22,6 +24,12 @@ constexpr const char kPrefix[] = "velto-fit: ";
 // its length, and whether control sequences may be written.
 std::atomic<int> line_length{0};
 std::atomic<bool> line_plain{false};
+// An interrupt and a line being written exclude each other: the writer sets
+// drawing and then looks at interrupted, the handler sets interrupted and
+// then waits while drawing, so a line is never written after the handler
+// has cleared it.
+std::atomic<bool> interrupted{false};
+std::atomic<bool> drawing{false};
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct sigaction saved_actions[sizeof kSignals / sizeof kSignals[0]];
@@ -43,17 +51,20 @@ void ClearFromHandler() {
     WriteAll("\r\033[K", 4);
     return;
   }
-  static const char blanks[64] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                  ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                  ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                  ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                  ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  static const char blanks[] = "                                                                ";
+  constexpr int kBlanks = sizeof blanks - 1;
   WriteAll("\r", 1);
-  for (int left = n; left > 0; left -= 64) WriteAll(blanks, static_cast<size_t>(std::min(left, 64)));
+  for (int left = n; left > 0; left -= kBlanks)
+    WriteAll(blanks, static_cast<size_t>(std::min(left, kBlanks)));
   WriteAll("\r", 1);
 }
 
 void OnSignal(int sig) {
+  interrupted.store(true);
+  for (int i = 0; i < 200 && drawing.load(); ++i) {
+    const timespec ms{0, 1000000};
+    nanosleep(&ms, nullptr);
+  }
   ClearFromHandler();
   std::signal(sig, SIG_DFL);
   std::raise(sig);
@@ -135,6 +146,12 @@ void Progress::Sums(long long done, long long total) {
 void Progress::Stage(const std::string& text) { Set(text); }
 
 void Progress::Show() try {
+  // The interrupts are taken by the other threads, never in the middle of
+  // this thread's writing.
+  sigset_t block;
+  sigemptyset(&block);
+  for (const int sig : kSignals) sigaddset(&block, sig);
+  pthread_sigmask(SIG_BLOCK, &block, nullptr);
   std::unique_lock<std::mutex> lock(mu_);
   wake_.wait_until(lock, start_ + kQuiet, [this] { return stop_; });
   while (!stop_) {
@@ -163,14 +180,20 @@ void Progress::Draw(const std::string& text, int width) {
   } else {
     out += "\033[K";
   }
-  WriteAll(out.data(), out.size());
-  line_length.store(static_cast<int>(plain_ ? std::max(before, line.size()) : line.size()));
+  drawing.store(true);
+  if (!interrupted.load()) {
+    line_length.store(static_cast<int>(plain_ ? std::max(before, line.size()) : line.size()));
+    WriteAll(out.data(), out.size());
+  }
+  drawing.store(false);
   shown_ = text;
   shown_width_ = width;
 }
 
 void Progress::Clear() {
-  ClearFromHandler();
+  drawing.store(true);
+  if (!interrupted.load()) ClearFromHandler();
+  drawing.store(false);
   shown_.clear();
   shown_width_ = 0;
 }

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <optional>
 #include <utility>
 
 #include <boost/math/distributions/students_t.hpp>
@@ -728,7 +727,8 @@ Branch SearchBranch(const Products& pr, const std::vector<FormulaTerm>& cand,
       std::atomic<long long> done{0};
       if (progress) progress({BestProgress::kGrow, k + extra, 0, models});
       ParallelFor(static_cast<long long>(seeds.size()), workers, [&](long long si) {
-        if (progress) progress({BestProgress::kGrow, k + extra, done.fetch_add(pr.p) + pr.p, models});
+        if (progress)
+          progress({BestProgress::kGrow, k + extra, done.fetch_add(pr.p) + pr.p, models});
         bool ok;
         const Projection pj = ProjectionOf(pr, seeds[static_cast<size_t>(si)].set, &ok);
         if (!ok) return;
