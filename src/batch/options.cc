@@ -3,10 +3,14 @@
 #include <getopt.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <string>
+
+#include "batch/plot_output.h"
 
 namespace velto::batch {
 
@@ -26,6 +30,7 @@ enum LongOnly {
   kCode,
   kPlot,
   kThreads,
+  kMissing,
   kHelp,
   kVersion,
 };
@@ -42,6 +47,7 @@ const option kLong[] = {
     {"code", required_argument, nullptr, kCode},
     {"plot", required_argument, nullptr, kPlot},
     {"threads", required_argument, nullptr, kThreads},
+    {"missing", required_argument, nullptr, kMissing},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -56,6 +62,20 @@ bool WholeNumber(const char* text, int lo, int hi, int* out) {
   if (*end != '\0' || errno != 0 || v < lo || v > hi) return false;
   *out = static_cast<int>(v);
   return true;
+}
+
+// The value of an option that is one of two words: *out the meaning of the
+// word given, or false with *error "OPTION is A or B, not VALUE".
+template <class T>
+bool OneOf(const char* option, const std::string& value, const std::array<const char*, 2>& words,
+           const std::array<T, 2>& meanings, T* out, std::string* error) {
+  for (size_t i = 0; i < words.size(); ++i)
+    if (value == words[i]) {
+      *out = meanings[i];
+      return true;
+    }
+  *error = std::string(option) + " is " + words[0] + " or " + words[1] + ", not " + value;
+  return false;
 }
 
 // The text without the blanks around it.
@@ -162,19 +182,12 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
           return ParseStatus::kBad;
         }
         break;
-      case kSelect: {
-        const std::string v = optarg;
+      case kSelect:
         o->select_given = true;
-        if (v == "velto") {
-          o->select = Selection::kVelto;
-        } else if (v == "best") {
-          o->select = Selection::kBest;
-        } else {
-          *error = "--select is velto or best, not " + v;
+        if (!OneOf("--select", optarg, {"velto", "best"}, {Selection::kVelto, Selection::kBest},
+                   &o->select, error))
           return ParseStatus::kBad;
-        }
         break;
-      }
       case kTrig:
         trig_given = true;
         o->trig = true;
@@ -187,18 +200,16 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
             }
         }
         break;
-      case kPrecision: {
-        const std::string v = optarg;
-        if (v == "single") {
-          o->precision = Precision::kSingle;
-        } else if (v == "extended") {
-          o->precision = Precision::kExtended;
-        } else {
-          *error = "--precision is single or extended, not " + v;
+      case kPrecision:
+        if (!OneOf("--precision", optarg, {"single", "extended"},
+                   {Precision::kSingle, Precision::kExtended}, &o->precision, error))
           return ParseStatus::kBad;
-        }
         break;
-      }
+      case kMissing:
+        if (!OneOf("--missing", optarg, {"omit", "error"}, {Missing::kLeaveOut, Missing::kRefuse},
+                   &o->missing, error))
+          return ParseStatus::kBad;
+        break;
       case kJson:
         o->json = true;
         break;
@@ -231,6 +242,7 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
           *error = "--plot needs a file";
           return ParseStatus::kBad;
         }
+        if (PlotFormat format; !PlotFormatOf(o->plot, &format, error)) return ParseStatus::kBad;
         break;
       case kThreads:
         if (!WholeNumber(optarg, 1, 1024, &o->threads)) {
@@ -294,23 +306,16 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
     *error = "--predict - and the data file - would both read standard input: give a file for one";
     return ParseStatus::kBad;
   }
-  const struct {
-    const std::string& a;
-    const char* a_name;
-    const std::string& b;
-    const char* b_name;
-  } pairs[] = {{o->plot, "--plot", o->data, "the data file"},
-               {o->predict, "--predict", o->data, "the data file"},
-               {o->plot, "--plot", o->predict, "--predict"}};
-  for (const auto& p : pairs)
-    if (!p.a.empty() && !p.b.empty() && p.a != "-" && p.b != "-" && SameFile(p.a, p.b)) {
-      *error = std::string(p.a_name) + " " + p.a + " is " + p.b_name + ": give another file";
-      return ParseStatus::kBad;
-    }
+  if (!o->predict.empty() && o->predict != "-" && o->data != "-" && SameFile(o->predict, o->data)) {
+    *error = "--predict " + o->predict + " is the data file: give the rows to predict in another";
+    return ParseStatus::kBad;
+  }
   if (o->code && o->agreement && !o->json) {
     *error = "--code writes the formula instead of the report: --agreement needs --json with it";
     return ParseStatus::kBad;
   }
+  if (!o->plot.empty() && !PlotSparesInputs(o->plot, o->data, o->predict, error))
+    return ParseStatus::kBad;
   return ParseStatus::kRun;
 }
 
@@ -343,6 +348,11 @@ Arithmetic:
                      the last digit of a double
   --threads=N        threads for the selection (default: the machine's
                      cores); the result is the same for every N
+Data:
+  --missing=WHAT     omit (default): a table's rows with a missing value
+                     (empty, NA, NaN, N/A, null or ., any case) in a column
+                     the model uses are left out and counted; error: such a
+                     row refuses the file
 Output (standard output):
   --json             the report as one JSON document instead of text
   --agreement        add the point-by-point agreement of data and fit
@@ -352,19 +362,23 @@ Output (standard output):
   --code LANG        instead of the report, the formula as one function in
                      LANG: f77, f90, c, cpp, python, js, r or octave (with
                      --json, as the document's "code" string)
-  --plot FILE        also write a picture of the fit to FILE, an SVG of
-                     800 x 600 (data and curve, or fit against data, and
-                     the residuals)
+  --plot FILE        also write a picture of the fit to FILE, 800 x 600
+                     (data and curve, or fit against data, and the
+                     residuals): FILE.svg an SVG document, FILE.png a PNG
   -h, --help         this text;  -V, --version  the version
 
 Data: the interactive program's free format (lines of numbers are points,
-other lines are passed over) or a CSV or tab-separated table whose first
-line names the columns. Lines end at CR, LF or CR LF.
+other lines are passed over and counted) or a CSV or tab-separated table
+whose first line names the columns. Lines end at CR, LF or CR LF.
 
 Limits and their reasons:
   points             as many as memory holds: 4 bytes a value of each used
                      column in single precision, 16 in extended
-  columns, lines     none
+  columns            none
+  lines              64 MiB each: a longer line is refused with its number
+  values             in single precision, the single range (exponents up
+                     to 38); in extended, the double range, to
+                     1.7976931348623157E+308
   independent        8 columns: each term is a function of one of them, and
                      every one multiplies the selection's work by the 60
                      catalogue functions

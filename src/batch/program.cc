@@ -116,7 +116,8 @@ Refusal ResolveModel(const Options& o, int columns, const std::vector<std::strin
 Refusal CheckData(const Options& o, const Model& m, const DataSet& data) {
   if (data.points < kMinPoints)
     return Refuse(kCannotFit, "too few points: " + std::to_string(data.points) +
-                                  " (a fit needs at least " + std::to_string(kMinPoints) + ")");
+                                  " (a fit needs at least " + std::to_string(kMinPoints) + ")" +
+                                  ReadingNote(data.reading));
   for (const int c : m.x) {
     const ColumnStats& s = data.stats[static_cast<size_t>(c)];
     if (s.min == s.max)
@@ -143,10 +144,10 @@ Refusal CheckData(const Options& o, const Model& m, const DataSet& data) {
 Refusal WriteOutputs(const Options& o, const Model& m, const DataSet& data,
                      const FitReport& report, Progress* progress) {
   std::string error;
-  if (!o.plot.empty()) {
-    progress->Stage("writing the plot");
-    if (!WritePlot(o.plot, data, report, &error)) return Refuse(kBadInput, error);
-  }
+  // The report asked for is written even when the plot fails.
+  std::string plot_error;
+  if (!o.plot.empty()) progress->Stage("writing the plot");
+  const bool plotted = o.plot.empty() || WritePlot(o.plot, data, report, &plot_error);
   const std::string code =
       o.code ? codegen::WriteSource(report.formula, o.code_language) : std::string();
   // The line is cleared before standard output is written, which may be the
@@ -171,6 +172,7 @@ Refusal WriteOutputs(const Options& o, const Model& m, const DataSet& data,
   if (flushed != 0 || std::ferror(stdout))
     return Refuse(kBadInput, std::string("standard output could not be written: ") +
                                  std::strerror(why != 0 ? why : EIO));
+  if (!plotted) return Refuse(kBadInput, plot_error);
   return {};
 }
 
@@ -179,6 +181,8 @@ Refusal WriteOutputs(const Options& o, const Model& m, const DataSet& data,
 Refusal Run(const Options& o, Progress* progress) {
   std::string error;
   DataReader reader;
+  reader.set_precision(o.precision);
+  reader.set_missing(o.missing);
   if (!reader.Open(o.data, &error)) return Refuse(kBadInput, error);
   Model model;
   Refusal r = ResolveModel(o, reader.columns(), reader.names(), &model);

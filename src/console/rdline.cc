@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/face.h"
+#include "engine/line_text.h"
 
 namespace velto {
 
@@ -18,16 +19,6 @@ LineStatus RDLINE(char* text, int len) {
   return LineStatus::kRead;
 }
 
-void CleanTypedLine(std::string* line) {
-  size_t kept = 0;
-  for (char ch : *line) {
-    const unsigned char b = static_cast<unsigned char>(ch);
-    if (b == '\t')
-      (*line)[kept++] = ' ';
-    else if (b >= 32 && b != 127)
-      (*line)[kept++] = ch;
-  }
-  line->resize(kept);
-}
+void CleanTypedLine(std::string* line) { engine::CleanLine(*line, engine::kTypedBytes, line); }
 
 }  // namespace velto

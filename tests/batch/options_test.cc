@@ -110,9 +110,9 @@ TEST(Options, Refusals) {
       {{"-y", " ", "d"}, "-y needs a column"},
       {{"--predict", "p", "--json", "d"}, "--predict writes its rows as CSV: --json cannot"},
       {{"--predict", "-", "-"}, "--predict - and the data file - would both read standard input"},
-      {{"--plot", "d", "d"}, "--plot d is the data file"},
+      {{"--plot", "d.svg", "d.svg"}, "--plot d.svg is the data file"},
       {{"--predict", "d", "d"}, "--predict d is the data file"},
-      {{"--predict", "p", "--plot", "p", "d"}, "--plot p is --predict"},
+      {{"--predict", "p.svg", "--plot", "p.svg", "d"}, "--plot p.svg is the --predict file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
