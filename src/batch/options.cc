@@ -12,6 +12,8 @@
 
 #include "batch/plot_output.h"
 
+#include "codegen/identifier.h"
+
 namespace velto::batch {
 
 namespace {
@@ -28,6 +30,7 @@ enum LongOnly {
   kAgreement,
   kPredict,
   kCode,
+  kName,
   kPlot,
   kThreads,
   kMissing,
@@ -45,6 +48,7 @@ const option kLong[] = {
     {"agreement", no_argument, nullptr, kAgreement},
     {"predict", required_argument, nullptr, kPredict},
     {"code", required_argument, nullptr, kCode},
+    {"name", required_argument, nullptr, kName},
     {"plot", required_argument, nullptr, kPlot},
     {"threads", required_argument, nullptr, kThreads},
     {"missing", required_argument, nullptr, kMissing},
@@ -140,6 +144,7 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
   *o = Options{};
   bool auto_given = false;
   bool trig_given = false;
+  bool name_given = false;
   bool help = false;
   bool version = false;
   std::vector<std::string> files;
@@ -236,6 +241,10 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
         o->code_language = *lang;
         break;
       }
+      case kName:
+        name_given = true;
+        o->name = optarg;
+        break;
       case kPlot:
         o->plot = optarg;
         if (o->plot.empty()) {
@@ -314,6 +323,17 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
     *error = "--code writes the formula instead of the report: --agreement needs --json with it";
     return ParseStatus::kBad;
   }
+  if (name_given) {
+    std::string why;
+    if (!o->code) {
+      *error = "--name names the function that --code writes: give --code as well";
+      return ParseStatus::kBad;
+    }
+    if (!codegen::ValidFunctionName(o->name, o->code_language, &why)) {
+      *error = "--name: " + why + " in " + std::string(codegen::LanguageName(o->code_language));
+      return ParseStatus::kBad;
+    }
+  }
   if (!o->plot.empty() && !PlotSparesInputs(o->plot, o->data, o->predict, error))
     return ParseStatus::kBad;
   return ParseStatus::kRun;
@@ -360,8 +380,12 @@ Output (standard output):
                      independent columns in the order of -x) as CSV with
                      the fitted value as the last column
   --code LANG        instead of the report, the formula as one function in
-                     LANG: f77, f90, c, cpp, python, js, r or octave (with
-                     --json, as the document's "code" string)
+                     LANG: f77, f90, c, cpp, python, js (an ES module),
+                     js-classic (a script or CommonJS file), r or octave
+                     (with --json, as the document's "code" string)
+  --name NAME        the function's name in --code (default: made from the
+                     dependent column, never a name of the language's
+                     library); cpp takes NAMESPACE::NAME
   --plot FILE        also write a picture of the fit to FILE, 800 x 600
                      (data and curve, or fit against data, and the
                      residuals): FILE.svg an SVG document, FILE.png a PNG

@@ -41,6 +41,7 @@ struct Options {
   std::string predict;  // --predict FILE; empty: none
   bool code = false;    // --code LANG given
   codegen::Language code_language = codegen::Language::kC;
+  std::string name;     // --name NAME, valid in code_language; empty: the default
   std::string plot;     // --plot FILE; empty: none
   int threads = 0;      // --threads=N; 0: the machine's cores
   Missing missing = Missing::kLeaveOut;  // --missing=omit|error

@@ -141,15 +141,32 @@ Refusal CheckData(const Options& o, const Model& m, const DataSet& data) {
 }
 
 // The report, the predictions or the code on standard output, and the plot.
+// command: the command line as a shell reads it, for the source's comment.
 Refusal WriteOutputs(const Options& o, const Model& m, const DataSet& data,
-                     const FitReport& report, Progress* progress) {
+                     const FitReport& report, const std::string& command, Progress* progress) {
   std::string error;
   // The report asked for is written even when the plot fails.
   std::string plot_error;
   if (!o.plot.empty()) progress->Stage("writing the plot");
   const bool plotted = o.plot.empty() || WritePlot(o.plot, data, report, &plot_error);
-  const std::string code =
-      o.code ? codegen::WriteSource(report.formula, o.code_language) : std::string();
+  std::string code;
+  if (o.code) {
+    // The source's names and its comment: the run's facts.
+    codegen::SourceFacts facts;
+    facts.name = o.name;
+    facts.order = m.x_given;
+    facts.lo.assign(static_cast<size_t>(data.columns) + 1, 0.0);
+    facts.hi = facts.lo;
+    for (const int c : m.x) {
+      facts.lo[static_cast<size_t>(c)] = static_cast<double>(data.stats[static_cast<size_t>(c)].min);
+      facts.hi[static_cast<size_t>(c)] = static_cast<double>(data.stats[static_cast<size_t>(c)].max);
+    }
+    facts.residual_sd = report.fit.residual_sd;
+    facts.r2 = report.fit.r2;
+    facts.data_file = o.data;
+    facts.command = command;
+    code = codegen::WriteSource(report.formula, o.code_language, facts);
+  }
   // The line is cleared before standard output is written, which may be the
   // same terminal (the predictions are written once their file is read).
   if (!o.predict.empty()) {
@@ -178,7 +195,7 @@ Refusal WriteOutputs(const Options& o, const Model& m, const DataSet& data,
 
 // The stages of a run after the options: the data source, the model, the
 // points, the selection and the fit, the outputs.
-Refusal Run(const Options& o, Progress* progress) {
+Refusal Run(const Options& o, const std::string& command, Progress* progress) {
   std::string error;
   DataReader reader;
   reader.set_precision(o.precision);
@@ -209,7 +226,7 @@ Refusal Run(const Options& o, Progress* progress) {
   request.workers = &workers;
   FitReport report;
   if (!RunFit(data, request, progress, &report, &error)) return Refuse(kCannotFit, error);
-  return WriteOutputs(o, model, data, report, progress);
+  return WriteOutputs(o, model, data, report, command, progress);
 }
 
 // The whole run; a refusal comes back as its status and message, and every
@@ -232,7 +249,7 @@ Refusal Main(int argc, char** argv) {
   static char buffer[1 << 20];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   Progress progress(Progress::StderrIsTerminal());
-  const Refusal r = Run(o, &progress);
+  const Refusal r = Run(o, codegen::ShellCommand(argc, argv), &progress);
   progress.Done();
   return r;
 }
