@@ -63,13 +63,13 @@ double Quantile975(long long dof) {
 }
 
 void SingleFitStatistics(const float* design, const float* y, int n, long long m, double S,
-                         bool has_constant, int threads, std::vector<TermRow>* rows,
+                         bool has_constant, engine::Workers& workers, std::vector<TermRow>* rows,
                          FitFiguresRow* fit) {
   const size_t nn = static_cast<size_t>(n);
   const long long blocks = (m + kBlock - 1) / kBlock;
   const size_t width = nn * nn + 2;  // X'X, then the sums of y and of y^2
   std::vector<double> part(static_cast<size_t>(blocks) * width, 0.0);
-  engine::ParallelFor(blocks, threads, [&](long long b) {
+  engine::ParallelFor(blocks, workers, [&](long long b) {
     double* s = part.data() + static_cast<size_t>(b) * width;
     const long long lo = b * kBlock;
     const long long hi = std::min(m, lo + kBlock);
@@ -107,7 +107,7 @@ void SingleFitStatistics(const float* design, const float* y, int n, long long m
   // The sum of squares about the mean, in a second pass.
   const double mean = sy / static_cast<double>(m);
   std::vector<double> dev(static_cast<size_t>(blocks), 0.0);
-  engine::ParallelFor(blocks, threads, [&](long long b) {
+  engine::ParallelFor(blocks, workers, [&](long long b) {
     const long long lo = b * kBlock;
     const long long hi = std::min(m, lo + kBlock);
     double s = 0.0;

@@ -5,11 +5,11 @@
 // them so for its single-precision fits (fit_run.h); the extended fits have
 // their own from the quadruple-precision factorisation.
 //
-// SingleFitStatistics(design, y, n, m, S, has_constant, threads, rows, fit):
+// SingleFitStatistics(design, y, n, m, S, has_constant, workers, rows, fit):
 // design: in, m x n single values, term k at point i at design[k * m + i];
 // y: in, m values; S: the fit's residual. X'X, the sums of y and of its
 // squares about the mean are formed in double, over fixed blocks of points
-// added in their order, so the result is the same for any thread count.
+// added in their order, so the result is the same for any number of workers.
 // rows: in/out, n rows whose coefficients are set: their std_error, t, p
 // and interval are filled (NaN when X'X cannot be inverted in double).
 // fit: out, r2, r2_adjusted, residual_sd, dof, aic, bic.
@@ -20,11 +20,12 @@
 #include <vector>
 
 #include "batch/fit_report.h"
+#include "engine/parallel.h"
 
 namespace velto::batch {
 
 void SingleFitStatistics(const float* design, const float* y, int n, long long m, double S,
-                         bool has_constant, int threads, std::vector<TermRow>* rows,
+                         bool has_constant, engine::Workers& workers, std::vector<TermRow>* rows,
                          FitFiguresRow* fit);
 
 // The two-sided p value of t with dof degrees of freedom: 0 for an infinite

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -316,7 +318,8 @@ Selection<typename P::Stored> Select(
   const Index limit = options.limit > 1 ? options.limit : 1;
   const Column<T> y = problem.y;
   Selection<T> out;
-  Workers workers(options.threads);
+  std::optional<Workers> own;  // when the caller hands none
+  Workers& workers = options.workers != nullptr ? *options.workers : own.emplace(options.threads);
 
   out.total = SumOfSquares<P>(y, m);
   for (Index i = 0; i < m; ++i) resid[i] = y[i];
