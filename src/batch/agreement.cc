@@ -73,6 +73,7 @@ AgreementSummary ForEachAgreement(const DataSet& data, const FitReport& report,
       yy_d += r.y * r.y;
       ee_d += r.error * r.error;
     }
+    r.residual = -r.error;
     r.relative_error = r.y != 0.0 ? r.error / r.y : std::numeric_limits<double>::quiet_NaN();
     row(r);
   }

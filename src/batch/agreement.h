@@ -3,7 +3,9 @@
 //
 // ForEachAgreement calls row() for every point in order: the values of the
 // independent columns (in the model's order), the data y, the fit f, the
-// error f - y and the relative error (f - y) / y (NaN where y is 0).
+// error f - y (the interactive program's sign), the residual y - f (the
+// sign of the statistics and the plot: exactly the error negated) and the
+// relative error (f - y) / y (NaN where y is 0).
 // In single precision f is the formula evaluated as the interactive program
 // evaluates it and the error is rounded to single, as its listing forms
 // them; in extended precision f and the error are formed in quadruple
@@ -28,6 +30,7 @@ struct AgreementRow {
   double y = 0.0;
   double fit = 0.0;
   double error = 0.0;
+  double residual = 0.0;  // -error
   double relative_error = 0.0;
 };
 

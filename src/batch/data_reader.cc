@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <type_traits>
 #include <utility>
 
 #include "batch/quad_number.h"
+#include "engine/line_text.h"
 #include "engine/parallel.h"
 #include "input/scan_fields.h"
 
@@ -21,21 +23,21 @@ using engine::Quad;
 // columns is not yet known.
 constexpr int kScanAll = 1 << 20;
 
-// A line of numbers as the interactive reader cleans it: a tab reads as a
-// blank, other bytes below 32 or above 126 are dropped.
-void Clean(std::string_view raw, std::string* out) {
-  out->resize(raw.size());
-  char* o = out->data();
-  size_t n = 0;
-  for (const char ch : raw) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c >= 32 && c <= 126) {
-      o[n++] = ch;
-    } else if (c == '\t') {
-      o[n++] = ' ';
-    }
-  }
-  out->resize(n);
+// The most values (points times columns) parsed side by side before they
+// are added to the columns: the memory of a block stays bounded however
+// many columns the lines have.
+constexpr size_t kRoundValues = size_t{1} << 21;
+
+// The characters of a field a message shows.
+constexpr size_t kEchoChars = 60;
+
+int ExponentLimit(Precision p) { return p == Precision::kSingle ? 38 : kWideExponent; }
+
+// A line of numbers as every reader of lines cleans it (engine/line_text.h):
+// a tab reads as a blank, other bytes below 32 or above 126 are dropped.
+// True when a byte was dropped.
+bool Clean(std::string_view raw, std::string* out) {
+  return engine::CleanLine(raw, engine::kFileBytes, out);
 }
 
 bool Blank(std::string_view s) {
@@ -44,10 +46,36 @@ bool Blank(std::string_view s) {
   return true;
 }
 
+bool HasDigit(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
+}
+
+// A field or line as a message shows it: its first kEchoChars characters
+// (then "..."), a byte outside printable ASCII written as \xHH.
+std::string Echo(std::string_view s) {
+  std::string out;
+  size_t n = 0;
+  for (const char ch : s) {
+    if (n++ == kEchoChars) {
+      out += "...";
+      break;
+    }
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 32 && c <= 126) {
+      out.push_back(ch);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
 }
 
 // The fields of a table line, split at the delimiter outside quotes.
@@ -66,6 +94,16 @@ void Split(std::string_view line, char delim, std::vector<std::string_view>* fie
     }
   }
   fields->push_back(line.substr(start));
+}
+
+// A line without one delimiter at its end (and the blanks after it), for
+// tables whose every line ends with one.
+std::string_view WithoutTrailing(std::string_view line, char delim) {
+  std::string_view t = line;
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t') && t.back() != delim)
+    t.remove_suffix(1);
+  if (!t.empty() && t.back() == delim) t.remove_suffix(1);
+  return t;
 }
 
 // A field without its blanks and its quotes ("" inside quotes is a quote).
@@ -87,26 +125,99 @@ std::string Unquote(std::string_view field) {
   return kept;
 }
 
-// A table field as one number: cleaned, without blanks and quotes, scanned
-// for one value that must take the whole field. *text is scratch.
-bool FieldNumber(std::string_view field, std::string* text, float* single, Quad* wide) {
-  Clean(field, text);
-  std::string_view f = Trim(*text);
-  if (f.size() >= 2 && f.front() == '"' && f.back() == '"') f = Trim(f.substr(1, f.size() - 2));
-  if (f.empty()) return false;
-  ScanField got{};
-  const ScanResult r = ScanFields(f.data(), static_cast<int>(f.size()), 1,
-                                  [&got](int, const ScanField& v) { got = v; });
-  if (r.ierr != 0 || r.last != 1 || static_cast<size_t>(r.npos) != f.size()) return false;
-  if (single) *single = got.value;
-  if (wide) *wide = QuadOfField(f.data(), got);
-  return true;
+// The words that stand for a missing value, compared in any case.
+bool MissingWord(std::string_view f) {
+  static constexpr std::string_view kWords[] = {"NA", "NAN", "N/A", "NULL", "."};
+  for (const std::string_view w : kWords) {
+    if (w.size() != f.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < w.size() && same; ++i) {
+      char c = f[i];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      same = c == w[i];
+    }
+    if (same) return true;
+  }
+  return false;
 }
 
-bool AllNumbers(const std::vector<std::string_view>& fields, std::string* text) {
-  for (const std::string_view f : fields)
-    if (!FieldNumber(f, text, nullptr, nullptr)) return false;
-  return true;
+// What a table field holds.
+enum class Field {
+  kNumber,
+  kMissing,
+  kNotNumber,    // text that is no number
+  kByte,         // a byte outside printable ASCII
+  kOutOfRange,   // a number beyond the precision's range
+};
+
+// A table field read as one number in the precision: without blanks and
+// quotes, scanned for one value that must take the whole field. *text is
+// the field without blanks and quotes, for a message.
+Field ReadField(std::string_view field, Precision p, float* single, Quad* wide,
+                std::string_view* text) {
+  std::string_view f = Trim(field);
+  if (f.size() >= 2 && f.front() == '"' && f.back() == '"') f = Trim(f.substr(1, f.size() - 2));
+  *text = f;
+  if (f.empty() || MissingWord(f)) return Field::kMissing;
+  for (const char ch : f) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 32 || c > 126) return Field::kByte;
+  }
+  ScanField got{};
+  auto scan = [&](int max_exponent) {
+    const ScanResult r = ScanFields(
+        f.data(), static_cast<int>(f.size()), 1, [&got](int, const ScanField& v) { got = v; },
+        max_exponent);
+    return r.ierr == 0 && r.last == 1 && static_cast<size_t>(r.npos) == f.size();
+  };
+  if (!scan(ExponentLimit(p))) {
+    // A number the single scan refuses for its exponent alone is out of
+    // the single range.
+    return p == Precision::kSingle && scan(kWideExponent) ? Field::kOutOfRange : Field::kNotNumber;
+  }
+  if (p == Precision::kSingle) {
+    if (!std::isfinite(got.value)) return Field::kOutOfRange;
+    if (single) *single = got.value;
+  } else {
+    const Quad q = QuadOfField(f.data(), got);
+    if (!std::isfinite(static_cast<double>(q))) return Field::kOutOfRange;
+    if (wide) *wide = q;
+    if (single) *single = got.value;
+  }
+  return Field::kNumber;
+}
+
+// The message for a kept column's field that is not a number.
+std::string FieldMessage(Field kind, int column, const std::string& name, std::string_view text,
+                         Precision p, char delimiter) {
+  std::string col = "column " + std::to_string(column);
+  if (!name.empty()) col += " (" + name + ")";
+  switch (kind) {
+    case Field::kByte:
+      return col + " holds a byte outside printable ASCII in " + Echo(text) +
+             " (write numbers in plain ASCII: '-' for a minus)";
+    case Field::kOutOfRange:
+      return p == Precision::kSingle
+                 ? col + " holds " + Echo(text) +
+                       ", beyond the single-precision range: use --precision=extended"
+                 : col + " holds " + Echo(text) +
+                       ", out of range (beyond +-1.7976931348623157E+308)";
+    default: {
+      std::string m = col + " is not a number: " + Echo(text);
+      if (delimiter == '\t' && text.find(',') != std::string_view::npos)
+        m += " (a decimal comma?)";
+      return m;
+    }
+  }
+}
+
+// A header field is a name when it is neither a number nor missing.
+bool IsName(std::string_view field) {
+  float s = 0;
+  Quad q = 0;
+  std::string_view text;
+  const Field k = ReadField(field, Precision::kExtended, &s, &q, &text);
+  return k == Field::kNotNumber || k == Field::kByte;
 }
 
 // Running statistics of one column.
@@ -115,20 +226,30 @@ struct SingleSums {
   float hi = -std::numeric_limits<float>::infinity();
   float s = 0.0f;
   float q = 0.0f;
+  long long n = 0;
   void Add(float x) {
     if (x < lo) lo = x;
     if (x > hi) hi = x;
     const double d = x;
     s = static_cast<float>(static_cast<double>(s) + d);
     q = static_cast<float>(static_cast<double>(q) + d * d);
+    ++n;
   }
-  ColumnStats Stats(long long m) const {
+  // k zeros, wherever they stand among the values: adding a zero changes
+  // no sum but a -0 into +0, so one addition stands for them all.
+  void AddZeros(long long k) {
+    if (k == 0) return;
+    Add(0.0f);
+    n += k - 1;
+  }
+  ColumnStats Stats() const {
     ColumnStats c;
     c.min = lo;
     c.max = hi;
-    const double n = static_cast<double>(m);
-    const float a = static_cast<float>(static_cast<double>(s) / n);
-    const double var = m > 1 ? (static_cast<double>(q) - n * a * a) / (n - 1.0) : 0.0;
+    const long long m = n;
+    const double nd = static_cast<double>(m);
+    const float a = static_cast<float>(static_cast<double>(s) / nd);
+    const double var = m > 1 ? (static_cast<double>(q) - nd * a * a) / (nd - 1.0) : 0.0;
     c.mean = a;
     c.sd = var > 0.0 ? static_cast<float>(std::sqrt(var)) : 0.0f;
     return c;
@@ -142,21 +263,26 @@ struct WideSums {
   Quad hi = 0;
   Quad s = 0;
   Quad q = 0;
-  bool any = false;
+  long long n = 0;
   void Add(Quad x) {
-    if (!any || x < lo) lo = x;
-    if (!any || x > hi) hi = x;
-    any = true;
+    if (n == 0 || x < lo) lo = x;
+    if (n == 0 || x > hi) hi = x;
+    ++n;
     s += x;
     q += x * x;
   }
-  ColumnStats Stats(long long m) const {
+  void AddZeros(long long k) {  // as SingleSums::AddZeros
+    if (k == 0) return;
+    Add(0);
+    n += k - 1;
+  }
+  ColumnStats Stats() const {
     ColumnStats c;
     c.min = lo;
     c.max = hi;
-    const Quad n = static_cast<Quad>(m);
-    const Quad a = s / n;
-    const Quad var = m > 1 ? (q - n * a * a) / (n - 1) : 0;
+    const Quad m = static_cast<Quad>(n);
+    const Quad a = s / m;
+    const Quad var = n > 1 ? (q - m * a * a) / (m - 1) : 0;
     c.mean = static_cast<double>(a);
     c.sd = var > 0 ? static_cast<double>(sqrtq(var)) : 0.0;
     return c;
@@ -164,6 +290,42 @@ struct WideSums {
 };
 
 }  // namespace
+
+std::string LineList::Text(size_t shown) const {
+  std::string s;
+  for (size_t i = 0; i < lines.size() && i < shown; ++i) {
+    if (i) s += ", ";
+    s += std::to_string(lines[i]);
+  }
+  if (static_cast<long long>(std::min(shown, lines.size())) < count) s += ", ...";
+  return s;
+}
+
+std::vector<std::string> ReadingLines(const Reading& r) {
+  std::vector<std::string> out;
+  auto add = [&out](const LineList& l, const char* one, const char* many) {
+    if (l.count == 0) return;
+    out.push_back(std::to_string(l.count) + (l.count == 1 ? one : many) + l.Text(kLinesShown));
+  };
+  add(r.left_out, " row left out for a missing value in a column the model uses, at line ",
+      " rows left out for a missing value in a column the model uses, at lines ");
+  add(r.passed_over, " line passed over: ", " lines passed over: ");
+  add(r.beyond_single,
+      " of them holds a number beyond the single-precision range (use --precision=extended): ",
+      " of them hold a number beyond the single-precision range (use --precision=extended): ");
+  add(r.in_part, " line read only in part: ", " lines read only in part: ");
+  add(r.bytes_dropped, " line with bytes outside printable ASCII dropped: ",
+      " lines with bytes outside printable ASCII dropped: ");
+  return out;
+}
+
+std::string ReadingNote(const Reading& r) {
+  const std::vector<std::string> lines = ReadingLines(r);
+  if (lines.empty()) return std::string();
+  std::string s = " (";
+  for (size_t i = 0; i < lines.size(); ++i) s += (i ? "; " : "") + lines[i];
+  return s + ")";
+}
 
 std::string DataSet::Label(int c) const {
   if (c >= 1 && static_cast<size_t>(c) < names.size() && !names[static_cast<size_t>(c)].empty())
@@ -173,99 +335,232 @@ std::string DataSet::Label(int c) const {
   return label;
 }
 
-bool DataReader::ReadAhead(std::string* error) {
-  std::string_view line;
-  const LineReader::Status s = lines_.Next(&line);
-  if (s == LineReader::kError) {
-    *error = display_ + ": " + std::strerror(lines_.error());
-    return false;
+std::string DataReader::ReadFailure(LineReader::Status s) const {
+  if (s == LineReader::kTooLong)
+    return display_ + ":" + std::to_string(lines_.line_number() + 1) +
+           ": the line is longer than " + std::to_string(lines_.max_line()) +
+           " bytes, the longest line velto-fit reads";
+  return display_ + ": " + std::strerror(lines_.error());
+}
+
+bool DataReader::NextLine(std::string* line, std::string* error) {
+  std::string_view l;
+  const LineReader::Status s = lines_.Next(&l);
+  if (s == LineReader::kLine) {
+    line->assign(l);
+    return true;
   }
-  if (s == LineReader::kEnd) return false;
-  pending_.emplace_back(line);
-  return true;
+  if (s != LineReader::kEnd) *error = ReadFailure(s);
+  return false;
 }
 
 bool DataReader::Open(const std::string& path, std::string* error) {
   error->clear();
   display_ = path == "-" ? "standard input" : path;
-  if (const int err = lines_.Open(path); err != 0) {
+  int err = 0;
+  std::unique_ptr<ByteSource> source = OpenFileSource(path, &err);
+  if (!source) {
     *error = display_ + ": " + std::strerror(err);
     return false;
   }
-  // Lines read here stay pending until Read() takes them again.
-  first_pending_line_ = 1;
-  if (!ReadAhead(error)) {
-    if (error->empty()) *error = display_ + ": no points";
+  lines_.Open(std::move(source));
+  return Start(error);
+}
+
+bool DataReader::Open(std::unique_ptr<ByteSource> source, const std::string& display,
+                      std::string* error) {
+  error->clear();
+  display_ = display;
+  lines_.Open(std::move(source));
+  return Start(error);
+}
+
+bool DataReader::Start(std::string* error) {
+  std::string first;
+  if (!NextLine(&first, error)) {
+    if (error->empty()) *error = display_ + ": no points (the file is empty)";
     return false;
   }
-  std::string& first = pending_[0];
   if (first.size() >= 3 && std::memcmp(first.data(), "\xEF\xBB\xBF", 3) == 0) first.erase(0, 3);
 
-  std::string scratch;
+  // The next line that is not blank, read only where the first line may be
+  // a header.
+  std::string second;
+  long long second_line = 0;
+  auto read_second = [&]() {
+    while (NextLine(&second, error))
+      if (!Blank(second)) {
+        second_line = lines_.line_number();
+        return true;
+      }
+    return false;
+  };
   std::vector<std::string_view> head;
   std::vector<std::string_view> row;
   const char delim = first.find('\t') != std::string::npos  ? '\t'
                      : first.find(',') != std::string::npos ? ','
                                                             : 0;
   bool table = false;
+  bool have_second = false;
   if (delim != 0) {
-    Split(pending_[0], delim, &head);
-    if (head.size() >= 2 && !AllNumbers(head, &scratch)) {
-      // The next line that is not blank decides.
-      while (ReadAhead(error)) {
-        if (Blank(pending_.back())) continue;
-        Split(pending_.back(), delim, &row);
-        table = row.size() == head.size() && AllNumbers(row, &scratch);
-        break;
-      }
+    Split(first, delim, &head);
+    // A header that ends with the delimiter (an empty last name) is taken
+    // with every row's delimiter at the end as a line end.
+    trailing_ = head.size() >= 3 && Trim(head.back()).empty();
+    if (trailing_) Split(WithoutTrailing(first, delim), delim, &head);
+    if (head.size() >= 2 && std::any_of(head.begin(), head.end(), IsName)) {
+      have_second = read_second();
       if (!error->empty()) return false;
+      if (have_second) {
+        Split(trailing_ ? WithoutTrailing(second, delim) : std::string_view(second), delim, &row);
+        table = row.size() == head.size();
+      }
+    }
+  } else if (!Blank(first)) {
+    // One name alone (a word from a letter, or quoted) over a line of one
+    // field alone: a table of one column. A ';' in either is a table of
+    // another separator, which velto-fit does not read.
+    const std::string_view t = Trim(first);
+    const bool quoted = t.size() >= 2 && t.front() == '"' && t.back() == '"';
+    const bool word = !t.empty() && ((t.front() >= 'A' && t.front() <= 'Z') ||
+                                     (t.front() >= 'a' && t.front() <= 'z') || t.front() == '_') &&
+                      t.find_first_of(" ;") == std::string_view::npos;
+    if ((quoted || word) && IsName(t)) {
+      have_second = read_second();
+      if (!error->empty()) return false;
+      const std::string_view s = Trim(second);
+      table = have_second && s.find_first_of(" ,:=#;") == std::string_view::npos;
     }
   }
+  if (!table) trailing_ = false;
   if (table) {
     table_ = true;
-    delimiter_ = delim;
-    Split(pending_[0], delim, &head);
+    delimiter_ = delim != 0 ? delim : ',';
+    Split(trailing_ ? WithoutTrailing(first, delimiter_) : std::string_view(first), delimiter_,
+          &head);
     columns_ = static_cast<int>(head.size());
     names_.assign(1, std::string());
     for (const std::string_view h : head) names_.push_back(Unquote(h));
-    // The header is read; the points start with the next line.
-    pending_.erase(pending_.begin());
-    first_pending_line_ = 2;
+    first_point_ = std::move(second);
+    first_point_line_ = second_line;
+    have_first_ = true;
     return true;
   }
+
   // Free format: the first line that scans to its end gives the columns.
-  for (size_t k = 0;; ++k) {
-    if (k == pending_.size() && !ReadAhead(error)) {
-      if (error->empty()) *error = display_ + ": no points";
-      return false;
+  // The lines before it are not kept; those that hold a digit are counted
+  // as passed over, and the first of them is named if no line is a point.
+  std::string line = std::move(first);
+  long long number = 1;
+  bool have = true;
+  long long failed_line = 0;
+  std::string failed;
+  std::string clean;
+  std::vector<std::string> pending;  // the second line, read ahead above
+  if (have_second) pending.push_back(std::move(second));
+  for (;;) {
+    if (!have) {
+      if (!pending.empty()) {
+        line = std::move(pending.back());
+        pending.pop_back();
+        number = second_line;
+      } else if (NextLine(&line, error)) {
+        number = lines_.line_number();
+      } else {
+        if (!error->empty()) return false;
+        if (failed_line == 0) {
+          *error = display_ + ": no points (no line holds a number)";
+          return false;
+        }
+        *error = "no line of " + display_ + " reads as numbers: line " +
+                 std::to_string(failed_line) + " is `" + Echo(failed) + "`";
+        float s = 0;
+        if (failed.find(';') != std::string::npos) {
+          *error += " (with a decimal comma?)";
+        } else if (precision_ == Precision::kSingle) {
+          Clean(failed, &clean);
+          const ScanResult wide = ScanFields(
+              clean.data(), static_cast<int>(clean.size()), kScanAll,
+              [&s](int, const ScanField& f) { s = f.value; }, kWideExponent);
+          if (wide.ierr == 0 && wide.last >= 1)
+            *error += " (a number beyond the single-precision range: use --precision=extended)";
+        }
+        return false;
+      }
     }
-    Clean(pending_[k], &scratch);
-    const ScanResult r = ScanFields(scratch.data(), static_cast<int>(scratch.size()), kScanAll,
-                                    [](int, const ScanField&) {});
+    have = false;
+    Clean(line, &clean);
+    const ScanResult r =
+        ScanFields(clean.data(), static_cast<int>(clean.size()), kScanAll,
+                   [](int, const ScanField&) {}, ExponentLimit(precision_));
     if (r.ierr == 0 && r.last >= 1) {
       columns_ = r.last;
       break;
     }
+    if (HasDigit(line)) {
+      headings_.Add(number);
+      if (precision_ == Precision::kSingle &&
+          ScanFields(
+              clean.data(), static_cast<int>(clean.size()), kScanAll, [](int, const ScanField&) {},
+              kWideExponent)
+                  .ierr == 0)
+        headings_beyond_.Add(number);
+      if (failed_line == 0) {
+        failed_line = number;
+        failed = line;
+      }
+    }
   }
   names_.assign(static_cast<size_t>(columns_) + 1, std::string());
+  first_point_ = std::move(line);
+  first_point_line_ = number;
+  have_first_ = true;
   return true;
 }
 
 namespace {
 
-// The points a task parses out of its share of a block of lines: row after
-// row, every column; the first line it could not take, if any; and its
-// scratch, kept from block to block.
+// What a line turned out to be.
+enum class Kind : unsigned char {
+  kPoint,       // a point, its values in the row
+  kLeftOut,     // a table row left out for a missing value
+  kPassedOver,  // a free-format line that is not a point
+};
+
+// The points a task parses out of its share of a round of lines, row after
+// row; the notes about its lines in their order; the first
+// line it could not take, if any; and its scratch, kept from round to
+// round.
 template <class T>
 struct Share {
+  // The values of point i are rows[start[i]..start[i] + found[i]): a
+  // table's every column, or the numbers a free-format line gave (the
+  // columns after them are 0.0).
   std::vector<T> rows;
+  std::vector<size_t> start;
+  std::vector<int> found;
   long long points = 0;
+  long long rows_read = 0;
+  struct Note {
+    size_t index;  // of the line in the block
+    Kind kind;
+    bool in_part;
+    bool dropped;
+    bool beyond_single = false;
+  };
+  std::vector<Note> notes;
+  std::vector<std::pair<long long, std::string>> why_not;  // (point in the share, reason)
   long long bad_line = -1;  // index in the block of a line refused
   std::string why;
   std::string clean;
-  std::string text;
   std::vector<std::string_view> fields;
 };
+
+// Blanks and separators only: nothing of a free-format line is left.
+bool Rest(std::string_view s) {
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return c == ' ' || c == ',' || c == ':' || c == '=' || c == '#'; });
+}
 
 }  // namespace
 
@@ -275,80 +570,160 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   constexpr bool kWide = P == Precision::kExtended;
   using T = std::conditional_t<kWide, Quad, float>;
   using Sums = std::conditional_t<kWide, WideSums, SingleSums>;
+  const T kNone = static_cast<T>(std::numeric_limits<float>::quiet_NaN());
   const int ncols = columns_;
   const size_t width = static_cast<size_t>(ncols);
   std::vector<char> kept(width + 1, 0);
   for (const int c : keep) kept[static_cast<size_t>(c)] = 1;
   std::vector<std::vector<T>> columns(width + 1);
   std::vector<Sums> sums(width + 1);
+  std::vector<long long> zeros(width + 1, 0);  // the 0.0s of short lines, by column
   engine::Workers workers(std::max(1, threads));
   std::vector<Share<T>> shares(static_cast<size_t>(workers.threads()) * 2);
   long long points = 0;
+  Reading& reading = out->reading;
+  for (const long long l : headings_.lines) reading.passed_over.Add(l);
+  reading.passed_over.count = headings_.count;
+  reading.beyond_single = headings_beyond_;
+  reading.rows_read = headings_.count;
 
-  // One line into the share: a point, or a line passed over, or (a table
-  // row that is not numbers) a refusal.
-  auto take = [&](std::string_view line, Share<T>& sh, long long index) -> bool {
+  // One line into the share: a point, a line passed over or left out, or a
+  // refusal (false).
+  auto take = [&](std::string_view line, Share<T>& sh, size_t index,
+                  long long number) -> bool {
     const size_t at = sh.rows.size();
-    sh.rows.resize(at + width, T(0.0f));
-    T* row = sh.rows.data() + at;
+    // A point of the values from at.
+    auto point = [&]() {
+      sh.start.push_back(at);
+      sh.found.push_back(static_cast<int>(sh.rows.size() - at));
+      ++sh.points;
+      return true;
+    };
+    auto unusable = [&](std::string reason) {
+      sh.rows.resize(at);
+      sh.rows.resize(at + width, kNone);
+      sh.why_not.emplace_back(sh.points, "line " + std::to_string(number) + ": " + reason);
+      return point();
+    };
     if (table_) {
-      if (Blank(line)) {
-        sh.rows.resize(at);
-        return true;
-      }
-      Split(line, delimiter_, &sh.fields);
+      if (Blank(line)) return true;
+      ++sh.rows_read;
+      sh.rows.resize(at + width, kNone);
+      T* row = sh.rows.data() + at;
+      Split(trailing_ ? WithoutTrailing(line, delimiter_) : line, delimiter_, &sh.fields);
       if (sh.fields.size() != width) {
-        sh.bad_line = index;
-        sh.why = std::to_string(sh.fields.size()) + (sh.fields.size() == 1 ? " field" : " fields") +
-                 " where the header names " + std::to_string(ncols);
+        std::string why = std::to_string(sh.fields.size()) +
+                          (sh.fields.size() == 1 ? " field" : " fields") +
+                          " where the header names " + std::to_string(ncols);
+        if (every_row_) return unusable(why);
+        sh.bad_line = static_cast<long long>(index);
+        sh.why = why;
         return false;
       }
+      bool missing = false;
       for (size_t c = 0; c < width; ++c) {
         float f = 0.0f;
         Quad q = 0;
-        if (!FieldNumber(sh.fields[c], &sh.text, &f, kWide ? &q : nullptr)) {
-          sh.bad_line = index;
-          sh.why = "column " + std::to_string(c + 1) +
-                   " is not a number: " + std::string(Trim(sh.fields[c]));
-          return false;
+        std::string_view text;
+        const Field k = ReadField(sh.fields[c], P, &f, &q, &text);
+        if (k == Field::kNumber) {
+          if constexpr (kWide)
+            row[c] = q;
+          else
+            row[c] = f;
+          continue;
         }
-        if constexpr (kWide)
-          row[c] = q;
-        else
-          row[c] = f;
+        if (!kept[c + 1]) continue;  // a column the model does not use never matters
+        const std::string& name = names_[c + 1];
+        std::string why;
+        if (k == Field::kMissing) {
+          if (!every_row_ && missing_ == Missing::kLeaveOut) {
+            missing = true;
+            continue;
+          }
+          why = "column " + std::to_string(c + 1) + (name.empty() ? "" : " (" + name + ")") +
+                " has a missing value" + (text.empty() ? "" : " (" + Echo(text) + ")");
+          if (!every_row_) why += " and --missing=error refuses it";
+        } else {
+          why = FieldMessage(k, static_cast<int>(c) + 1, name, text, P, delimiter_);
+        }
+        if (every_row_) return unusable(why);
+        sh.bad_line = static_cast<long long>(index);
+        sh.why = why;
+        return false;
       }
-    } else {
-      Clean(line, &sh.clean);
-      const char* base = sh.clean.data();
-      const ScanResult r = ScanFields(base, static_cast<int>(sh.clean.size()), ncols,
-                                      [&](int k, const ScanField& f) {
-                                        if constexpr (kWide)
-                                          row[k - 1] = QuadOfField(base, f);
-                                        else
-                                          row[k - 1] = f.value;
-                                      });
-      if (r.ierr != 0) {  // not a point: a heading or a remark
+      if (missing) {
         sh.rows.resize(at);
+        sh.notes.push_back({index, Kind::kLeftOut, false, false});
         return true;
       }
+    } else {
+      const bool dropped = Clean(line, &sh.clean);
+      if (Blank(sh.clean)) return true;
+      ++sh.rows_read;
+      const char* base = sh.clean.data();
+      const ScanResult r = ScanFields(
+          base, static_cast<int>(sh.clean.size()), ncols,
+          [&](int k, const ScanField& f) {
+            sh.rows.resize(at + static_cast<size_t>(k) - 1, T(0.0f));  // empty fields before it
+            if constexpr (kWide)
+              sh.rows.push_back(QuadOfField(base, f));
+            else
+              sh.rows.push_back(f.value);
+          },
+          ExponentLimit(P));
+      if (r.ierr != 0) {  // not a point: a heading or a remark
+        // In single precision, a line that is a point in extended precision
+        // holds a number beyond the single range.
+        const bool beyond =
+            !kWide && ScanFields(
+                          base, static_cast<int>(sh.clean.size()), ncols,
+                          [](int, const ScanField&) {}, kWideExponent)
+                              .ierr == 0;
+        if (every_row_)
+          return unusable(beyond ? "a number beyond the single-precision range"
+                                 : "the line does not read as numbers");
+        sh.rows.resize(at);
+        sh.notes.push_back({index, Kind::kPassedOver, false, dropped, beyond});
+        return true;
+      }
+      const bool in_part =
+          r.last < ncols || !Rest(std::string_view(sh.clean).substr(static_cast<size_t>(r.npos)));
+      if (every_row_ && in_part) return unusable("the line is read only in part");
+      if constexpr (kWide) {
+        for (size_t c = 0; at + c < sh.rows.size(); ++c)
+          if (!std::isfinite(static_cast<double>(sh.rows[at + c]))) {
+            sh.bad_line = static_cast<long long>(index);
+            sh.why = "value " + std::to_string(c + 1) +
+                     " is out of range (beyond +-1.7976931348623157E+308)";
+            return false;
+          }
+      }
+      if (in_part || dropped) sh.notes.push_back({index, Kind::kPoint, in_part, dropped});
     }
-    ++sh.points;
-    return true;
+    return point();
   };
 
-  // A block of lines, parsed in shares side by side, then added in order.
-  auto block = [&](const std::vector<std::string_view>& lines, long long first_line) -> bool {
-    const size_t n = lines.size();
+  // A round of lines, parsed in shares side by side, then added in order.
+  auto round = [&](const std::string_view* lines, size_t n, size_t first_index,
+                   long long first_line) -> bool {
     const size_t tasks = std::min(shares.size(), std::max<size_t>(1, n / 256));
     workers.Run(static_cast<engine::Index>(tasks), [&](engine::Index t) {
       Share<T>& sh = shares[static_cast<size_t>(t)];
       sh.rows.clear();
+      sh.start.clear();
+      sh.found.clear();
       sh.points = 0;
+      sh.rows_read = 0;
+      sh.notes.clear();
+      sh.why_not.clear();
       sh.bad_line = -1;
       const size_t lo = n * static_cast<size_t>(t) / tasks;
       const size_t hi = n * static_cast<size_t>(t + 1) / tasks;
-      for (size_t i = lo; i < hi; ++i)
-        if (!take(lines[i], sh, static_cast<long long>(i))) break;
+      for (size_t i = lo; i < hi; ++i) {
+        const size_t index = first_index + i;
+        if (!take(lines[i], sh, index, first_line + static_cast<long long>(index))) break;
+      }
     });
     for (size_t t = 0; t < tasks; ++t)
       if (shares[t].bad_line >= 0) {
@@ -357,45 +732,83 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
         return false;
       }
     // Column by column, the points in their order: the kept values and the
-    // running statistics.
-    workers.Run(static_cast<engine::Index>(width), [&](engine::Index ci) {
-      const size_t c = static_cast<size_t>(ci);
-      std::vector<T>& col = columns[c + 1];
-      Sums& sum = sums[c + 1];
-      for (size_t t = 0; t < tasks; ++t) {
-        const Share<T>& sh = shares[t];
-        for (long long i = 0; i < sh.points; ++i) {
-          const T v = sh.rows[static_cast<size_t>(i) * width + c];
-          sum.Add(v);
-          if (kept[c + 1]) col.push_back(v);
+    // running statistics of the numbers; the columns in as many ranges as
+    // there are threads.
+    const size_t ranges = std::min(width, static_cast<size_t>(workers.threads()));
+    workers.Run(static_cast<engine::Index>(ranges), [&](engine::Index ri) {
+      const size_t r = static_cast<size_t>(ri);
+      for (size_t c = width * r / ranges; c < width * (r + 1) / ranges; ++c) {
+        std::vector<T>& col = columns[c + 1];
+        Sums& sum = sums[c + 1];
+        const bool keep_c = kept[c + 1] != 0;
+        for (size_t t = 0; t < tasks; ++t) {
+          const Share<T>& sh = shares[t];
+          for (size_t i = 0; i < static_cast<size_t>(sh.points); ++i) {
+            if (static_cast<size_t>(sh.found[i]) <= c) {  // a 0.0 after a short line
+              ++zeros[c + 1];
+              if (keep_c) col.push_back(T(0.0f));
+              continue;
+            }
+            const T v = sh.rows[sh.start[i] + c];
+            if (v == v) sum.Add(v);  // not NaN: a number
+            if (keep_c) col.push_back(v);
+          }
         }
       }
     });
-    for (size_t t = 0; t < tasks; ++t) points += shares[t].points;
+    for (size_t t = 0; t < tasks; ++t) {
+      const Share<T>& sh = shares[t];
+      for (const auto& note : sh.notes) {
+        const long long number = first_line + static_cast<long long>(note.index);
+        if (note.kind == Kind::kLeftOut) reading.left_out.Add(number);
+        if (note.kind == Kind::kPassedOver) reading.passed_over.Add(number);
+        if (note.in_part) reading.in_part.Add(number);
+        if (note.dropped) reading.bytes_dropped.Add(number);
+        if (note.beyond_single) reading.beyond_single.Add(number);
+      }
+      for (const auto& [p, why] : sh.why_not) out->why_not.emplace_back(points + p, why);
+      reading.rows_read += sh.rows_read;
+      points += sh.points;
+    }
     if (progress) progress->Points(points);
     return true;
   };
 
-  // The lines read ahead by Open, then the rest block by block.
+  // A block of lines, in rounds of a bounded number of values.
+  const size_t per_round = std::max<size_t>(1, kRoundValues / std::max<size_t>(1, width));
+  auto block = [&](const std::vector<std::string_view>& lines, long long first_line) -> bool {
+    for (size_t at = 0; at < lines.size(); at += per_round)
+      if (!round(lines.data() + at, std::min(per_round, lines.size() - at), at, first_line))
+        return false;
+    return true;
+  };
+
+  // The line read ahead by Open, then the rest block by block.
   std::vector<std::string_view> lines;
-  for (const std::string& l : pending_) lines.emplace_back(l);
-  if (!lines.empty() && !block(lines, first_pending_line_)) return false;
+  if (have_first_) {
+    lines.emplace_back(first_point_);
+    if (!block(lines, first_point_line_)) return false;
+  }
   for (;;) {
     const long long before = lines_.line_number();
     const LineReader::Status st = lines_.NextBlock(&lines);
-    if (st == LineReader::kError) {
-      *error = display_ + ": " + std::strerror(lines_.error());
+    if (st == LineReader::kEnd) break;
+    if (st != LineReader::kLine) {
+      *error = ReadFailure(st);
       return false;
     }
-    if (st == LineReader::kEnd) break;
     if (!block(lines, before + 1)) return false;
   }
-  pending_.clear();
+  have_first_ = false;
+  first_point_.clear();
 
   out->points = points;
   out->stats.assign(width + 1, ColumnStats{});
-  for (size_t c = 1; c <= width; ++c)
-    if (points > 0) out->stats[c] = sums[c].Stats(points);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (size_t c = 1; c <= width; ++c) {
+    sums[c].AddZeros(zeros[c]);
+    out->stats[c] = sums[c].n > 0 ? sums[c].Stats() : ColumnStats{nan, nan, nan, nan};
+  }
   if constexpr (kWide) {
     out->wide.points = points;
     out->wide.col = std::move(columns);
@@ -410,6 +823,7 @@ bool DataReader::Read(const std::vector<int>& keep, Precision precision, int thr
   *out = DataSet{};
   out->columns = columns_;
   out->names = names_;
+  out->named = table_;
   error->clear();
   return precision == Precision::kSingle
              ? ReadAll<Precision::kSingle>(keep, threads, out, progress, error)

@@ -1,32 +1,54 @@
-// The data of velto-fit, streamed from a file or standard input: any number
-// of points, any number of columns.
+// The data of velto-fit, streamed from a file, standard input or any byte
+// source: any number of points, any number of columns.
 //
-// Two forms, told apart by the first lines:
-// - a table: the first line holds a tab (or else a comma), splits at it into
-//   two or more fields of which one at least is not a number, and the next
-//   line that is not blank splits into as many fields, all numbers. The
-//   first line names the columns (a name may be quoted, "" standing for a
-//   quote inside it); every later line that is not blank is a point of
-//   exactly that many numbers, else the file is refused at that line.
+// Two forms, told apart by the shape of the first lines, never by the value
+// of one field:
+// - a table: the first line splits at a tab (or else a comma) into two or
+//   more fields, one at least a name (neither a number nor a missing word),
+//   and the next line that is not blank splits into as many fields; or the
+//   first line is one name alone and the next line that is not blank one
+//   field alone. The first line names the columns (a name may be quoted, ""
+//   standing for a quote inside it; a header that ends with the delimiter,
+//   as some spreadsheets write it, has each row's delimiter at its end taken
+//   as a line end); every later line that is not blank is
+//   a row of exactly that many fields, else the file is refused at that
+//   line. A field is a number, or missing: empty, or one of the words NA,
+//   NaN, N/A, null and "." in any case. A row with a missing value in a
+//   kept column is left out (with Missing::kRefuse the file is refused at
+//   it); a kept column's field that is neither, or holds a byte outside
+//   printable ASCII, is refused with its line. The columns not kept never
+//   matter: their statistics are of the numbers they hold in the rows used.
 // - otherwise the free format of the interactive program: every line that
 //   scans as numbers (input/scan_fields.h: blanks or , : = # between them,
 //   repeats n*x) is a point and every other line is passed over. The first
 //   line that scans to its end gives the number of columns; a later line
 //   with fewer numbers has 0.0 for the missing ones, and what stands after
-//   that many numbers is not looked at.
-// Lines end at CR, LF or CR LF; byte 26 ends the file (line_reader.h). In a
-// line of numbers a tab reads as a blank and other bytes below 32 or above
-// 126 are dropped, as the interactive reader does; a line is read whole.
+//   that many numbers is not looked at. The lines passed over after the
+//   first point (or before it, when they hold a digit), the lines read only
+//   in part and the lines that had bytes dropped are counted (Reading).
+// Lines end at CR, LF or CR LF; byte 26 ends the file; a line longer than
+// kMaxLineBytes is refused with its number (line_reader.h). In a line of
+// free format a tab reads as a blank and other bytes below 32 or above 126
+// are dropped, as the interactive reader does.
 // In single precision every value is exactly the float the interactive
-// scanner gives; in extended precision the same text rounded once to
-// quadruple precision (quad_number.h).
+// scanner gives (exponents up to 38); in extended precision the same text
+// rounded once to quadruple precision (quad_number.h), exponents up to
+// 99999, every finite double reading as itself. A number beyond the double
+// range (1.7976931348623157E+308) is refused as out of range in extended
+// precision, one beyond the single range in single precision.
+// With every_row set (the rows of --predict) no row is left out or refused
+// for its values: every row after the header (free format: every line that
+// is not blank from the first point on) is a point, and one that cannot be
+// read has NaN in its kept columns and a reason (DataSet::why_not).
 #ifndef VELTO_BATCH_DATA_READER_H_
 #define VELTO_BATCH_DATA_READER_H_
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "batch/byte_source.h"
 #include "batch/line_reader.h"
 #include "batch/progress.h"
 #include "engine/quad.h"
@@ -36,12 +58,16 @@ namespace velto::batch {
 
 enum class Precision { kSingle, kExtended };
 
-// One column over all points. In single precision as the interactive
-// program's statistics table: running sums rounded to single after each
-// addition, the average rounded to single, the standard deviation (divisor
-// points - 1) from the rounded sums in double; in extended precision every
-// sum in quadruple precision. An estimate that rounding makes negative
-// gives a standard deviation of 0.
+// What a missing value in a kept column of a table does to its row.
+enum class Missing { kLeaveOut, kRefuse };
+
+// One column over the points it holds a number at. In single precision as
+// the interactive program's statistics table: running sums rounded to
+// single after each addition, the average rounded to single, the standard
+// deviation (divisor count - 1) from the rounded sums in double; in
+// extended precision every sum in quadruple precision. An estimate that
+// rounding makes negative gives a standard deviation of 0. A column that
+// holds no number has NaN for each.
 struct ColumnStats {
   engine::Quad min = 0;  // the stored values' smallest and largest
   engine::Quad max = 0;
@@ -49,10 +75,44 @@ struct ColumnStats {
   double sd = 0;
 };
 
+// Line numbers of one kind: how many, and the first kLinesKept of them.
+struct LineList {
+  static constexpr size_t kLinesKept = 1000;
+  long long count = 0;
+  std::vector<long long> lines;
+  void Add(long long line) {
+    ++count;
+    if (lines.size() < kLinesKept) lines.push_back(line);
+  }
+  // "17, 18, 40, 41", the first `shown` of them, then ", ..." if there are
+  // more.
+  std::string Text(size_t shown) const;
+};
+
+// What the reading passed over, in the order of the lines.
+struct Reading {
+  long long rows_read = 0;  // table rows, or free-format lines from the first point
+  LineList left_out;        // table rows with a missing value in a kept column
+  LineList passed_over;     // free-format lines that are not points
+  LineList in_part;         // free-format points with fewer or more numbers than columns
+  LineList bytes_dropped;   // free-format lines with bytes outside printable ASCII
+  LineList beyond_single;   // of the lines passed over in single precision, those
+                            // that are points in extended precision
+};
+
+// The text report's lines about a reading that left out, passed over or
+// read in part any line ("4 lines passed over: 17, 18, 40, 41"), the first
+// kLinesShown line numbers of each; none when it read every line whole.
+constexpr size_t kLinesShown = 10;
+std::vector<std::string> ReadingLines(const Reading& r);
+// The same in one clause for a message: empty, or " (" the lines "; " ... ")".
+std::string ReadingNote(const Reading& r);
+
 struct DataSet {
   int columns = 0;                 // numbers of every point
   std::vector<std::string> names;  // names[c] of column c = 1..columns; empty
                                    // strings when the file names none
+  bool named = false;              // a table with a header line
   long long points = 0;
   // The values of the kept columns, by data column: single[c][i] in
   // single precision, wide.col[c][i] in extended precision, point i from
@@ -60,6 +120,10 @@ struct DataSet {
   std::vector<std::vector<float>> single;
   engine::TableQ wide;
   std::vector<ColumnStats> stats;  // stats[c], c = 1..columns (index 0 unused)
+  Reading reading;
+  // every_row: (point, reason) for the points that could not be read, in
+  // their order, with the line number in each reason.
+  std::vector<std::pair<long long, std::string>> why_not;
 
   // The name of column c as reports show it: its header name, else X<c>.
   std::string Label(int c) const;
@@ -67,10 +131,19 @@ struct DataSet {
 
 class DataReader {
  public:
-  // Opens path ("-" for standard input) and reads up to its first point, to
-  // learn the form, the number of columns and their names. false: *error
-  // holds the message, its file and line where it has them.
+  // Opens path ("-" for standard input), or takes the bytes of source with
+  // display as the file's name in messages, and reads up to its first
+  // point, to learn the form, the number of columns and their names.
+  // false: *error holds the message, its file and line where it has them.
   bool Open(const std::string& path, std::string* error);
+  bool Open(std::unique_ptr<ByteSource> source, const std::string& display, std::string* error);
+
+  // Set before Open: the precision the lines are scanned for (free format:
+  // the exponents a first point may have), extended unless set.
+  void set_precision(Precision p) { precision_ = p; }
+  void set_missing(Missing m) { missing_ = m; }
+  void set_every_row(bool every) { every_row_ = every; }
+  void set_max_line(size_t bytes) { lines_.set_max_line(bytes); }
 
   int columns() const { return columns_; }
   const std::vector<std::string>& names() const { return names_; }
@@ -78,7 +151,7 @@ class DataReader {
   const std::string& display_name() const { return display_; }
 
   // Reads every point, keeping the data columns keep (each 1..columns()) in
-  // the given precision, and the statistics of all columns. The lines are
+  // the given precision (the one set before Open), and the statistics of all columns. The lines are
   // parsed by `threads` threads in blocks side by side and taken in their
   // order, so the result is the same for any number. progress may be null.
   // false: *error holds the message with the file and the line.
@@ -89,16 +162,27 @@ class DataReader {
   template <Precision P>
   bool ReadAll(const std::vector<int>& keep, int threads, DataSet* out, Progress* progress,
                std::string* error);
-  bool ReadAhead(std::string* error);  // one more line into pending_
+  // The next line into *line; false at the end (*error empty) or on a
+  // failure (*error the message).
+  bool NextLine(std::string* line, std::string* error);
+  std::string ReadFailure(LineReader::Status s) const;
+  bool Start(std::string* error);
 
   LineReader lines_;
   std::string display_;  // the file's name in messages
-  bool table_ = false;   // a table with a header line
+  Precision precision_ = Precision::kExtended;
+  Missing missing_ = Missing::kLeaveOut;
+  bool every_row_ = false;
+  bool table_ = false;  // a table with a header line
   char delimiter_ = 0;
+  bool trailing_ = false;  // a table's lines end with the delimiter
   int columns_ = 0;
   std::vector<std::string> names_;
-  std::vector<std::string> pending_;  // lines read ahead, to be read again
-  long long first_pending_line_ = 0;  // line number of pending_[0]
+  std::string first_point_;           // the line read ahead, to be read again
+  bool have_first_ = false;
+  long long first_point_line_ = 0;    // its line number
+  LineList headings_;                 // free format: lines with a digit before the first point
+  LineList headings_beyond_;          // of them, in single precision, points in extended
 };
 
 }  // namespace velto::batch

@@ -26,6 +26,15 @@ void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   Json doc;
   doc["points"] = data.points;
   doc["precision"] = r.precision == Precision::kSingle ? "single" : "extended";
+  const Reading& rd = data.reading;
+  doc["rows_read"] = rd.rows_read;
+  doc["rows_used"] = data.points;
+  doc["rows_left_out"] = rd.left_out.count + rd.passed_over.count;
+  doc["rows_left_out_lines"] = rd.left_out.count > 0 ? rd.left_out.lines : rd.passed_over.lines;
+  doc["lines_read_in_part"] = rd.in_part.count;
+  doc["lines_read_in_part_lines"] = rd.in_part.lines;
+  doc["lines_with_bytes_dropped"] = rd.bytes_dropped.count;
+  doc["lines_with_bytes_dropped_lines"] = rd.bytes_dropped.lines;
   doc["dependent"] = {{"column", r.y_column}, {"name", data.Label(r.y_column)}};
   Json independent = Json::array();
   for (const int c : r.x_columns) independent.push_back({{"column", c}, {"name", data.Label(c)}});
@@ -90,7 +99,8 @@ void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
     for (const double v : a.x) x.push_back(Number(v));
     const Json row = {{"point", a.point},         {"x", x},
                       {"y", Number(a.y)},         {"fit", Number(a.fit)},
-                      {"error", Number(a.error)}, {"relative_error", Number(a.relative_error)}};
+                      {"error", Number(a.error)}, {"residual", Number(a.residual)},
+                      {"relative_error", Number(a.relative_error)}};
     if (!first) Put(out, ",");
     first = false;
     Put(out, row.dump());

@@ -1,43 +1,28 @@
 #include "batch/line_reader.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
+
+#include "engine/line_text.h"
 
 namespace velto::batch {
 
 namespace {
 
-constexpr size_t kBlock = size_t{1} << 22;  // bytes asked of the file at a time
-
-// Bytes that end a line or the file.
-struct StopTable {
-  bool stop[256];
-  constexpr StopTable() : stop() {
-    stop[13] = stop[10] = stop[26] = true;  // CR, LF, Ctrl-Z
-  }
-};
-constexpr StopTable kStop;
+constexpr size_t kBlock = size_t{1} << 22;  // the number of bytes read at a time
 
 }  // namespace
 
-LineReader::~LineReader() {
-  if (own_fd_ && fd_ >= 0) close(fd_);
+int LineReader::Open(const std::string& path) {
+  int err = 0;
+  std::unique_ptr<ByteSource> source = OpenFileSource(path, &err);
+  if (!source) return err;
+  Open(std::move(source));
+  return 0;
 }
 
-int LineReader::Open(const std::string& path) {
-  if (path == "-") {
-    fd_ = 0;
-    own_fd_ = false;
-  } else {
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return errno;
-    own_fd_ = true;
-  }
+void LineReader::Open(std::unique_ptr<ByteSource> source) {
+  source_ = std::move(source);
   buf_.resize(kBlock);
-  return 0;
 }
 
 bool LineReader::Fill() {
@@ -52,10 +37,9 @@ bool LineReader::Fill() {
   // callers many lines at a time.
   const size_t start = fill_;
   while (fill_ - start < kBlock / 2 && fill_ < buf_.size()) {
-    const ssize_t got = read(fd_, buf_.data() + fill_, buf_.size() - fill_);
-    if (got < 0 && errno == EINTR) continue;
+    const long got = source_->Read(buf_.data() + fill_, buf_.size() - fill_);
     if (got <= 0) {
-      if (got < 0) error_ = errno;
+      if (got < 0) error_ = static_cast<int>(-got);
       ended_ = true;
       break;
     }
@@ -69,6 +53,7 @@ bool LineReader::Fill() {
 }
 
 bool LineReader::TakeLine(std::string_view* line) {
+  if (too_long_) return false;
   if (after_cr_ && pos_ < fill_) {
     after_cr_ = false;
     if (buf_[pos_] == '\n') ++pos_;
@@ -80,8 +65,12 @@ bool LineReader::TakeLine(std::string_view* line) {
     i = static_cast<size_t>(static_cast<const char*>(nl) - buf_.data());
   } else {
     const unsigned char* const base = reinterpret_cast<const unsigned char*>(buf_.data());
-    while (i < fill_ && !kStop.stop[base[i]]) ++i;
+    while (i < fill_ && !engine::kFileBytes.Stop(base[i])) ++i;
     if (i == fill_) return false;
+  }
+  if (i - pos_ > max_line_) {
+    too_long_ = true;
+    return false;
   }
   const char c = buf_[i];
   *line = std::string_view(buf_.data() + pos_, i - pos_);
@@ -102,6 +91,7 @@ LineReader::Status LineReader::TakeLast(std::string_view* line) {
   after_cr_ = false;
   if (error_ != 0) return kError;
   if (pos_ == fill_) return kEnd;
+  if (Overlong()) return kTooLong;
   *line = std::string_view(buf_.data() + pos_, fill_ - pos_);
   pos_ = fill_;
   ++lines_;
@@ -111,6 +101,10 @@ LineReader::Status LineReader::TakeLast(std::string_view* line) {
 LineReader::Status LineReader::Next(std::string_view* line) {
   for (;;) {
     if (TakeLine(line)) return kLine;
+    if (too_long_ || Overlong()) {
+      too_long_ = true;
+      return kTooLong;
+    }
     if (ended_ && pos_ == fill_) return error_ != 0 ? kError : kEnd;
     if (!Fill()) return TakeLast(line);
   }
@@ -122,6 +116,10 @@ LineReader::Status LineReader::NextBlock(std::vector<std::string_view>* lines) {
   for (;;) {
     while (TakeLine(&line)) lines->push_back(line);
     if (!lines->empty()) return kLine;
+    if (too_long_ || Overlong()) {
+      too_long_ = true;
+      return kTooLong;
+    }
     if (ended_ && pos_ == fill_) return error_ != 0 ? kError : kEnd;
     if (!Fill()) {
       const Status s = TakeLast(&line);

@@ -6,6 +6,9 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <string>
+
+#include "batch/plot_output.h"
 
 namespace velto::batch {
 
@@ -25,6 +28,7 @@ enum LongOnly {
   kCode,
   kPlot,
   kThreads,
+  kMissing,
   kHelp,
   kVersion,
 };
@@ -41,6 +45,7 @@ const option kLong[] = {
     {"code", required_argument, nullptr, kCode},
     {"plot", required_argument, nullptr, kPlot},
     {"threads", required_argument, nullptr, kThreads},
+    {"missing", required_argument, nullptr, kMissing},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -158,6 +163,18 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
         }
         break;
       }
+      case kMissing: {
+        const std::string v = optarg;
+        if (v == "omit") {
+          o->missing = Missing::kLeaveOut;
+        } else if (v == "error") {
+          o->missing = Missing::kRefuse;
+        } else {
+          *error = "--missing is omit or error, not " + v;
+          return ParseStatus::kBad;
+        }
+        break;
+      }
       case kJson:
         o->json = true;
         break;
@@ -190,6 +207,7 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
           *error = "--plot needs a file";
           return ParseStatus::kBad;
         }
+        if (PlotFormat format; !PlotFormatOf(o->plot, &format, error)) return ParseStatus::kBad;
         break;
       case kThreads:
         if (!WholeNumber(optarg, 1, 1024, &o->threads)) {
@@ -247,6 +265,8 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
     *error = "--code writes the formula instead of the report: --agreement needs --json with it";
     return ParseStatus::kBad;
   }
+  if (!o->plot.empty() && !PlotSparesInputs(o->plot, o->data, o->predict, error))
+    return ParseStatus::kBad;
   return ParseStatus::kRun;
 }
 
@@ -279,6 +299,11 @@ Arithmetic:
                      the last digit of a double
   --threads=N        threads for the selection (default: the machine's
                      cores); the result is the same for every N
+Data:
+  --missing=WHAT     omit (default): a table's rows with a missing value
+                     (empty, NA, NaN, N/A, null or ., any case) in a column
+                     the model uses are left out and counted; error: such a
+                     row refuses the file
 Output (standard output):
   --json             the report as one JSON document instead of text
   --agreement        add the point-by-point agreement of data and fit
@@ -288,19 +313,23 @@ Output (standard output):
   --code LANG        instead of the report, the formula as one function in
                      LANG: f77, f90, c, cpp, python, js, r or octave (with
                      --json, as the document's "code" string)
-  --plot FILE        also write a picture of the fit to FILE, an SVG of
-                     800 x 600 (data and curve, or fit against data, and
-                     the residuals)
+  --plot FILE        also write a picture of the fit to FILE, 800 x 600
+                     (data and curve, or fit against data, and the
+                     residuals): FILE.svg an SVG document, FILE.png a PNG
   -h, --help         this text;  -V, --version  the version
 
 Data: the interactive program's free format (lines of numbers are points,
-other lines are passed over) or a CSV or tab-separated table whose first
-line names the columns. Lines end at CR, LF or CR LF.
+other lines are passed over and counted) or a CSV or tab-separated table
+whose first line names the columns. Lines end at CR, LF or CR LF.
 
 Limits and their reasons:
   points             as many as memory holds: 4 bytes a value of each used
                      column in single precision, 16 in extended
-  columns, lines     none
+  columns            none
+  lines              64 MiB each: a longer line is refused with its number
+  values             in single precision, the single range (exponents up
+                     to 38); in extended, the double range, to
+                     1.7976931348623157E+308
   independent        8 columns: each term is a function of one of them, and
                      every one multiplies the selection's work by the 60
                      catalogue functions

@@ -39,6 +39,7 @@ struct Options {
   codegen::Language code_language = codegen::Language::kC;
   std::string plot;     // --plot FILE; empty: none
   int threads = 0;      // --threads=N; 0: the machine's cores
+  Missing missing = Missing::kLeaveOut;  // --missing=omit|error
 };
 
 enum class ParseStatus { kRun, kHelp, kVersion, kBad };

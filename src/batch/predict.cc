@@ -1,5 +1,7 @@
 #include "batch/predict.h"
 
+#include <cmath>
+
 #include "batch/number_format.h"
 #include "engine/formula.h"
 
@@ -22,6 +24,8 @@ bool WritePredictions(std::FILE* out, const std::string& path, const DataSet& da
                       const FitReport& report, const std::vector<int>& in_order, Progress* progress,
                       std::string* error) {
   DataReader reader;
+  reader.set_precision(report.precision);
+  reader.set_every_row(true);
   if (!reader.Open(path, error)) return false;
   const size_t nx = in_order.size();
   // Column j of the file for the independent column in_order[j].
@@ -51,12 +55,20 @@ bool WritePredictions(std::FILE* out, const std::string& path, const DataSet& da
 
   std::string line;
   for (size_t j = 0; j < nx; ++j) line += CsvField(data.Label(in_order[j])) + ",";
-  line += CsvField(data.Label(report.y_column)) + "\n";
+  line += CsvField(data.Label(report.y_column)) + ",reason\n";
   std::fwrite(line.data(), 1, line.size(), out);
   std::vector<double> at(static_cast<size_t>(data.columns) + 1, 0.0);
   const bool single = report.precision == Precision::kSingle;
+  size_t next_bad = 0;  // the next of rows.why_not
   for (long long p = 0; p < rows.points; ++p) {
     line.clear();
+    if (next_bad < rows.why_not.size() && rows.why_not[next_bad].first == p) {
+      // A row that cannot be read: its place kept, the reason given.
+      line.append(nx + 1, ',');
+      line += CsvField(rows.why_not[next_bad++].second) + "\n";
+      std::fwrite(line.data(), 1, line.size(), out);
+      continue;
+    }
     for (size_t j = 0; j < nx; ++j) {
       const size_t c = static_cast<size_t>(from[j]);
       const double v = single ? static_cast<double>(rows.single[c][static_cast<size_t>(p)])
@@ -64,7 +76,11 @@ bool WritePredictions(std::FILE* out, const std::string& path, const DataSet& da
       at[static_cast<size_t>(in_order[j])] = v;
       line += Shortest(v) + ",";
     }
-    line += Shortest(engine::EvaluateFormula(report.formula, at)) + "\n";
+    const double fit = engine::EvaluateFormula(report.formula, at);
+    if (std::isfinite(fit))
+      line += Shortest(fit) + ",\n";
+    else
+      line += ",outside the formula's domain\n";
     std::fwrite(line.data(), 1, line.size(), out);
   }
   return true;

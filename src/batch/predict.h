@@ -5,11 +5,16 @@
 // with a header line; "-" for standard input). Its columns are the
 // independent columns in the order -x gives them (in_order): a table whose
 // header names all of them by their names in the data file is matched by
-// name instead, in any order. Each row gives one line: the values of the
-// independent columns, then the fitted value, every number written so that
-// it reads back as the same double; a term undefined there (a logarithm of
-// a value at or below zero, ...) makes the value inf, -inf or nan. The first
-// line holds the names (the data's names, else X<c>), quoted where needed.
+// name instead, in any order. Each row of FILE gives one line, in order
+// (data_reader.h, every_row): the values of the independent columns, the
+// fitted value, every number written so that it reads back as the same
+// double, and an empty last field. A row that cannot be evaluated keeps
+// its place with empty values and the reason in the last field: a missing
+// or bad value ("line 3: column 1 (T) is not a number: abc"), a line that
+// does not read as numbers, or a fitted value that is not finite (a
+// logarithm of a value at or below zero, ...: "outside the formula's
+// domain"). The first line holds the names (the data's names, else X<c>),
+// quoted where needed, and "reason".
 // Values are read in the precision of the fit and evaluated as
 // EvaluateFormula (engine/formula.h) evaluates.
 // WritePredictions: false with *error the message (file and line for bad

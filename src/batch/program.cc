@@ -65,6 +65,8 @@ int VeltoFit(int argc, char** argv) {
   };
 
   DataReader reader;
+  reader.set_precision(o.precision);
+  reader.set_missing(o.missing);
   if (!reader.Open(o.data, &error)) return refuse(kBadInput, error);
   const int columns = reader.columns();
   const std::vector<std::string>& names = reader.names();
@@ -123,7 +125,8 @@ int VeltoFit(int argc, char** argv) {
 
   if (data.points < kMinPoints)
     return refuse(kCannotFit, "too few points: " + std::to_string(data.points) +
-                                  " (a fit needs at least " + std::to_string(kMinPoints) + ")");
+                                  " (a fit needs at least " + std::to_string(kMinPoints) + ")" +
+                                  ReadingNote(data.reading));
   for (const int c : x) {
     const ColumnStats& s = data.stats[static_cast<size_t>(c)];
     if (s.min == s.max)
@@ -157,8 +160,9 @@ int VeltoFit(int argc, char** argv) {
   if (!RunFit(data, request, &progress, &report, &error)) return refuse(kCannotFit, error);
   progress.Done();
 
-  if (!o.plot.empty() && !WritePlot(o.plot, data, report, &error))
-    return Fail(kBadInput, error);
+  // The report asked for is written even when the plot fails.
+  std::string plot_error;
+  const bool plotted = o.plot.empty() || WritePlot(o.plot, data, report, &plot_error);
   const std::string code =
       o.code ? codegen::WriteSource(report.formula, o.code_language) : std::string();
   if (!o.predict.empty()) {
@@ -173,6 +177,7 @@ int VeltoFit(int argc, char** argv) {
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout))
     return refuse(kBadInput, "standard output could not be written");
+  if (!plotted) return Fail(kBadInput, plot_error);
   return kFitted;
 }
 

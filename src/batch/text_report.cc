@@ -56,6 +56,7 @@ void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
                                                     : "best-subset search";
   Line(out, Cat(model, "): ", std::to_string(data.points), " points, ",
                 single ? "single" : "extended", " precision, ", how));
+  for (const std::string& note : ReadingLines(data.reading)) Line(out, note);
 
   Line(out, "");
   Line(out, "col    minimum      maximum      average     std. dev.   name");
@@ -108,13 +109,14 @@ void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   Line(out, "");
   std::string head = "   point";
   for (const int c : r.x_columns) head += Right(data.Label(c), 14);
-  head += "          data           fit         error    rel. error";
+  head += "          data           fit         error      residual    rel. error";
   Line(out, head);
   const AgreementSummary s = ForEachAgreement(data, r, [out](const AgreementRow& a) {
     std::string line = Right(std::to_string(a.point), 8);
     for (const double x : a.x) line.append(" ").append(SciField(x, 13, 6));
     line.append(Cat(" ", SciField(a.y, 13, 6), " ", SciField(a.fit, 13, 6), " ",
-                    SciField(a.error, 13, 6), " ", SciField(a.relative_error, 13, 6)));
+                    SciField(a.error, 13, 6), " ", SciField(a.residual, 13, 6), " ",
+                    SciField(a.relative_error, 13, 6)));
     Line(out, line);
   });
   Line(out, Cat("              average error = ", Sci(s.average, 5)));

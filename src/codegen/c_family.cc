@@ -10,13 +10,6 @@ namespace velto::codegen {
 
 namespace {
 
-std::string CName(std::string_view fn) {
-  if (fn == "ALOG") return "log";
-  std::string s(fn);
-  for (char& ch : s) ch = static_cast<char>(ch - 'A' + 'a');
-  return s;
-}
-
 // C and C++ through the library functions. In single precision a real
 // exponent is the quotient of two floats, as the catalogue's single
 // arithmetic forms it.
@@ -38,7 +31,7 @@ class CWriter : public ExprWriter {
     return {Cat(cpp_ ? "std::pow(" : "pow(", base, ", ", e, ")"), Text::kAtom};
   }
   std::string Call(std::string_view fn, const std::string& arg) const override {
-    return (cpp_ ? "std::" : "") + CName(fn) + "(" + arg + ")";
+    return (cpp_ ? "std::" : "") + LowerCaseName(fn) + "(" + arg + ")";
   }
 
  private:

@@ -4,7 +4,6 @@
 
 #include "codegen/cat.h"
 
-#include "engine/catalogue.h"
 
 namespace velto::codegen {
 
@@ -96,11 +95,6 @@ class Parser {
   size_t pos_ = 0;
 };
 
-std::string_view Trimmed(std::string_view name) {
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  return name;
-}
-
 // An exponent as num/den: an integer, a quotient of two, either negated.
 bool Rational(const Expr& e, int* num, int* den) {
   switch (e.kind) {
@@ -129,30 +123,21 @@ bool Rational(const Expr& e, int* num, int* den) {
 }  // namespace
 
 Expr TermExpression(const engine::FormulaTerm& t) {
-  if (t.function == 0) {
-    Expr e;
-    e.kind = Expr::Kind::kPow;
-    e.args.resize(2);
-    Expr& k = e.args[1];
-    k.kind = Expr::Kind::kNum;
-    k.value = std::abs(t.power);
-    if (t.power < 0) {
-      Expr neg;
-      neg.kind = Expr::Kind::kNeg;
-      neg.args.push_back(k);
-      k = neg;
-    }
-    return e;
-  }
-  return Parser(Trimmed(FUNNAM(t.function))).Parse();
+  const std::string name = engine::TermName(t);
+  return Parser(name).Parse();
 }
 
 std::string FortranName(const engine::FormulaTerm& t) {
-  if (t.function != 0) return std::string(FUNNAM(t.function));
-  std::string name = t.power < 0 ? "X**(" + std::to_string(t.power) + ")"
-                                 : "X**" + std::to_string(t.power);
+  std::string name = engine::TermName(t);
   if (name.size() < 12) name.resize(12, ' ');
   return name;
+}
+
+std::string LowerCaseName(std::string_view fortran_name) {
+  if (fortran_name == "ALOG") return "log";
+  std::string s(fortran_name);
+  for (char& ch : s) ch = static_cast<char>(ch - 'A' + 'a');
+  return s;
 }
 
 std::string Wrap(const Text& t, int min_prec) {

@@ -28,14 +28,20 @@ struct Expr {
   std::vector<Expr> args;  // kNeg, kCall: one; kMul, kDiv, kPow: two
 };
 
-// The expression of a term that is not the constant.
+// The expression of a term that is not the constant: engine::TermName
+// parsed.
 // REQUIRES: t.function in 0..60, not 1.
 Expr TermExpression(const engine::FormulaTerm& t);
 
 // The FORTRAN 77 text of a term's function, as the interactive program
-// writes it: the catalogue name (12 characters, blank-padded) or, for a
-// power beyond the catalogue, X**k (X**(-k) for negative k), padded alike.
+// writes it: engine::TermName (the one namer of terms), blank-padded to 12
+// characters.
 std::string FortranName(const engine::FormulaTerm& t);
+
+// The lower-case name of a FORTRAN intrinsic as C, Fortran 90 and the
+// scripting languages call it: ALOG is "log", EXP "exp", SIN "sin", COS
+// "cos".
+std::string LowerCaseName(std::string_view fortran_name);
 
 // Printed text with the binding strength of its outermost operator.
 struct Text {

@@ -12,13 +12,6 @@ namespace velto::codegen {
 
 namespace {
 
-std::string Lower(std::string_view fortran_name) {
-  if (fortran_name == "ALOG") return "log";
-  std::string s(fortran_name);
-  for (char& ch : s) ch = static_cast<char>(ch - 'A' + 'a');
-  return s;
-}
-
 // An integer exponent with its suffix, in parentheses when negative.
 std::string IntegerExponent(int num, const char* suffix) {
   const std::string e = Cat(std::to_string(num), suffix);
@@ -68,7 +61,7 @@ class F90Writer : public ExprWriter {
             Text::kPower};
   }
   std::string Call(std::string_view fn, const std::string& arg) const override {
-    return Lower(fn) + "(" + arg + ")";
+    return LowerCaseName(fn) + "(" + arg + ")";
   }
 
  private:

@@ -12,13 +12,6 @@ namespace velto::codegen {
 
 namespace {
 
-std::string Lower(std::string_view fn) {
-  if (fn == "ALOG") return "log";
-  std::string s(fn);
-  for (char& ch : s) ch = static_cast<char>(ch - 'A' + 'a');
-  return s;
-}
-
 std::string Ratio(int num, int den) {
   return std::to_string(num) + " / " + std::to_string(den);
 }
@@ -34,7 +27,7 @@ class PythonWriter : public ExprWriter {
     return {"pw(" + base + ", " + Ratio(num, den) + ")", Text::kAtom};
   }
   std::string Call(std::string_view fn, const std::string& arg) const override {
-    return "m." + Lower(fn) + "(" + arg + ")";
+    return "m." + LowerCaseName(fn) + "(" + arg + ")";
   }
 };
 
@@ -46,7 +39,7 @@ class JsWriter : public ExprWriter {
     return {base + " ** (" + Ratio(num, den) + ")", Text::kPower};
   }
   std::string Call(std::string_view fn, const std::string& arg) const override {
-    return "Math." + Lower(fn) + "(" + arg + ")";
+    return "Math." + LowerCaseName(fn) + "(" + arg + ")";
   }
 };
 
@@ -58,7 +51,7 @@ class RWriter : public ExprWriter {
     return {base + "^(" + Ratio(num, den) + ")", Text::kPower};
   }
   std::string Call(std::string_view fn, const std::string& arg) const override {
-    return Lower(fn) + "(" + arg + ")";
+    return LowerCaseName(fn) + "(" + arg + ")";
   }
 };
 
@@ -75,7 +68,7 @@ class OctaveWriter : public ExprWriter {
     return {"real_pow (" + base + ", " + Ratio(num, den) + ")", Text::kAtom};
   }
   std::string Call(std::string_view fn, const std::string& arg) const override {
-    return (fn == "ALOG" ? std::string("real_log") : Lower(fn)) + " (" + arg + ")";
+    return (fn == "ALOG" ? std::string("real_log") : LowerCaseName(fn)) + " (" + arg + ")";
   }
   std::string_view Times() const override { return " .* "; }
   std::string_view Over() const override { return " ./ "; }

@@ -12,10 +12,16 @@
 // exponent above 38); npos the characters consumed; last the index of the
 // last value found (0 when none), so a line's trailing empty fields do not
 // count. len and nmax are not checked here (SCANUM keeps them to 1..255).
-// REQUIRES: line holds len characters; len >= 0, nmax >= 1.
+// max_exponent is the largest exponent a number may write: 38, the
+// interactive rule, unless a caller that converts the text to a wider type
+// asks for more (kWideExponent); the single value of a number beyond the
+// single range is an infinity of its sign, or 0 below it.
+// REQUIRES: line holds len characters; len >= 0, nmax >= 1,
+// 38 <= max_exponent <= kWideExponent.
 #ifndef VELTO_INPUT_SCAN_FIELDS_H_
 #define VELTO_INPUT_SCAN_FIELDS_H_
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/precision.h"
@@ -30,8 +36,12 @@ struct ScanField {
   int mant_end;      //   its point; other characters there (blanks, a
                      //   sign or a separator before the first digit) are
                      //   not part of the number
-  int exponent;      // -38..38, the exponent as written (0 when none)
+  int exponent;      // the exponent as written (0 when none), at most
+                     //   max_exponent in magnitude
 };
+
+// The largest exponent a wide caller's scan takes.
+inline constexpr int kWideExponent = 99999;
 
 struct ScanResult {
   int ierr = 0;
@@ -64,7 +74,7 @@ struct Field {
   int fraction;      // fraction digits so far
   int digits;        // mantissa digits so far; nonzero once a number has begun
   uint8_t count;     // repeat count from the digits before the point
-  int exponent;      // 0..38
+  int exponent;      // 0..max_exponent
   int mant_begin;    // -1 until a digit or the point
   int mant_end;
   bool point;
@@ -95,7 +105,8 @@ struct Field {
 }  // namespace scan_detail
 
 template <class Store>
-ScanResult ScanFields(const char* line, int len, int nmax, Store&& store) {
+ScanResult ScanFields(const char* line, int len, int nmax, Store&& store,
+                      int max_exponent = 38) {
   using scan_detail::Field;
   ScanResult r;
   bool repeating = false;
@@ -120,13 +131,13 @@ ScanResult ScanFields(const char* line, int len, int nmax, Store&& store) {
         if (scan_detail::IsDigit(c)) {
           const int d = c - '0';
           if (f.exp_letter) {
-            if (f.exponent > 3) {
+            if (f.exponent > max_exponent / 10) {
               r.ierr = 1;
               r.npos = p;
               return r;
             }
             f.exponent = f.exponent * 10 + d;
-            if (f.exponent > 38) {
+            if (f.exponent > max_exponent) {
               r.ierr = 1;
               r.npos = p;
               return r;
@@ -219,7 +230,8 @@ ScanResult ScanFields(const char* line, int len, int nmax, Store&& store) {
       // End of the field.
       if (f.exp_letter && f.exponent > 0) {
         double x = engine::Widen(f.value);
-        for (int i = 0; i < f.exponent; ++i) {
+        // Once 0 or infinite the value stays so: the loop may stop there.
+        for (int i = 0; i < f.exponent && x != 0.0 && !std::isinf(x); ++i) {
           if (f.exp_negative) x /= 10.0; else x *= 10.0;
         }
         f.value = engine::Round(x);

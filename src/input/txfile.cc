@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/line_text.h"
 #include "platform/env.h"
 
 namespace velto {
@@ -11,21 +12,6 @@ namespace velto {
 TxFile TXFILE;
 
 namespace {
-
-// What a byte of the file does to the line.
-enum ByteClass : uint8_t { kKeep, kDrop, kCr, kLf, kTab, kEof };
-
-struct ClassTable {
-  ByteClass c[256];
-  constexpr ClassTable() : c() {
-    for (int b = 0; b < 256; ++b) c[b] = (b < 32 || b > 126) ? kDrop : kKeep;
-    c[13] = kCr;
-    c[10] = kLf;
-    c[9] = kTab;
-    c[26] = kEof;
-  }
-};
-constexpr ClassTable kClass;
 
 // True when none of the eight bytes of w is below 32 or above 126.
 inline bool AllPlain(uint64_t w) {
@@ -130,16 +116,16 @@ void TXREAD(char* line, int16_t len, int16_t* nch, int16_t* status, int16_t* eof
       if (k >= len) p = NextStop(p, end);
       if (p == end) break;
       const unsigned char c = *p++;
-      const ByteClass cls = kClass.c[c];
-      if (cls == kKeep) {
+      const engine::ByteClass cls = engine::kFileBytes.c[c];
+      if (cls == engine::kKeep) {
         if (k < len) line[k++] = static_cast<char>(c);
-      } else if (cls == kTab) {
+      } else if (cls == engine::kTab) {
         if (k < len) line[k++] = ' ';
-      } else if (cls == kCr || cls == kLf) {
-        f.after_cr = cls == kCr;
+      } else if (cls == engine::kCr || cls == engine::kLf) {
+        f.after_cr = cls == engine::kCr;
         done = stop = true;
         break;
-      } else if (cls == kEof) {
+      } else if (cls == engine::kEof) {
         f.ended = stop = true;
         break;
       }

@@ -21,7 +21,7 @@
 
 namespace velto {
 
-constexpr int kTxBlock = 32768;  // bytes asked of the file at a time
+constexpr int kTxBlock = 32768;  // the number of bytes read from the file at a time
 constexpr int kNameLen = 64;     // characters of a file name, as typed
 
 struct TxFile {

@@ -3,22 +3,35 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <set>
 
 #include "codegen/cat.h"
-#include "codegen/expression.h"
+#include "codegen/identifier.h"
+#include "codegen/math_text.h"
 #include "plot/axis.h"
 #include "plot/svg.h"
+#include "plot/text_metrics.h"
 
 namespace velto::plot {
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
+constexpr double kWidth = 800;
+constexpr double kHeight = 600;
 constexpr int kCurveSamples = 600;
-constexpr size_t kTitleWidth = 100;  // characters of a title line
 constexpr size_t kTitleLines = 5;
+constexpr double kTitlePx = 13;
+constexpr double kSubtitlePx = 11;
+constexpr double kTick = 4;  // the length of a tick mark
+constexpr double kGap = 2;   // the least room between two texts, or a text and a frame
+constexpr double kTitleLeft = 20, kTitleRight = kWidth - 20;
+// The fit's own lines: vermilion, which stands out on white and on black, on
+// a white casing that keeps it clear of the points beneath.
+constexpr const char* kFitColour = "#d55e00";
+constexpr std::string_view kMinusSign = "\u2212";
+constexpr std::string_view kResidualTitle = "data \u2212 fit";
 
 std::string Label(const engine::Formula& f, int c) {
   const size_t i = static_cast<size_t>(c);
@@ -32,171 +45,315 @@ std::string Digits5(double v) {
   return buf;
 }
 
-bool IsLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
-
-// The catalogue name with its variable X written as name, in brackets when
-// the name is more than letters, digits and '_'.
-std::string TermText(const engine::FormulaTerm& t, const std::string& label) {
-  bool plain = !label.empty();
-  for (char ch : label) plain = plain && (IsLetter(ch) || (ch >= '0' && ch <= '9') || ch == '_');
-  const std::string name = plain ? label : codegen::Cat("[", label, "]");
-  std::string fortran = codegen::FortranName(t);
-  while (!fortran.empty() && fortran.back() == ' ') fortran.pop_back();
+// n with a comma between groups of three digits: 1,000,000.
+std::string Grouped(size_t n) {
+  const std::string digits = std::to_string(n);
   std::string out;
-  for (size_t i = 0; i < fortran.size(); ++i) {
-    const bool variable = fortran[i] == 'X' && (i == 0 || !IsLetter(fortran[i - 1])) &&
-                          (i + 1 == fortran.size() || !IsLetter(fortran[i + 1]));
-    out += variable ? name : std::string(1, fortran[i]);
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
   }
   return out;
 }
 
-bool Constant(const engine::FormulaTerm& t) { return t.column == 0 || t.function == 1; }
-
-// The formula's pieces: "name =", then each term with its sign.
-std::vector<std::string> FormulaPieces(const engine::Formula& f) {
-  std::vector<std::string> pieces = {Label(f, f.y_column) + " ="};
-  for (size_t k = 0; k < f.terms.size(); ++k) {
-    const double c = k < f.coef.size() ? f.coef[k] : 0.0;
-    std::string piece = k == 0 ? (std::signbit(c) ? "-" : "") : (std::signbit(c) ? "- " : "+ ");
-    piece += Digits5(std::fabs(c));
-    if (!Constant(f.terms[k])) piece += " " + TermText(f.terms[k], Label(f, f.terms[k].column));
-    pieces.push_back(piece);
-  }
-  if (f.terms.empty()) pieces.push_back("0");
-  return pieces;
+// A tick label as the picture shows it: the minus sign U+2212, not a
+// hyphen, and an exponent as a power of ten, "2.5×10⁻⁴" for "2.5e-04".
+std::string Shown(const std::string& label) {
+  static constexpr std::string_view kSuperscript[] = {"\u2070", "\u00b9", "\u00b2", "\u00b3",
+                                                      "\u2074", "\u2075", "\u2076", "\u2077",
+                                                      "\u2078", "\u2079"};
+  const size_t e = label.find('e');
+  std::string out;
+  for (char ch : label.substr(0, e))
+    out += ch == '-' ? std::string(kMinusSign) : std::string(1, ch);
+  if (e == std::string::npos) return out;
+  out += "\u00d710";
+  const int exponent = std::atoi(label.c_str() + e + 1);
+  if (exponent < 0) out += "\u207b";
+  for (char ch : std::to_string(std::abs(exponent))) out += kSuperscript[ch - '0'];
+  return out;
 }
 
-std::vector<std::string> TitleLines(const engine::Formula& f) {
+double LineHeight(double px) { return (Ascent() + Descent()) * px; }
+
+const char* AnchorName(Anchor a) {
+  return a == Anchor::kStart ? "start" : a == Anchor::kMiddle ? "middle" : "end";
+}
+
+// The texts written so far, and the regions no text may cover: a new text
+// is written only inside the picture and clear of all of them.
+class Texts {
+ public:
+  explicit Texts(Svg* svg) : svg_(svg) {}
+
+  void Block(const Box& b) { taken_.push_back(b); }
+
+  bool Put(double x, double y, Anchor anchor, double px, std::string_view text, bool upwards,
+           const std::string& extra = "") {
+    if (text.empty()) return false;
+    const Box b = TextBox(x, y, anchor, px, text, upwards);
+    const Box room{b.x0 - kGap, b.y0 - kGap, b.x1 + kGap, b.y1 + kGap};
+    if (!room.Inside({0, 0, kWidth, kHeight})) return false;
+    for (const Box& t : taken_)
+      if (room.Overlaps(t)) return false;
+    taken_.push_back(b);
+    std::string attributes = extra;
+    if (!attributes.empty()) attributes += ' ';
+    attributes += "x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" font-size=\"" + Num(px) + "\"";
+    if (anchor != Anchor::kStart)
+      attributes += codegen::Cat(" text-anchor=\"", AnchorName(anchor), "\"");
+    if (upwards) attributes += " transform=\"rotate(-90 " + Num(x) + " " + Num(y) + ")\"";
+    svg_->Text(attributes, text);
+    return true;
+  }
+
+ private:
+  Svg* svg_;
+  std::vector<Box> taken_;
+};
+
+// Lines of pieces joined by sep, each at most width px wide at font size
+// px, the lines after the first indent px narrower; at most max_lines, the
+// last saying how many pieces did not fit when some did not.
+std::vector<std::string> Wrap(const std::vector<std::string>& pieces, const std::string& sep,
+                              double px, double width, double indent, size_t max_lines,
+                              const char* more_what) {
   std::vector<std::string> lines;
   std::string line;
-  const std::vector<std::string> pieces = FormulaPieces(f);
   for (size_t i = 0; i < pieces.size(); ++i) {
-    if (!line.empty() && line.size() + 1 + pieces[i].size() > kTitleWidth) {
-      if (lines.size() + 1 == kTitleLines) {
-        line += " ... (" + std::to_string(pieces.size() - i) + " more terms)";
-        break;
-      }
-      lines.push_back(line);
-      line = "   ";
+    const double room = width - (lines.empty() ? 0 : indent);
+    const std::string joined = line.empty() ? pieces[i] : line + sep + pieces[i];
+    if (line.empty() || TextWidth(joined, px) <= room) {
+      line = FitText(joined, px, room);
+      continue;
     }
-    line += (line.empty() || line == "   " ? "" : " ") + pieces[i];
+    if (lines.size() + 1 == max_lines) {
+      // The last line: as much of it as leaves room for the count of the rest.
+      const std::string more =
+          codegen::Cat(" \u2026 (", std::to_string(pieces.size() - i), " more ", more_what, ")");
+      line = FitText(line, px, room - TextWidth(more, px)) + more;
+      lines.push_back(line);
+      return lines;
+    }
+    lines.push_back(line);
+    line = FitText(pieces[i], px, width - indent);
   }
-  lines.push_back(line);
+  if (!line.empty()) lines.push_back(line);
   return lines;
 }
 
-struct Frame {
-  double left, top, width, height;
-};
+// The title block: the formula, then what was fitted and how the points are
+// drawn. Returns its bottom.
+double Title(Texts* texts, const PlotData& d) {
+  std::vector<std::string> pieces = codegen::MathPieces(d.formula);
+  pieces.front() = codegen::MathVariable(d.formula, d.formula.y_column) + " = " + pieces.front();
+  const double width = kTitleRight - kTitleLeft, indent = 20;
+  double y = 8 + Ascent() * kTitlePx;
+  const std::vector<std::string> lines =
+      Wrap(pieces, " ", kTitlePx, width, indent, kTitleLines, "terms");
+  for (size_t i = 0; i < lines.size(); ++i) {
+    texts->Put(kTitleLeft + (i == 0 ? 0 : indent), y, Anchor::kStart, kTitlePx, lines[i], false,
+               "class=\"title\"");
+    y += LineHeight(kTitlePx) + kGap + 1;
+  }
+  std::vector<std::string> about = {
+      Grouped(d.y.size()) + " points",
+      std::string(d.formula.single ? "single" : "extended") + " precision",
+      "residual sum of squares " + Shown(Digits5(d.formula.residual))};
+  if (UseDensity(d.y.size()))
+    about.push_back(codegen::Cat("drawn as a density: squares of ", std::to_string(kCell),
+                                 " px shaded by their number of points on a log scale, from light "
+                                 "grey for one to black for a panel's fullest"));
+  y += 2;
+  for (const std::string& l : Wrap(about, "; ", kSubtitlePx, width, 0, 3, "notes")) {
+    texts->Put(kTitleLeft, y, Anchor::kStart, kSubtitlePx, l, false, "class=\"subtitle\"");
+    y += LineHeight(kSubtitlePx) + kGap + 1;
+  }
+  return y - Ascent() * kSubtitlePx + LineHeight(kSubtitlePx);
+}
+
+// The x axis over lo..hi with as many ticks as fit, up to want: labels
+// centred under their ticks, at least 3 kGap apart; a tick whose label
+// would reach beyond min_x..max_x keeps no label. The most ticks with at
+// least two labels, else with one.
+Axis XAxis(double lo, double hi, double margin, int want, double left, double right, double px,
+           double min_x, double max_x) {
+  Axis one, fewest;
+  bool have_one = false;
+  for (int target = want; target >= 1; --target) {
+    Axis a = MakeAxis(lo, hi, margin, target);
+    a.pixel_lo = left;
+    a.pixel_hi = right;
+    bool fits = true;
+    size_t labelled = 0;
+    double last = -std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < a.ticks.size(); ++i) {
+      const double c = a.Pixel(a.ticks[i]), half = TextWidth(Shown(a.labels[i]), px) / 2;
+      if (c - half < min_x || c + half > max_x) {
+        a.labels[i].clear();
+        continue;
+      }
+      fits = fits && c - half >= last + 3 * kGap;
+      last = c + half;
+      ++labelled;
+    }
+    if (fits && labelled >= 2) return a;
+    if (fits && labelled == 1 && !have_one) {
+      one = a;
+      have_one = true;
+    }
+    fewest = a;
+  }
+  return have_one ? one : fewest;
+}
+
+// The y axis over lo..hi with as many ticks as fit, up to want, between the
+// pixels top and bottom: labels at least 2 kGap apart.
+Axis YAxis(double lo, double hi, double margin, int want, double top, double bottom, double px) {
+  Axis fewest;
+  for (int target = want; target >= 1; --target) {
+    Axis a = MakeAxis(lo, hi, margin, target);
+    a.pixel_lo = bottom;
+    a.pixel_hi = top;
+    const bool fits = a.ticks.size() < 2 || std::fabs(a.Pixel(a.ticks[1]) - a.Pixel(a.ticks[0])) >=
+                                                LineHeight(px) + 2 * kGap;
+    if (fits) return a;
+    fewest = a;
+  }
+  return fewest;
+}
+
+double LabelWidth(const Axis& a, double px) {
+  double w = 0;
+  for (const std::string& l : a.labels) w = std::fmax(w, TextWidth(Shown(l), px));
+  return w;
+}
+
+// The full double, for a reader mapping pixels back.
+std::string Exact(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
 
 class Panel {
  public:
-  Panel(Svg* svg, const Frame& frame, Axis x, Axis y, const std::string& kind)
-      : svg_(svg), f_(frame), x_(std::move(x)), y_(std::move(y)) {
+  Panel(Svg* svg, Texts* texts, const Frame& frame, Axis x, Axis y, const std::string& kind)
+      : svg_(svg), texts_(texts), f_(frame), x_(std::move(x)), y_(std::move(y)) {
     x_.pixel_lo = f_.left;
     x_.pixel_hi = f_.left + f_.width;
     y_.pixel_lo = f_.top + f_.height;
     y_.pixel_hi = f_.top;
-    svg_->Open("g", "class=\"panel " + kind + "\" data-xmin=\"" + Exact(x_.lo) +
-                        "\" data-xmax=\"" + Exact(x_.hi) + "\" data-ymin=\"" + Exact(y_.lo) +
-                        "\" data-ymax=\"" + Exact(y_.hi) + "\" data-left=\"" + Num(f_.left) +
-                        "\" data-top=\"" + Num(f_.top) + "\" data-width=\"" + Num(f_.width) +
-                        "\" data-height=\"" + Num(f_.height) + "\"");
+    svg_->Open("g", "class=\"panel " + kind + "\" data-xmin=\"" + Exact(x_.lo) + "\" data-xmax=\"" +
+                        Exact(x_.hi) + "\" data-ymin=\"" + Exact(y_.lo) + "\" data-ymax=\"" +
+                        Exact(y_.hi) + "\" data-left=\"" + Num(f_.left) + "\" data-top=\"" +
+                        Num(f_.top) + "\" data-width=\"" + Num(f_.width) + "\" data-height=\"" +
+                        Num(f_.height) + "\"");
     clip_ = "clip" + std::to_string(svg_->NextId());
     svg_->Raw("    <clipPath id=\"" + clip_ + "\"><rect x=\"" + Num(f_.left) + "\" y=\"" +
-              Num(f_.top) + "\" width=\"" + Num(f_.width) + "\" height=\"" +
-              Num(f_.height) + "\"/></clipPath>\n");
+              Num(f_.top) + "\" width=\"" + Num(f_.width) + "\" height=\"" + Num(f_.height) +
+              "\"/></clipPath>\n");
+    // The frame and its ticks are no place for text.
+    texts_->Block({f_.left - kTick, f_.top, f_.left + f_.width, f_.top + f_.height + kTick});
   }
 
   double X(double v) const { return x_.Pixel(v); }
   double Y(double v) const { return y_.Pixel(v); }
-  const std::string& clip() const { return clip_; }
+  const Frame& frame() const { return f_; }
+  const Axis& x_axis() const { return x_; }
 
-  // The frame, the ticks (labelled where asked) and the axis titles.
-  void Axes(bool x_labels, const std::string& x_title, const std::string& y_title, int font) {
-    const std::string fs = std::to_string(font);
+  // The frame and the ticks; tick labels at px (the x ones where asked).
+  void Axes(bool x_labels, double px) {
     svg_->Element("rect", "x=\"" + Num(f_.left) + "\" y=\"" + Num(f_.top) + "\" width=\"" +
                               Num(f_.width) + "\" height=\"" + Num(f_.height) +
                               "\" fill=\"none\" stroke=\"black\"");
     const double bottom = f_.top + f_.height;
     for (size_t i = 0; i < x_.ticks.size(); ++i) {
-      const double px = X(x_.ticks[i]);
-      svg_->Element("line", "x1=\"" + Num(px) + "\" y1=\"" + Num(bottom) + "\" x2=\"" + Num(px) +
-                                "\" y2=\"" + Num(bottom + 4) + "\" stroke=\"black\"");
+      const double p = X(x_.ticks[i]);
+      svg_->Element("line", "x1=\"" + Num(p) + "\" y1=\"" + Num(bottom) + "\" x2=\"" + Num(p) +
+                                "\" y2=\"" + Num(bottom + kTick) + "\" stroke=\"black\"");
       if (x_labels)
-        svg_->Text("x=\"" + Num(px) + "\" y=\"" + Num(bottom + 6 + font) + "\" font-size=\"" + fs +
-                       "\" text-anchor=\"middle\"",
-                   x_.labels[i]);
+        texts_->Put(p, XLabelBaseline(px), Anchor::kMiddle, px, Shown(x_.labels[i]), false,
+                    "class=\"tick\"");
     }
     for (size_t i = 0; i < y_.ticks.size(); ++i) {
-      const double py = Y(y_.ticks[i]);
-      svg_->Element("line", "x1=\"" + Num(f_.left - 4) + "\" y1=\"" + Num(py) + "\" x2=\"" +
-                                Num(f_.left) + "\" y2=\"" + Num(py) + "\" stroke=\"black\"");
-      svg_->Text("x=\"" + Num(f_.left - 6) + "\" y=\"" + Num(py + font * 0.35) +
-                     "\" font-size=\"" + fs + "\" text-anchor=\"end\"",
-                 y_.labels[i]);
-    }
-    if (!x_title.empty())
-      svg_->Text("x=\"" + Num(f_.left + f_.width / 2) + "\" y=\"" +
-                     Num(bottom + 2 * font + 12) + "\" font-size=\"" + std::to_string(font + 1) +
-                     "\" text-anchor=\"middle\"",
-                 x_title);
-    if (!y_title.empty()) {
-      const double px = f_.left - YLabelWidth(font) - 12;
-      const double py = f_.top + f_.height / 2;
-      svg_->Text("x=\"" + Num(px) + "\" y=\"" + Num(py) + "\" font-size=\"" +
-                     std::to_string(font + 1) + "\" text-anchor=\"middle\" transform=\"rotate(-90 " +
-                     Num(px) + " " + Num(py) + ")\"",
-                 y_title);
+      const double p = Y(y_.ticks[i]);
+      svg_->Element("line", "x1=\"" + Num(f_.left - kTick) + "\" y1=\"" + Num(p) + "\" x2=\"" +
+                                Num(f_.left) + "\" y2=\"" + Num(p) + "\" stroke=\"black\"");
+      texts_->Put(f_.left - kTick - 3, p + (Ascent() - Descent()) / 2 * px, Anchor::kEnd, px,
+                  Shown(y_.labels[i]), false, "class=\"tick\"");
     }
   }
 
-  // A dashed line between two points in data values, clipped to the frame.
-  void Dashed(double x1, double y1, double x2, double y2) {
-    svg_->Element("line", "x1=\"" + Num(X(x1)) + "\" y1=\"" + Num(Y(y1)) + "\" x2=\"" +
-                              Num(X(x2)) + "\" y2=\"" + Num(Y(y2)) +
-                              "\" stroke=\"black\" stroke-dasharray=\"6 4\" clip-path=\"url(#" +
-                              clip_ + ")\"");
+  // The x axis's title under the tick labels of size tick_px, centred on
+  // the panel and cut to width.
+  void XTitle(const std::string& title, double tick_px, double px, double width) {
+    texts_->Put(f_.left + f_.width / 2,
+                XLabelBaseline(tick_px) + Descent() * tick_px + 3 + Ascent() * px, Anchor::kMiddle,
+                px, FitText(title, px, width), false, "class=\"axis-title\"");
   }
 
-  void Circle(double x, double y) {
-    svg_->Element("circle", "class=\"point\" cx=\"" + Num(X(x)) + "\" cy=\"" + Num(Y(y)) +
-                                "\" r=\"3\" fill=\"none\" stroke=\"black\"");
+  // The y axis's title reading upwards, its box's right edge at right.
+  void YTitle(std::string_view title, double px, double right) {
+    texts_->Put(right - Descent() * px, f_.top + f_.height / 2, Anchor::kMiddle, px,
+                FitText(title, px, f_.height), true, "class=\"axis-title\"");
   }
 
-  void Square(double x, double y) {
-    svg_->Element("rect", "class=\"residual\" x=\"" + Num(X(x) - 2.5) + "\" y=\"" +
-                              Num(Y(y) - 2.5) + "\" width=\"5\" height=\"5\" fill=\"black\"");
+  // A line of the fit through the points (pixels): solid or dashed, on its
+  // casing, clipped to the frame.
+  void FitLine(const std::string& points, bool dashed, const std::string& cls) {
+    const std::string clip = "clip-path=\"url(#" + clip_ + ")\"";
+    // A dashed line's casing has the same dashes: the points show in the gaps.
+    const std::string dashes = dashed ? " stroke-dasharray=\"7 4\" " : " ";
+    svg_->Element("polyline", "class=\"" + cls + "-casing\" points=\"" + points +
+                                  "\" fill=\"none\" stroke=\"white\" stroke-width=\"3.5\" "
+                                  "stroke-linejoin=\"round\"" +
+                                  dashes + clip);
+    svg_->Element("polyline", "class=\"" + cls + "\" points=\"" + points +
+                                  "\" fill=\"none\" stroke=\"" + kFitColour +
+                                  "\" stroke-width=\"1.6\" stroke-linejoin=\"round\"" + dashes +
+                                  clip);
+  }
+
+  // The dashed fit line between two points in data values.
+  void Reference(double x1, double y1, double x2, double y2, const std::string& cls) {
+    FitLine(Num(X(x1)) + "," + Num(Y(y1)) + " " + Num(X(x2)) + "," + Num(Y(y2)), true, cls);
+  }
+
+  void Marks(const std::vector<double>& xs, const std::vector<double>& ys, MarkKind kind,
+             const std::string& cls) {
+    std::vector<double> px(xs.size()), py(ys.size());
+    for (size_t i = 0; i < xs.size(); ++i) {
+      const bool ok = std::isfinite(xs[i]) && std::isfinite(ys[i]);
+      px[i] = ok ? X(xs[i]) : NAN;
+      py[i] = ok ? Y(ys[i]) : NAN;
+    }
+    DrawMarks(svg_, f_, px, py, kind, cls);
   }
 
   void Close() { svg_->Close("g"); }
 
  private:
-  double YLabelWidth(int font) const {
-    size_t longest = 0;
-    for (const std::string& l : y_.labels) longest = std::max(longest, l.size());
-    return static_cast<double>(longest) * font * 0.6;
-  }
-  // The full double, for a reader mapping pixels back.
-  static std::string Exact(double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-  }
+  double XLabelBaseline(double px) const { return f_.top + f_.height + kTick + 5 + Ascent() * px; }
 
   Svg* svg_;
+  Texts* texts_;
   Frame f_;
   Axis x_, y_;
   std::string clip_;
 };
 
-std::vector<double> Fitted(const PlotData& d, size_t n) {
+// The room below a panel for tick labels of tick_px and a title of px.
+double BelowRoom(double tick_px, double px) {
+  return kTick + 5 + LineHeight(tick_px) + 3 + LineHeight(px) + 4;
+}
+
+std::vector<double> Fitted(const PlotData& d) {
   int top = d.formula.y_column;
   for (int c : d.x_columns) top = std::max(top, c);
   std::vector<double> x(static_cast<size_t>(top) + 1, 0.0);
-  std::vector<double> fit(n);
-  for (size_t i = 0; i < n; ++i) {
+  std::vector<double> fit(d.y.size());
+  for (size_t i = 0; i < d.y.size(); ++i) {
     for (size_t k = 0; k < d.x_columns.size(); ++k)
       x[static_cast<size_t>(d.x_columns[k])] = d.x[k][i];
     fit[i] = engine::EvaluateFormula(d.formula, x);
@@ -204,46 +361,25 @@ std::vector<double> Fitted(const PlotData& d, size_t n) {
   return fit;
 }
 
-std::string Ordinal(size_t k) {
-  const char* suffix = (k % 100 >= 11 && k % 100 <= 13) ? "th"
-                       : k % 10 == 1                   ? "st"
-                       : k % 10 == 2                   ? "nd"
-                       : k % 10 == 3                   ? "rd"
-                                                       : "th";
-  return std::to_string(k) + suffix;
-}
-
-// The title block; returns its height.
-double Title(Svg* svg, const PlotData& d, size_t stride) {
-  const std::vector<std::string> lines = TitleLines(d.formula);
-  double y = 22;
-  for (const std::string& l : lines) {
-    svg->Text("class=\"title\" x=\"20\" y=\"" + Num(y) + "\" font-size=\"13\"", l);
-    y += 16;
-  }
-  char residual[32];
-  std::snprintf(residual, sizeof residual, "%.5g", d.formula.residual);
-  std::string sub = std::to_string(d.y.size()) + " points, " +
-                    (d.formula.single ? "single" : "extended") + " precision, residual " +
-                    residual;
-  if (stride > 1) sub += "; every " + Ordinal(stride) + " point drawn";
-  svg->Text("x=\"20\" y=\"" + Num(y) + "\" font-size=\"11\"", sub);
-  return y + 8;
-}
-
 // The columns the formula's terms use.
 std::set<int> UsedColumns(const engine::Formula& f) {
   std::set<int> used;
   for (const engine::FormulaTerm& t : f.terms)
-    if (!Constant(t)) used.insert(t.column);
+    if (!codegen::IsConstant(t)) used.insert(t.column);
   return used;
 }
 
-void CurvePlot(Svg* svg, const PlotData& d, size_t k, double top, size_t stride) {
+void ResidualRange(const std::vector<double>& residual, double* lo, double* hi) {
+  if (!FiniteRange(residual, lo, hi)) *lo = *hi = 0;
+  *lo = std::fmin(*lo, 0.0);
+  *hi = std::fmax(*hi, 0.0);
+}
+
+void CurvePlot(Svg* svg, Texts* texts, const PlotData& d, size_t k, double top) {
   const std::vector<double>& xs = d.x[k];
   const int column = d.x_columns[k];
   const size_t n = d.y.size();
-  const std::vector<double> fit = Fitted(d, n);
+  const std::vector<double> fit = Fitted(d);
   std::vector<double> residual(n);
   for (size_t i = 0; i < n; ++i) residual[i] = d.y[i] - fit[i];
 
@@ -268,24 +404,34 @@ void CurvePlot(Svg* svg, const PlotData& d, size_t k, double top, size_t stride)
       yhi = std::fmax(yhi, v);
     }
   double rlo = 0, rhi = 0;
-  if (!FiniteRange(residual, &rlo, &rhi)) rlo = rhi = 0;
-  rlo = std::fmin(rlo, 0.0);
-  rhi = std::fmax(rhi, 0.0);
+  ResidualRange(residual, &rlo, &rhi);
 
-  const double left = 90, width = kWidth - left - 25;
-  const double bottom_height = 120, gap = 12, axis_room = 48;
-  const double main_height = kHeight - top - bottom_height - gap - axis_room;
-  const Axis x_axis = MakeAxis(xlo, xhi, 0.03, 8);
+  // The layout: two panels over one x axis, the room on the left as wide as
+  // the widest tick label needs.
+  const double tick_px = 11, title_px = 12;
+  const double residual_height = 120, between = 16;
+  const double main_top = std::ceil(top);
+  const double main_height =
+      std::floor(kHeight - BelowRoom(tick_px, title_px) - residual_height - between - main_top);
+  const double residual_top = main_top + main_height + between;
+  const Axis y_main = YAxis(ylo, yhi, 0.05, 6, main_top, main_top + main_height, tick_px);
+  const Axis y_residual =
+      YAxis(rlo, rhi, 0.1, 4, residual_top, residual_top + residual_height, tick_px);
+  const double labels = std::fmax(LabelWidth(y_main, tick_px), LabelWidth(y_residual, tick_px));
+  const double title_right = 8 + LineHeight(title_px);
+  const double left = std::ceil(title_right + 4 + labels + 3 + kTick);
+  const double width = std::floor(kWidth - 24 - left);
+  const Axis x_axis = XAxis(xlo, xhi, 0.03, 8, left, left + width, tick_px, kGap, kWidth - kGap);
 
-  Panel main(svg, {left, top, width, main_height}, x_axis, MakeAxis(ylo, yhi, 0.05, 6), "fit");
-  main.Axes(false, "", Label(d.formula, d.formula.y_column), 11);
-  // The curve, one polyline for each stretch where it is defined.
+  Panel main(svg, texts, {left, main_top, width, main_height}, x_axis, y_main, "fit");
+  main.Axes(false, tick_px);
+  main.YTitle(Label(d.formula, d.formula.y_column), title_px, title_right);
+  main.Marks(xs, d.y, MarkKind::kCircle, "point");
+  // The curve over the points, one polyline for each stretch where it is
+  // defined.
   std::string points;
   auto flush = [&] {
-    if (!points.empty())
-      svg->Element("polyline", "class=\"curve\" points=\"" + points +
-                                   "\" fill=\"none\" stroke=\"black\" stroke-width=\"1.5\" "
-                                   "clip-path=\"url(#" + main.clip() + ")\"");
+    if (!points.empty()) main.FitLine(points, false, "curve");
     points.clear();
   };
   for (size_t s = 0; s < cx.size(); ++s) {
@@ -294,28 +440,28 @@ void CurvePlot(Svg* svg, const PlotData& d, size_t k, double top, size_t stride)
       continue;
     }
     // Far off the axis the pixel would be huge: hold it just beyond the frame.
-    const double py = std::clamp(main.Y(cy[s]), top - main_height, top + 2 * main_height);
+    const double py = std::clamp(main.Y(cy[s]), main_top - main_height, main_top + 2 * main_height);
     if (!points.empty()) points += ' ';
     points += Num(main.X(cx[s]));
     points += ',';
     points += Num(py);
   }
   flush();
-  for (size_t i = 0; i < n; i += stride) main.Circle(xs[i], d.y[i]);
   main.Close();
 
-  Panel below(svg, {left, top + main_height + gap, width, bottom_height}, x_axis,
-              MakeAxis(rlo, rhi, 0.1, 4), "residuals");
-  below.Axes(true, Label(d.formula, column), "residual", 11);
-  below.Dashed(x_axis.lo, 0.0, x_axis.hi, 0.0);
-  for (size_t i = 0; i < n; i += stride)
-    if (std::isfinite(residual[i])) below.Square(xs[i], residual[i]);
+  Panel below(svg, texts, {left, residual_top, width, residual_height}, x_axis, y_residual,
+              "residuals");
+  below.Axes(true, tick_px);
+  below.YTitle(kResidualTitle, title_px, title_right);
+  below.XTitle(Label(d.formula, column), tick_px, title_px, width);
+  below.Marks(xs, residual, MarkKind::kSquare, "residual");
+  below.Reference(x_axis.lo, 0.0, x_axis.hi, 0.0, "zero");
   below.Close();
 }
 
-void SeveralPlot(Svg* svg, const PlotData& d, double top, size_t stride) {
+void SeveralPlot(Svg* svg, Texts* texts, const PlotData& d, double top) {
   const size_t n = d.y.size();
-  const std::vector<double> fit = Fitted(d, n);
+  const std::vector<double> fit = Fitted(d);
   std::vector<double> residual(n);
   for (size_t i = 0; i < n; ++i) residual[i] = d.y[i] - fit[i];
   double lo = 0, hi = 0, flo = 0, fhi = 0;
@@ -325,59 +471,84 @@ void SeveralPlot(Svg* svg, const PlotData& d, double top, size_t stride) {
     hi = std::fmax(hi, fhi);
   }
   double rlo = 0, rhi = 0;
-  if (!FiniteRange(residual, &rlo, &rhi)) rlo = rhi = 0;
-  rlo = std::fmin(rlo, 0.0);
-  rhi = std::fmax(rhi, 0.0);
+  ResidualRange(residual, &rlo, &rhi);
+
+  // The residual panels: a grid of cells of at least 150 x 95 px on the right.
+  const size_t panels = d.x_columns.size();
+  const double grid_top = std::ceil(top);
+  const size_t most_rows = std::max<size_t>(1, static_cast<size_t>((kHeight - grid_top - 4) / 95));
+  const size_t cols = panels <= 3 ? 1 : (panels + most_rows - 1) / most_rows;
+  const size_t rows = (panels + cols - 1) / cols;
 
   // The fit against the data: a square panel on the left.
-  const double avail = kHeight - top - 50;
-  const double side = std::fmin(avail, 360.0);
-  const Axis axis = MakeAxis(lo, hi, 0.04, 6);
+  const double tick_px = 11, title_px = 12;
+  const double avail = kHeight - grid_top - BelowRoom(tick_px, title_px);
+  const double title_right = 8 + LineHeight(title_px);
+  double side = std::floor(std::fmin(avail, panels <= 3 ? 360.0 : 300.0));
+  Axis y_axis, x_axis;
+  double left = 0, main_top = 0;
+  for (int pass = 0; pass < 2; ++pass) {  // the labels' width and the side depend on each other
+    main_top = std::floor(grid_top + (avail - side) / 2);
+    y_axis = YAxis(lo, hi, 0.04, 6, main_top, main_top + side, tick_px);
+    left = std::ceil(title_right + 4 + LabelWidth(y_axis, tick_px) + 3 + kTick);
+    side = std::floor(std::fmax(
+        60.0, std::fmin(side, kWidth - left - 28 - static_cast<double>(cols) * 150.0 - 6)));
+  }
+  main_top = std::floor(grid_top + (avail - side) / 2);
+  y_axis = YAxis(lo, hi, 0.04, 6, main_top, main_top + side, tick_px);
+  const double region_left = left + side + 28, region_right = kWidth - 6;
+  x_axis = XAxis(lo, hi, 0.04, 6, left, left + side, tick_px, kGap, region_left - 4);
   const std::string y_name = Label(d.formula, d.formula.y_column);
-  Panel main(svg, {90, top + (avail - side) / 2, side, side}, axis, axis, "equality");
-  main.Axes(true, y_name + " (data)", y_name + " (fit)", 11);
-  main.Dashed(axis.lo, axis.lo, axis.hi, axis.hi);
-  for (size_t i = 0; i < n; i += stride)
-    if (std::isfinite(fit[i])) main.Circle(d.y[i], fit[i]);
+  auto named = [&](const std::string& suffix, double width) {
+    return FitText(y_name, title_px, width - TextWidth(suffix, title_px)) + suffix;
+  };
+  Panel main(svg, texts, {left, main_top, side, side}, x_axis, y_axis, "equality");
+  main.Axes(true, tick_px);
+  main.XTitle(named(" (data)", side), tick_px, title_px, side);
+  main.YTitle(named(" (fit)", side), title_px, title_right);
+  main.Marks(d.y, fit, MarkKind::kCircle, "point");
+  main.Reference(x_axis.lo, x_axis.lo, x_axis.hi, x_axis.hi, "equality");
   main.Close();
 
-  // The residuals against each independent variable: small panels on the right.
-  const size_t panels = d.x_columns.size();
-  const size_t cols = panels <= 3 ? 1 : 2;
-  const size_t rows = (panels + cols - 1) / cols;
-  const double region_left = 90 + side + 30, region_width = kWidth - region_left - 10;
-  const double cell_w = region_width / static_cast<double>(cols);
-  const double cell_h = (kHeight - top - 10) / static_cast<double>(rows);
-  const Axis r_axis = MakeAxis(rlo, rhi, 0.1, 3);
+  // The residuals against each independent variable, on one residual axis.
+  const double small_px = 9, small_title_px = 10;
+  const double cell_w = (region_right - region_left) / static_cast<double>(cols);
+  const double cell_h = (kHeight - grid_top - 4) / static_cast<double>(rows);
+  const double panel_h =
+      std::floor(std::fmax(10.0, cell_h - 8 - BelowRoom(small_px, small_title_px)));
+  const Axis r_axis = YAxis(rlo, rhi, 0.1, 4, 0, panel_h, small_px);
+  const double r_labels = LabelWidth(r_axis, small_px);
   for (size_t k = 0; k < panels; ++k) {
     const size_t row = k / cols, col = k % cols;
+    const double cell_left = region_left + static_cast<double>(col) * cell_w;
+    const double cell_top = grid_top + static_cast<double>(row) * cell_h;
+    const double title_room = col == 0 ? LineHeight(small_title_px) + 4 : 0;
+    const double panel_left = std::ceil(cell_left + title_room + r_labels + 3 + kTick);
+    const double panel_w = std::floor(std::fmax(10.0, cell_left + cell_w - 10 - panel_left));
+    const Frame frame{panel_left, std::ceil(cell_top + 8), panel_w, panel_h};
     double xlo = 0, xhi = 0;
     FiniteRange(d.x[k], &xlo, &xhi);
-    const Frame frame{region_left + static_cast<double>(col) * cell_w + 62,
-                      top + static_cast<double>(row) * cell_h + 4, cell_w - 72, cell_h - 40};
-    const Axis x_axis = MakeAxis(xlo, xhi, 0.05, 3);
-    Panel p(svg, frame, x_axis, r_axis, "residuals");
-    p.Axes(true, Label(d.formula, d.x_columns[k]), col == 0 ? "residual" : "", 9);
-    p.Dashed(x_axis.lo, 0.0, x_axis.hi, 0.0);
-    for (size_t i = 0; i < n; i += stride)
-      if (std::isfinite(residual[i])) p.Square(d.x[k][i], residual[i]);
+    const Axis x = XAxis(xlo, xhi, 0.05, 4, frame.left, frame.left + frame.width, small_px,
+                         cell_left + kGap, cell_left + cell_w - kGap);
+    Panel p(svg, texts, frame, x, r_axis, "residuals");
+    p.Axes(true, small_px);
+    const double centre = frame.left + frame.width / 2;
+    p.XTitle(Label(d.formula, d.x_columns[k]), small_px, small_title_px,
+             2 * std::fmin(centre - cell_left, cell_left + cell_w - centre) - 2 * kGap - 2);
+    if (col == 0) p.YTitle(kResidualTitle, small_title_px, cell_left + LineHeight(small_title_px));
+    p.Marks(d.x[k], residual, MarkKind::kSquare, "residual");
+    p.Reference(x.lo, 0.0, x.hi, 0.0, "zero");
     p.Close();
   }
 }
 
 }  // namespace
 
-std::string FormulaText(const engine::Formula& f) {
-  std::string text;
-  for (const std::string& piece : FormulaPieces(f)) text += (text.empty() ? "" : " ") + piece;
-  return text;
-}
-
 std::string PlotFit(const PlotData& d) {
-  Svg svg(kWidth, kHeight);
+  Svg svg(static_cast<int>(kWidth), static_cast<int>(kHeight));
+  Texts texts(&svg);
   svg.Element("rect", "width=\"100%\" height=\"100%\" fill=\"white\"");
-  const size_t stride = (d.y.size() + kMaxMarkers - 1) / kMaxMarkers;
-  const double top = Title(&svg, d, stride < 1 ? 1 : stride) + 8;
+  const double top = Title(&texts, d) + 10;
   const std::set<int> used = UsedColumns(d.formula);
   size_t curve = d.x_columns.size();
   if (d.x_columns.size() == 1) curve = 0;
@@ -385,9 +556,9 @@ std::string PlotFit(const PlotData& d) {
     for (size_t k = 0; k < d.x_columns.size(); ++k)
       if (d.x_columns[k] == *used.begin()) curve = k;
   if (curve < d.x_columns.size())
-    CurvePlot(&svg, d, curve, top, std::max<size_t>(stride, 1));
+    CurvePlot(&svg, &texts, d, curve, top);
   else
-    SeveralPlot(&svg, d, top, std::max<size_t>(stride, 1));
+    SeveralPlot(&svg, &texts, d, top);
   return svg.Finish();
 }
 

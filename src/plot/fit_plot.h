@@ -1,24 +1,29 @@
-// A picture of a fit as an SVG document of 800 x 600, in black and white
-// (markers and line styles, no colour needed).
+// A picture of a fit as an SVG document of 800 x 600.
 //
 // One independent variable (the fit's only one, or the only one its terms
-// use): the data as open circles and the fitted curve as a solid line,
-// evaluated at 600 points evenly over the data range and broken where the
-// formula is undefined (not finite); below, on the same x axis, the
-// residuals (data less fit) as filled squares about a dashed zero line.
-// Several: the fitted value against the data value as open circles with
-// the dashed line of equality; beside it one small panel for each
-// independent variable with the residuals against that variable.
-// Axes have ticks at round numbers and the column names as labels; the
-// title is the formula with its coefficients to 5 significant digits,
-// wrapped, and a line saying what was fitted.
+// use): the data and the fitted curve, evaluated at 600 points evenly over
+// the data range and broken where the formula is undefined (not finite);
+// below, on the same x axis, the residuals (data − fit, as the axis says)
+// about the zero line. Several: the fitted value against the data value with
+// the line of equality; beside it one small panel for each independent
+// variable with the residuals against that variable. The curve, the line of
+// equality and the zero lines are drawn over the points in vermilion on a
+// white casing, so that they stand out from any number of points.
 //
-// Every point is drawn while there are at most kMaxMarkers; beyond that
-// every k-th point, k the smallest that keeps to the limit, and the title
-// says so. A panel's data range and frame are written on its <g> element
-// (data-xmin, data-xmax, data-ymin, data-ymax; data-left, data-top,
-// data-width, data-height) so that a reader can map pixels back to values;
-// markers carry class="point", residual markers class="residual", the
+// Points are drawn as plot/marks.h says: every point as a marker up to
+// kMaxMarkers, a density rendering beyond, which the title says.
+//
+// Text is measured with the font's own metrics (plot/text_metrics.h): the
+// title is the formula in mathematical notation (codegen/math_text.h),
+// wrapped to the picture's width; axis titles too long for their axis end
+// in "…"; tick labels are as many as fit without touching. No text leaves
+// the picture or overlaps another text, a frame or a tick; a label that
+// would is left out.
+//
+// A panel's data range and frame are written on its <g> element (data-xmin,
+// data-xmax, data-ymin, data-ymax; data-left, data-top, data-width,
+// data-height) so that a reader can map pixels back to values; markers carry
+// class="point" or class="residual", density cells class="density", the
 // curve's pieces class="curve".
 #ifndef VELTO_PLOT_FIT_PLOT_H_
 #define VELTO_PLOT_FIT_PLOT_H_
@@ -27,10 +32,9 @@
 #include <vector>
 
 #include "engine/formula.h"
+#include "plot/marks.h"
 
 namespace velto::plot {
-
-constexpr size_t kMaxMarkers = 10000;
 
 struct PlotData {
   engine::Formula formula;                 // with its column names
@@ -41,11 +45,6 @@ struct PlotData {
 
 // REQUIRES: x_columns not empty; x[k] and y of one length, at least 1.
 std::string PlotFit(const PlotData& d);
-
-// The formula as the title shows it: "name = c0 + c1 f1(col) ...", each
-// coefficient to 5 significant digits, each term its catalogue name with X
-// written as the column's name.
-std::string FormulaText(const engine::Formula& f);
 
 }  // namespace velto::plot
 

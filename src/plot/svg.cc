@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "plot/text_metrics.h"
+
 namespace velto::plot {
 
 std::string Num(double x) {
@@ -49,7 +51,8 @@ Svg::Svg(int width, int height) {
   const std::string w = std::to_string(width), h = std::to_string(height);
   out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
-         "\" viewBox=\"0 0 " + w + " " + h + "\" font-family=\"sans-serif\">\n";
+         "\" viewBox=\"0 0 " + w + " " + h + "\" font-family=\"" + std::string(kFontFamily) +
+         "\">\n";
 }
 
 void Svg::Element(std::string_view name, const std::string& attributes) {

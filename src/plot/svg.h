@@ -1,5 +1,6 @@
 // The few pieces of SVG the plots are drawn with, written as text: numbers
-// with at most three decimals, text escaped for XML.
+// with at most three decimals, text escaped for XML, the document's text in
+// the font the plots are measured in (kFontFamily, plot/text_metrics.h).
 #ifndef VELTO_PLOT_SVG_H_
 #define VELTO_PLOT_SVG_H_
 

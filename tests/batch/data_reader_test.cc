@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "batch/byte_source.h"
 #include "batch/line_reader.h"
 #include "batch/quad_number.h"
 #include "input/scan_fields.h"
@@ -176,11 +180,10 @@ TEST(DataReader, TableRowsThatAreNotNumbersAreRefusedWithTheirLine) {
     const char* bytes;
     const char* error;  // after the file's name
   } cases[] = {
-      {"x,y\n1,2\n3,abc\n", ":3: column 2 is not a number: abc"},
+      {"x,y\n1,2\n3,abc\n", ":3: column 2 (y) is not a number: abc"},
       {"x,y\n1,2\n\n3\n", ":4: 1 field where the header names 2"},
       {"x,y\n1,2\n3,4,5\n", ":3: 3 fields where the header names 2"},
-      {"x,y\n1,2\n3,\n", ":3: column 2 is not a number: "},
-      {"x\ty\n1\t2\n3\t4 5\n", ":3: column 2 is not a number: 4 5"},
+      {"x\ty\n1\t2\n3\t4 5\n", ":3: column 2 (y) is not a number: 4 5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -304,5 +307,362 @@ TEST(LineReader, LinesCrossTheBlocks) {
   EXPECT_EQ(lines.line_number(), 3);
 }
 
+
+// Bytes from memory, given `chunk` at a time (a short read at every call),
+// ending in a read error `fail` (an errno value) when it is not 0, or, with
+// `zeros`, never ending.
+class MemorySource : public ByteSource {
+ public:
+  MemorySource(std::string bytes, size_t chunk, int fail = 0, bool zeros = false)
+      : bytes_(std::move(bytes)), chunk_(chunk), fail_(fail), zeros_(zeros) {}
+  long Read(char* buf, size_t n) override {
+    if (zeros_) {
+      std::memset(buf, 0, n);
+      return static_cast<long>(n);
+    }
+    if (at_ == bytes_.size()) return fail_ != 0 ? -fail_ : 0;
+    const size_t k = std::min({n, chunk_, bytes_.size() - at_});
+    std::memcpy(buf, bytes_.data() + at_, k);
+    at_ += k;
+    return static_cast<long>(k);
+  }
+
+ private:
+  std::string bytes_;
+  size_t chunk_;
+  int fail_;
+  bool zeros_;
+  size_t at_ = 0;
+};
+
+struct Options {
+  Precision precision = Precision::kExtended;
+  Missing missing = Missing::kLeaveOut;
+  bool every_row = false;
+  std::vector<int> keep;  // empty: every column
+};
+Options InPrecision(Precision p) {
+  Options o;
+  o.precision = p;
+  return o;
+}
+Options Keeping(std::vector<int> keep, Missing m = Missing::kLeaveOut) {
+  Options o;
+  o.keep = std::move(keep);
+  o.missing = m;
+  return o;
+}
+Options EveryRow() {
+  Options o;
+  o.every_row = true;
+  return o;
+}
+
+// Reads bytes through a source, as the file "data".
+Read ReadSource(std::unique_ptr<ByteSource> source, const Options& o = {}) {
+  Read r;
+  DataReader reader;
+  reader.set_precision(o.precision);
+  reader.set_missing(o.missing);
+  reader.set_every_row(o.every_row);
+  if (!reader.Open(std::move(source), "data", &r.error)) return r;
+  std::vector<int> keep = o.keep;
+  if (keep.empty())
+    for (int c = 1; c <= reader.columns(); ++c) keep.push_back(c);
+  r.ok = reader.Read(keep, o.precision, 3, nullptr, &r.data, &r.error);
+  return r;
+}
+
+Read ReadText(const std::string& bytes, const Options& o = {}) {
+  return ReadSource(std::make_unique<MemorySource>(bytes, 1 << 20), o);
+}
+
+double Value(const DataSet& d, int c, size_t i) {
+  return d.single.empty() || d.single[static_cast<size_t>(c)].empty()
+             ? static_cast<double>(d.wide.col[static_cast<size_t>(c)][i])
+             : static_cast<double>(d.single[static_cast<size_t>(c)][i]);
+}
+
+// Every missing word, in any case and quoted, leaves its row out when the
+// model uses its column, and never matters in another column.
+TEST(DataReader, MissingValuesLeaveTheirRowsOut) {
+  for (const char* word : {"", " ", "NA", "na", "NaN", "nan", "NAN", "N/A", "n/a", "null", "NULL",
+                           ".", "\"NA\"", "\"\""}) {
+    SCOPED_TRACE(word);
+    const std::string table = std::string("y,x,z\n1,1,5\n") + word + ",2,6\n3,3," + word +
+                              "\n4,4,8\n5," + word + ",9\n";
+    const Read r = ReadText(table, Keeping({1, 2}));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.data.named);
+    EXPECT_EQ(r.data.points, 3);  // lines 2, 4 and 5; line 4's z is not used
+    EXPECT_EQ(r.data.reading.rows_read, 5);
+    EXPECT_EQ(r.data.reading.left_out.count, 2);
+    EXPECT_EQ(r.data.reading.left_out.lines, (std::vector<long long>{3, 6}));
+    EXPECT_EQ(Value(r.data, 1, 1), 3.0);
+    EXPECT_EQ(Value(r.data, 2, 2), 4.0);
+    // The statistics of the unused column are of its numbers in the rows used.
+    EXPECT_EQ(static_cast<double>(r.data.stats[3].min), 5.0);
+    EXPECT_EQ(static_cast<double>(r.data.stats[3].max), 8.0);
+    // --missing=error refuses the file at the first.
+    const Read e = ReadText(table, Keeping({1, 2}, Missing::kRefuse));
+    EXPECT_FALSE(e.ok);
+    EXPECT_EQ(e.error.rfind("data:3: column 1 (y) has a missing value", 0), 0u) << e.error;
+    EXPECT_NE(e.error.find("--missing=error"), std::string::npos);
+  }
+  EXPECT_EQ(ReadingLines(ReadText("y,x\n1,2\nNA,3\n3,4\n").data.reading),
+            std::vector<std::string>{
+                "1 row left out for a missing value in a column the model uses, at line 3"});
+}
+
+// Table or free format comes from the header and the shape of the lines:
+// one bad field in the first row is that row's fault, as in any other row.
+TEST(DataReader, OneFieldOfTheFirstRowDoesNotDecideTheForm) {
+  const struct {
+    const char* field;
+    long long points;     // with every column kept
+    const char* refusal;  // or the start of the message after "data:2: "
+  } cases[] = {
+      {"", 2, nullptr},
+      {"NA", 2, nullptr},
+      {"nan", 2, nullptr},
+      {"inf", 0, "column 2 (b) is not a number: inf"},
+      {"1e39", 3, nullptr},
+      {"2D1", 0, "column 2 (b) is not a number: 2D1"},
+      {"1+1", 0, "column 2 (b) is not a number: 1+1"},
+  };
+  for (const auto& c : cases) {
+    for (const int row : {1, 2}) {
+      SCOPED_TRACE(std::string(c.field) + " in row " + std::to_string(row));
+      std::string table = "a,b,c\n";
+      for (int i = 1; i <= 3; ++i)
+        table += std::to_string(i) + "," + (i == row ? c.field : "7") + ",9\n";
+      const Read r = ReadText(table);
+      ASSERT_EQ(r.data.names, (std::vector<std::string>{"", "a", "b", "c"})) << r.error;
+      if (c.refusal == nullptr) {
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.data.points, c.points);
+      } else {
+        EXPECT_FALSE(r.ok);
+        const std::string head = "data:" + std::to_string(row + 1) + ": " + c.refusal;
+        EXPECT_EQ(r.error, head);
+      }
+      // The same field in a column the model does not use never matters.
+      const Read other = ReadText(table, Keeping({1, 3}));
+      ASSERT_TRUE(other.ok) << other.error;
+      EXPECT_EQ(other.data.points, 3);
+    }
+  }
+  // A header of numbers or missing words only is no header.
+  EXPECT_FALSE(ReadText("1,NA\n2,3\n4,5\n").data.named);
+  // A delimiter at the end of every line, as spreadsheets write it.
+  const Read trailing = ReadText("x,y,\n1,2,\n3,4 ,\n");
+  ASSERT_TRUE(trailing.ok) << trailing.error;
+  EXPECT_EQ(trailing.data.names, (std::vector<std::string>{"", "x", "y"}));
+  EXPECT_EQ(trailing.data.points, 2);
+  // One name over one field a line: a table of one column.
+  const Read one = ReadText("T\n300\n\n320\n");
+  ASSERT_TRUE(one.ok) << one.error;
+  EXPECT_EQ(one.data.names, (std::vector<std::string>{"", "T"}));
+  EXPECT_EQ(one.data.points, 2);
+}
+
+// A byte outside printable ASCII inside a number of a table is refused with
+// the line; in free format the scanner drops it, and the line is counted.
+TEST(DataReader, BytesOutsideAsciiInNumbers) {
+  for (const std::string& field : {std::string("\xE2\x88\x92" "2"), std::string("6\0" "7", 3)}) {
+    SCOPED_TRACE(testing::PrintToString(field));
+    const Read r = ReadText("x,y\n1,3\n2," + field + "\n3,4\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error.rfind("data:3: column 2 (y) holds a byte outside printable ASCII", 0), 0u)
+        << r.error;
+    EXPECT_TRUE(ReadText("x,y\n1,3\n2," + field + "\n3,4\n", Keeping({1})).ok);
+    const Read f = ReadText("1 3\n2 " + field + "\n3 4\n");
+    ASSERT_TRUE(f.ok) << f.error;
+    EXPECT_EQ(f.data.points, 3);
+    EXPECT_EQ(f.data.reading.bytes_dropped.lines, std::vector<long long>{2});
+  }
+}
+
+// Free format keeps the interactive rules, and says which lines it passed
+// over or read only in part.
+TEST(DataReader, FreeFormatCountsTheLinesItDoesNotReadWhole) {
+  std::string file = "a title\n";  // a heading without a digit is not counted
+  for (int i = 2; i <= 45; ++i) {
+    if (i == 17 || i == 40)
+      file += "a remark\n";
+    else if (i == 18)
+      file += "5 2e39\n";  // an exponent beyond 38 in single precision
+    else if (i == 41)
+      file += "5 1;5\n";   // read as 5 only: in part
+    else if (i == 42)
+      file += "\n";
+    else if (i == 43)
+      file += "5 1O.3\n";  // read as (5, 1)
+    else if (i == 44)
+      file += "1 2 3\n";   // a third number not looked at
+    else
+      file += std::to_string(i) + " " + std::to_string(2 * i) + "\n";
+  }
+  const Read r = ReadText(file, InPrecision(Precision::kSingle));
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.data.reading.passed_over.lines, (std::vector<long long>{17, 18, 40}));
+  EXPECT_EQ(r.data.reading.in_part.lines, (std::vector<long long>{41, 43, 44}));
+  EXPECT_EQ(r.data.points, 44 - 4);  // lines 2..45 less the three passed over and the blank one
+  EXPECT_EQ(ReadingLines(r.data.reading),
+            (std::vector<std::string>{"3 lines passed over: 17, 18, 40",
+                                      "1 of them holds a number beyond the single-precision "
+                                      "range (use --precision=extended): 18",
+                                      "3 lines read only in part: 41, 43, 44"}));
+  // In extended precision 2e39 is a number like any other.
+  const Read e = ReadText(file);
+  ASSERT_TRUE(e.ok) << e.error;
+  EXPECT_EQ(e.data.reading.passed_over.lines, (std::vector<long long>{17, 40}));
+}
+
+// Short free-format lines have 0.0 for the numbers they lack: the
+// statistics are those of the zeros written out, bit for bit.
+TEST(DataReader, ShortLinesAreZerosInTheStatistics) {
+  for (const Precision p : {Precision::kSingle, Precision::kExtended}) {
+    const Read s = ReadText("-0 0.1 3\n-0\n2.5 -0 7\n-0 ,\n", InPrecision(p));
+    const Read z = ReadText("-0 0.1 3\n-0 0 0\n2.5 -0 7\n-0 0 0\n", InPrecision(p));
+    ASSERT_TRUE(s.ok && z.ok);
+    for (size_t c = 1; c <= 3; ++c) {
+      EXPECT_EQ(std::bit_cast<uint64_t>(s.data.stats[c].mean),
+                std::bit_cast<uint64_t>(z.data.stats[c].mean));
+      EXPECT_EQ(std::bit_cast<uint64_t>(s.data.stats[c].sd),
+                std::bit_cast<uint64_t>(z.data.stats[c].sd));
+      EXPECT_EQ(static_cast<double>(s.data.stats[c].min), static_cast<double>(z.data.stats[c].min));
+    }
+  }
+}
+
+// In extended precision every finite double reads as itself, in tables and
+// in free format; beyond the double range a number is refused.
+TEST(DataReader, TheWholeDoubleRangeInExtendedPrecision) {
+  const char* values[] = {"4.9406564584124654E-324", "2.2250738585072009e-308",
+                          "2.2250738585072014E-308", "1e-300", "-3.5e38", "1e39",
+                          "1.7976931348623157E+308", "-1.7976931348623157e308"};
+  std::string table = "x,y\n", free;
+  for (size_t i = 0; i < std::size(values); ++i) {
+    table += std::to_string(i) + "," + values[i] + "\n";
+    free += std::to_string(i) + " " + values[i] + "\n";
+  }
+  for (const std::string& file : {table, free}) {
+    const Read r = ReadText(file);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.data.points, static_cast<long long>(std::size(values)));
+    for (size_t i = 0; i < std::size(values); ++i)
+      EXPECT_EQ(Value(r.data, 2, i), std::strtod(values[i], nullptr)) << values[i];
+  }
+  std::string digits(5001, '0');  // a number infinite in quadruple precision
+  digits[0] = '1';
+  for (const std::string& big : {std::string("1.8e308"), std::string("-1e400"), digits}) {
+    const Read t = ReadText("x,y\n1,2\n2," + big + "\n");
+    EXPECT_EQ(t.error.rfind("data:3: column 2 (y) holds ", 0), 0u) << t.error;
+    EXPECT_NE(t.error.find("out of range"), std::string::npos) << t.error;
+    EXPECT_LE(t.error.size(), 200u);  // the field cut short
+    const Read f = ReadText("1 2\n2 " + big + "\n");
+    EXPECT_EQ(f.error, "data:2: value 2 is out of range (beyond +-1.7976931348623157E+308)");
+  }
+  // Single precision keeps its range, and says to use extended.
+  const Read s = ReadText("x,y\n1,2\n2,1e39\n", InPrecision(Precision::kSingle));
+  EXPECT_EQ(s.error,
+            "data:3: column 2 (y) holds 1e39, beyond the single-precision range: use "
+            "--precision=extended");
+}
+
+// Why a file gives no points, with the first line that failed.
+TEST(DataReader, NoPointsSaysWhy) {
+  const struct {
+    std::string bytes;
+    Precision precision;
+    std::string error;
+  } cases[] = {
+      {"", Precision::kExtended, "data: no points (the file is empty)"},
+      {"only words\n\nhere\n", Precision::kExtended, "data: no points (no line holds a number)"},
+      {"title\n1;5\n2;7\n", Precision::kExtended,
+       "no line of data reads as numbers: line 2 is `1;5` (with a decimal comma?)"},
+      {"1 1e39\n", Precision::kSingle,
+       "no line of data reads as numbers: line 1 is `1 1e39` (a number beyond the "
+       "single-precision range: use --precision=extended)"},
+      {std::string(1, 'x').append(100, '7').append("\n"), Precision::kExtended,
+       "no line of data reads as numbers: line 1 is `x" + std::string(59, '7') + "...`"},
+      {"x,y\n1,2\n3,abc" + std::string(100, 'c') + "\n", Precision::kExtended,
+       "data:3: column 2 (y) is not a number: abc" + std::string(57, 'c') + "..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const Read r = ReadText(c.bytes, InPrecision(c.precision));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, c.error);
+  }
+}
+
+// Read failures through the source: an error ends the reading with its
+// message; short reads give the same data as whole ones.
+TEST(DataReader, FailuresOfTheSource) {
+  std::string file = "x,y\n";
+  for (int i = 0; i < 5000; ++i) file += std::to_string(i) + "," + std::to_string(i % 7) + "\n";
+  const Read whole = ReadSource(std::make_unique<MemorySource>(file, file.size()));
+  ASSERT_TRUE(whole.ok);
+  for (const size_t chunk : {size_t{1}, size_t{3}, size_t{4097}}) {
+    const Read r = ReadSource(std::make_unique<MemorySource>(file, chunk));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.data.points, 5000);
+    EXPECT_EQ(r.data.wide.col[2].size(), whole.data.wide.col[2].size());
+    EXPECT_EQ(std::memcmp(r.data.wide.col[2].data(), whole.data.wide.col[2].data(),
+                          5000 * sizeof(Quad)),
+              0);
+  }
+  for (const size_t at : {size_t{0}, size_t{2}, size_t{10}, file.size() / 2}) {
+    SCOPED_TRACE(at);
+    const Read r = ReadSource(std::make_unique<MemorySource>(file.substr(0, at), 7, EIO));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, std::string("data: ") + std::strerror(EIO));
+  }
+}
+
+// A line longer than the limit is refused with its number, a line of zero
+// bytes without end included; never scanned.
+TEST(DataReader, ALineLongerThanTheLimitIsRefused) {
+  for (const bool zeros : {false, true}) {
+    DataReader reader;
+    reader.set_max_line(1000);
+    std::string error;
+    const std::string file = "1 2\n3 4\n" + std::string(1001, '5') + "\n6 7\n";
+    bool ok = reader.Open(std::make_unique<MemorySource>(file, 100, 0, zeros), "data", &error);
+    DataSet d;
+    if (ok) ok = reader.Read({1, 2}, Precision::kExtended, 2, nullptr, &d, &error);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, std::string("data:") + (zeros ? "1" : "3") +
+                         ": the line is longer than 1000 bytes, the longest line velto-fit reads");
+  }
+  std::string_view line;
+  LineReader exact;
+  exact.set_max_line(4);
+  exact.Open(std::make_unique<MemorySource>("1234\n12345", 2));
+  EXPECT_EQ(exact.Next(&line), LineReader::kLine);
+  EXPECT_EQ(exact.Next(&line), LineReader::kTooLong);
+  EXPECT_EQ(exact.line_number(), 1);
+}
+
+// The rows of --predict: every one keeps its place, with a reason where it
+// cannot be read.
+TEST(DataReader, EveryRowKeepsItsPlace) {
+  const Read t = ReadText("T\n300\nabc\n\n320\nNA\n", EveryRow());
+  ASSERT_TRUE(t.ok) << t.error;
+  EXPECT_EQ(t.data.points, 4);
+  ASSERT_EQ(t.data.why_not.size(), 2u);
+  EXPECT_EQ(t.data.why_not[0],
+            (std::pair<long long, std::string>{1, "line 3: column 1 (T) is not a number: abc"}));
+  EXPECT_EQ(t.data.why_not[1].first, 3);
+  EXPECT_EQ(Value(t.data, 1, 2), 320.0);
+  const Read f = ReadText("x z\n1 2\nno\n3\n4 5\n", EveryRow());
+  ASSERT_TRUE(f.ok) << f.error;
+  EXPECT_EQ(f.data.points, 4);
+  ASSERT_EQ(f.data.why_not.size(), 2u);
+  EXPECT_EQ(f.data.why_not[0].second, "line 3: the line does not read as numbers");
+  EXPECT_EQ(f.data.why_not[1].second, "line 4: the line is read only in part");
+}
 }  // namespace
 }  // namespace velto::batch

@@ -106,8 +106,11 @@ TEST(Program, JsonHasEveryNameScriptsRelyOn) {
     EXPECT_TRUE(doc["fit"].contains(k)) << k;
   ASSERT_EQ(doc["agreement"].size(), 24u);
   const json& a = doc["agreement"][0];
-  for (const char* k : {"point", "x", "y", "fit", "error", "relative_error"})
+  for (const char* k : {"point", "x", "y", "fit", "error", "residual", "relative_error"})
     EXPECT_TRUE(a.contains(k)) << k;
+  // The residual (data - fit, the plot's sign) is the error (fit - data) negated.
+  for (const json& row : doc["agreement"])
+    EXPECT_EQ(row["residual"].get<double>(), -row["error"].get<double>());
   EXPECT_EQ(a["point"], 1);
   EXPECT_EQ(a["y"].get<double>(), 3.49225);
   EXPECT_EQ(a["x"][0].get<double>(), 280.0);
@@ -159,7 +162,7 @@ TEST(Program, PredictionsOfASmallFile) {
     for (size_t at = 0, nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1)
       lines.push_back(r.out.substr(at, nl - at));
     ASSERT_EQ(lines.size(), 3u) << r.out;
-    EXPECT_EQ(lines[0], "x1,x2,the y");
+    EXPECT_EQ(lines[0], "x1,x2,the y,reason");
     EXPECT_EQ(lines[1].rfind("2,3,", 0), 0u);
     EXPECT_EQ(lines[2].rfind("0.5,4,", 0), 0u);
     EXPECT_NEAR(std::stod(lines[1].substr(4)), 1 + 4 - 1, 1e-5);
@@ -197,7 +200,7 @@ TEST(Program, EveryRefusalHasItsStatusAndOneLine) {
       {{"--trig=3", "-y", "1", "-x", "2", kVapour}, 2, "--trig: column 3 is not an independent"},
       {{"nothere.txt"}, 2, "nothere.txt: No such file or directory"},
       {{"folder"}, 2, "folder: Is a directory"},
-      {{"bad.csv"}, 2, "bad.csv:3: column 2 is not a number: x"},
+      {{"bad.csv"}, 2, "bad.csv:3: column 2 (b) is not a number: x"},
       {{"words.txt"}, 2, "words.txt: no points"},
       {{"-y", "2", "two.txt"}, 1, "too few points: 2 (a fit needs at least 3)"},
       {{"-y", "2", "--terms", "1,1:ALOG(X)", "neg.txt"}, 1, "the term X1:ALOG(X) does not suit"},

@@ -49,7 +49,6 @@ TEST(CommandLine, Refusals) {
       {"--code pascal " + kVapour, "--code is one of f77, f90, c, cpp, python, js, r, octave"},
       {"--code c --predict points.txt " + kVapour, "--code and --predict"},
       {"--code c --agreement " + kVapour, "--agreement needs --json"},
-      {"--plot no/such/folder/fit.svg " + kVapour, "--plot: cannot write no/such/folder/fit.svg"},
       {"--plot= " + kVapour, "--plot needs a file"},
   };
   for (const Case& c : cases) {

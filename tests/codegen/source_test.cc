@@ -11,6 +11,7 @@
 #include "codegen/fit_table.h"
 #include "codegen/identifier.h"
 #include "codegen/language.h"
+#include "codegen/math_text.h"
 #include "codegen/source.h"
 #include "state/shared_state.h"
 #include "report/report_fixture.h"
@@ -85,6 +86,41 @@ TEST(Source, NamesOfTheFunctionAndItsArguments) {
     EXPECT_EQ(n.function, c.function);
     EXPECT_EQ(n.arguments, c.arguments);
   }
+}
+
+TEST(MathText, TermsAndFormulas) {
+  struct Case {
+    int function;
+    int power;
+    const char* text;
+  };
+  const Case terms[] = {
+      {2, 0, "T"},          {3, 0, "T\u00b2"},          {10, 0, "T\u2079"},
+      {11, 0, "1/T"},       {13, 0, "1/T\u00b3"},       {20, 0, "ln T"},
+      {21, 0, "T ln T"},    {22, 0, "\u221cT"},         {24, 0, "\u221aT"},
+      {25, 0, "\u221bT\u00b2"}, {29, 0, "1/\u221aT"}, {32, 0, "exp(T)"},
+      {34, 0, "exp(T)/T"},  {35, 0, "exp(1/T)"},         {37, 0, "exp(1/T)/T"},
+      {39, 0, "T exp(\u2212T)"}, {41, 0, "sin T"},      {43, 0, "sin(3T)"},
+      {60, 0, "cos(10T)"},  {0, 12, "T\u00b9\u00b2"},  {0, -13, "1/T\u00b9\u00b3"},
+      {1, 0, "1"},
+  };
+  for (const Case& c : terms)
+    EXPECT_EQ(codegen::MathTerm({1, c.function, c.power}, "T"), c.text) << c.function;
+
+  engine::Formula f;
+  f.y_column = 3;
+  f.names = {"", "T", "", "ln P"};
+  f.terms = {{0, 1, 0}, {1, 11, 0}, {1, 20, 0}, {2, 3, 0}, {1, 29, 0}};
+  f.coef = {58.261224183839839, -6911.8797178237452, -5.3387084015806584, 1.25e-5, 2.5};
+  EXPECT_EQ(codegen::MathFormula(f),
+            "58.261 \u2212 6911.9/T \u2212 5.3387 ln T + 1.25\u00d710\u207b\u2075 X2\u00b2 + "
+            "2.5/\u221aT");
+  f.names[1] = "T (K)";
+  f.terms = {{1, 20, 0}};
+  f.coef = {-1.0e300};
+  EXPECT_EQ(codegen::MathPieces(f), std::vector<std::string>{"\u221210\u00b3\u2070\u2070 ln [T (K)]"});
+  f.terms.clear();
+  EXPECT_EQ(codegen::MathFormula(f), "0");
 }
 
 // The lines the interactive program lists for the fit, FUNCTION to END.

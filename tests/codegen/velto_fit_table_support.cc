@@ -228,8 +228,10 @@ bool VeltoFitTable(const std::string& dir, Language lang, std::vector<Fit>* fits
       std::istringstream lines(out);
       std::string line;
       std::getline(lines, line);  // the names
-      while (std::getline(lines, line))
+      while (std::getline(lines, line)) {
+        line.erase(line.rfind(','));  // the reason, empty where the value is given
         fit.expected.push_back(std::strtod(line.c_str() + line.rfind(',') + 1, nullptr));
+      }
       if (fit.expected.size() != fit.points.size()) {
         *log += fit.name + ": " + std::to_string(fit.expected.size()) + " predictions\n" + out;
         return false;

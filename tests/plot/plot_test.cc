@@ -1,7 +1,6 @@
 // The SVG picture of a fit: well-formed XML, one marker for each point, the
 // curve's values those of the formula, broken where it is undefined, and a
 // picture that rsvg-convert renders.
-#include <expat.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,79 +12,23 @@
 
 #include "plot/axis.h"
 #include "plot/fit_plot.h"
+#include "plot/svg_support.h"
 #include "support/read_file.h"
 #include "support/temp_dir.h"
 
 namespace velto::plot {
 namespace {
 
-struct Element {
-  std::string name;
-  std::map<std::string, std::string> attr;
-  int panel = -1;  // the panel <g> it lies in
-};
-
-// The document's elements in order, or an error when it is not well-formed.
-struct Parsed {
-  bool ok = false;
-  std::string error;
-  std::vector<Element> elements;
-  std::vector<int> panels;  // indexes of the panel elements
-};
-
-Parsed Parse(const std::string& svg) {
-  Parsed p;
-  struct State {
-    Parsed* p;
-    std::vector<int> open;  // panel index of each open element
-  } state{&p, {}};
-  XML_Parser parser = XML_ParserCreate("UTF-8");
-  XML_SetUserData(parser, &state);
-  XML_SetElementHandler(
-      parser,
-      [](void* data, const XML_Char* name, const XML_Char** atts) {
-        State* s = static_cast<State*>(data);
-        Element e;
-        e.name = name;
-        for (int i = 0; atts[i] != nullptr; i += 2) e.attr[atts[i]] = atts[i + 1];
-        e.panel = s->open.empty() ? -1 : s->open.back();
-        const int index = static_cast<int>(s->p->elements.size());
-        const auto cls = e.attr.find("class");
-        const bool panel = cls != e.attr.end() && cls->second.rfind("panel", 0) == 0;
-        s->p->elements.push_back(e);
-        if (panel) s->p->panels.push_back(index);
-        s->open.push_back(panel ? index : e.panel);
-      },
-      [](void* data, const XML_Char*) { static_cast<State*>(data)->open.pop_back(); });
-  p.ok = XML_Parse(parser, svg.data(), static_cast<int>(svg.size()), 1) == XML_STATUS_OK;
-  if (!p.ok) p.error = XML_ErrorString(XML_GetErrorCode(parser));
-  XML_ParserFree(parser);
-  return p;
-}
-
-double Attr(const Element& e, const std::string& name) {
-  const auto it = e.attr.find(name);
-  return it == e.attr.end() ? NAN : std::strtod(it->second.c_str(), nullptr);
-}
-
-// A panel's map from pixels back to data values.
-struct Map {
-  double xmin, xmax, ymin, ymax, left, top, width, height;
-  explicit Map(const Element& g)
-      : xmin(Attr(g, "data-xmin")), xmax(Attr(g, "data-xmax")), ymin(Attr(g, "data-ymin")),
-        ymax(Attr(g, "data-ymax")), left(Attr(g, "data-left")), top(Attr(g, "data-top")),
-        width(Attr(g, "data-width")), height(Attr(g, "data-height")) {}
-  double X(double px) const { return xmin + (px - left) / width * (xmax - xmin); }
-  double Y(double py) const { return ymin + (top + height - py) / height * (ymax - ymin); }
-};
+using plot_test::Attr;
+using plot_test::Element;
+using plot_test::HasClass;
+using plot_test::Map;
+using plot_test::OfClass;
+using plot_test::Parse;
+using plot_test::Parsed;
 
 size_t Count(const Parsed& p, const std::string& cls, int panel) {
-  size_t n = 0;
-  for (const Element& e : p.elements) {
-    const auto it = e.attr.find("class");
-    if (it != e.attr.end() && it->second == cls && e.panel == panel) ++n;
-  }
-  return n;
+  return OfClass(p, cls, panel).size();
 }
 
 std::vector<std::vector<std::pair<double, double>>> Curves(const Parsed& p) {
@@ -216,6 +159,9 @@ TEST(Plot, SeveralVariablesFitAgainstDataAndResidualPanels) {
   EXPECT_EQ(eq.xmax, eq.ymax);
   for (size_t k = 1; k < 3; ++k) EXPECT_EQ(Count(p, "residual", p.panels[k]), d.y.size());
   EXPECT_TRUE(Curves(p).empty());
+  EXPECT_EQ(plot_test::LayoutFaults(p), "");
+  size_t rendered = 0;
+  EXPECT_EQ(plot_test::RenderingFaults(p, 1.0, &rendered), "");
 }
 
 TEST(Plot, SameDataSamePicture) {
@@ -224,12 +170,73 @@ TEST(Plot, SameDataSamePicture) {
   EXPECT_EQ(PlotFit(d), PlotFit(d));
 }
 
-TEST(Plot, ManyPointsAreThinned) {
+// The residual is data − fit, and the axis says so; the curve and the zero
+// line lie over the points.
+TEST(Plot, ResidualIsDataLessFitAndTheFitIsDrawnOverThePoints) {
+  const engine::Formula f = OneVariable({{0, 1, 0}, {1, 2, 0}}, {1.0, 2.0});
+  const PlotData d = Data(f, 0, 1, 9);
+  const Parsed p = Parse(PlotFit(d));
+  ASSERT_TRUE(p.ok) << p.error;
+  const Map below(p.Panel(1));
+  const std::vector<const Element*> squares = OfClass(p, "residual", p.panels[1]);
+  ASSERT_EQ(squares.size(), d.y.size());
+  for (size_t i = 0; i < d.y.size(); ++i) {
+    const double centre = Attr(*squares[i], "y") + Attr(*squares[i], "height") / 2;
+    const double want = d.y[i] - engine::EvaluateFormula(f, {0.0, d.x[0][i]});
+    EXPECT_NEAR(below.Y(centre), want, 1e-3 * (below.ymax - below.ymin)) << i;
+  }
+  bool titled = false;
+  for (const Element& e : p.elements)
+    titled = titled || (e.name == "text" && e.text == "data \u2212 fit" && e.panel == p.panels[1]);
+  EXPECT_TRUE(titled);
+  // In each panel the fit's line comes after (over) every marker.
+  auto position = [&](const Element* e) { return e - p.elements.data(); };
+  EXPECT_GT(position(OfClass(p, "curve", p.panels[0]).front()),
+            position(OfClass(p, "point", p.panels[0]).back()));
+  EXPECT_GT(position(OfClass(p, "zero", p.panels[1]).front()), position(squares.back()));
+}
+
+// A few points are big markers, many are small ones that leave most of the
+// panel blank.
+TEST(Plot, MarkersAreSizedToTheNumberOfPoints) {
+  const engine::Formula f = OneVariable({{0, 1, 0}, {1, 2, 0}}, {1.0, 2.0});
+  double last_side = INFINITY;
+  for (int n : {12, 200, 2000, 10000}) {
+    SCOPED_TRACE(n);
+    const Parsed p = Parse(PlotFit(Data(f, 0, 1, n)));
+    ASSERT_TRUE(p.ok) << p.error;
+    const std::vector<const Element*> squares = OfClass(p, "residual", p.panels[1]);
+    ASSERT_EQ(squares.size(), static_cast<size_t>(n));
+    const double side = Attr(*squares[0], "width");
+    EXPECT_LE(side, last_side);
+    last_side = side;
+    if (n <= 12) {
+      EXPECT_GE(side, 4.0);
+    }
+    const Map m(p.Panel(1));
+    EXPECT_LE(side * side * n, 0.3 * m.width * m.height) << "side " << side;
+    EXPECT_GE(side, 1.0);
+  }
+}
+
+// Beyond 10,000 points the panels are densities in which every point lies
+// in a drawn cell, and the title says so.
+TEST(Plot, ManyPointsAreADensityOfEveryPoint) {
   const engine::Formula f = OneVariable({{0, 1, 0}, {1, 2, 0}}, {1.0, 2.0});
   const PlotData d = Data(f, 0, 1, 25001);
   const Parsed p = Parse(PlotFit(d));
   ASSERT_TRUE(p.ok) << p.error;
-  EXPECT_EQ(Count(p, "point", p.panels[0]), 8334u);  // every 3rd
+  EXPECT_EQ(Count(p, "point", p.panels[0]), 0u);
+  std::vector<double> residual;
+  for (size_t i = 0; i < d.y.size(); ++i)
+    residual.push_back(d.y[i] - engine::EvaluateFormula(f, {0.0, d.x[0][i]}));
+  size_t missing = 0;
+  EXPECT_TRUE(plot_test::DensityCovers(p, p.panels[0], d.x[0], d.y, &missing)) << missing;
+  EXPECT_TRUE(plot_test::DensityCovers(p, p.panels[1], d.x[0], residual, &missing)) << missing;
+  std::string subtitle;
+  for (const Element* e : OfClass(p, "subtitle")) subtitle += e->text + " ";
+  EXPECT_NE(subtitle.find("25,001 points"), std::string::npos) << subtitle;
+  EXPECT_NE(subtitle.find("density"), std::string::npos) << subtitle;
 }
 
 TEST(Plot, NamesAreEscaped) {
@@ -283,6 +290,47 @@ TEST(Plot, RendersWithRsvgConvert) {
   EXPECT_EQ(be32(16), 800u);
   EXPECT_EQ(be32(20), 600u);
   EXPECT_GT(png.size(), 5 * blank.size()) << png.size() << " against " << blank.size();
+  // Each text renders inside the box the layout measured, none overlapping.
+  const Parsed p = Parse(PlotFit(Data(f, 280, 395, 24)));
+  EXPECT_EQ(plot_test::LayoutFaults(p), "");
+  size_t rendered = 0;
+  EXPECT_EQ(plot_test::RenderingFaults(p, 1.0, &rendered), "");
+  EXPECT_GT(rendered, 10u);
+}
+
+}  // namespace
+}  // namespace velto::plot
+
+namespace velto::plot {
+namespace {
+
+// The checks of the layout and the rendering find what they look for:
+// overlapping texts, a text cut at the edge, a text over a frame, and a
+// text drawn larger than its measured box.
+TEST(Plot, TheTextChecksFindFaults) {
+  const std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"600\" "
+      "font-family=\"'DejaVu Sans', sans-serif\">"
+      "<text x=\"10\" y=\"20\" font-size=\"11\">first</text>"
+      "<text x=\"30\" y=\"24\" font-size=\"11\">second</text>"
+      "<text x=\"790\" y=\"100\" font-size=\"11\">cut</text>"
+      "<g class=\"panel fit\" data-xmin=\"0\" data-xmax=\"1\" data-ymin=\"0\" data-ymax=\"1\" "
+      "data-left=\"100\" data-top=\"200\" data-width=\"200\" data-height=\"100\">"
+      "<text x=\"150\" y=\"250\" font-size=\"11\">inside</text></g>"
+      "<text x=\"400\" y=\"500\" font-size=\"9\" style=\"font-size:30px\">larger</text>"
+      "</svg>";
+  const Parsed p = Parse(svg);
+  ASSERT_TRUE(p.ok) << p.error;
+  const std::string layout = plot_test::LayoutFaults(p);
+  EXPECT_NE(layout.find("overlap: \"second\""), std::string::npos) << layout;
+  EXPECT_NE(layout.find("outside the picture: \"cut\""), std::string::npos) << layout;
+  EXPECT_NE(layout.find("over a panel: \"inside\""), std::string::npos) << layout;
+  if (std::system("command -v rsvg-convert > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+  size_t rendered = 0;
+  const std::string rendering = plot_test::RenderingFaults(p, 1.0, &rendered);
+  EXPECT_NE(rendering.find("ink outside its box: \"larger\""), std::string::npos) << rendering;
+  EXPECT_EQ(rendering.find("\"first\""), std::string::npos) << rendering;
 }
 
 }  // namespace

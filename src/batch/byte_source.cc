@@ -1,0 +1,45 @@
+#include "batch/byte_source.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace velto::batch {
+
+namespace {
+
+class FileSource : public ByteSource {
+ public:
+  FileSource(int fd, bool own) : fd_(fd), own_(own) {}
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+  ~FileSource() override {
+    if (own_) close(fd_);
+  }
+  long Read(char* buf, std::size_t n) override {
+    for (;;) {
+      const ssize_t got = read(fd_, buf, n);
+      if (got >= 0) return static_cast<long>(got);
+      if (errno != EINTR) return -errno;
+    }
+  }
+
+ private:
+  int fd_;
+  bool own_;
+};
+
+}  // namespace
+
+std::unique_ptr<ByteSource> OpenFileSource(const std::string& path, int* err) {
+  *err = 0;
+  if (path == "-") return std::make_unique<FileSource>(0, false);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *err = errno;
+    return nullptr;
+  }
+  return std::make_unique<FileSource>(fd, true);
+}
+
+}  // namespace velto::batch

@@ -1,0 +1,29 @@
+// Where velto-fit's data bytes come from: a file, standard input, or in the
+// tests a source that fails on purpose.
+//
+// Read(buf, n) puts up to n bytes (n >= 1) into buf and returns how many, 0
+// at the end of the data, or minus the errno value of a failed read. A
+// source may give fewer bytes than asked for at any call (a pipe does);
+// the caller asks again. OpenFileSource: the source of a file ("-" for
+// standard input, which it does not close), or null with *err the errno
+// value of the refused open.
+#ifndef VELTO_BATCH_BYTE_SOURCE_H_
+#define VELTO_BATCH_BYTE_SOURCE_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace velto::batch {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual long Read(char* buf, std::size_t n) = 0;
+};
+
+std::unique_ptr<ByteSource> OpenFileSource(const std::string& path, int* err);
+
+}  // namespace velto::batch
+
+#endif  // VELTO_BATCH_BYTE_SOURCE_H_
