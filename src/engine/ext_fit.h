@@ -78,6 +78,7 @@
 #include <vector>
 
 #include "engine/formula.h"
+#include "engine/parallel.h"
 #include "engine/quad.h"
 #include "engine/table_q.h"
 
@@ -133,6 +134,9 @@ struct ExtFit {
 
 ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
                  int threads = 1);
+// The same fit on the caller's worker threads.
+ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
+                 Workers& workers);
 
 }  // namespace velto::engine
 
