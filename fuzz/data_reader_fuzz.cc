@@ -1,6 +1,7 @@
 // Fuzz target for velto-fit's data reader: any bytes as a data file, free
 // format or a table with named columns. A file is taken or refused with a
-// message; a taken file holds `points` values in every kept column and the
+// message; a taken file holds `points` values (none when every row was left
+// out for a missing value) in every kept column and the
 // statistics of every column; and one thread or two read it alike, the
 // same values or the same message.
 #include <unistd.h>
@@ -74,8 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Outcome one = Read(p, 1);
   if (one.ok != one.error.empty()) abort();  // a message exactly when refused
   if (one.ok) {
+    // Every row may have been left out for a missing value: no points is
+    // then a taken file, and the program says why there are too few.
     const DataSet& d = one.data;
-    if (d.points < 1 || d.columns < 1 || d.stats.size() != static_cast<size_t>(d.columns) + 1)
+    if (d.points < 0 || d.columns < 1 || d.stats.size() != static_cast<size_t>(d.columns) + 1)
       abort();
     for (int c = 1; c <= d.columns && c <= 9; ++c) {
       const size_t n = p == Precision::kSingle ? d.single.at(static_cast<size_t>(c)).size()

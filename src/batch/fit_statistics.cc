@@ -53,14 +53,14 @@ bool Invert(std::vector<double> a, int n, std::vector<double>* inv) {
 }  // namespace
 
 void SingleFitStatistics(const float* design, const float* y, int n, long long m, double S,
-                         bool has_constant, int threads, std::vector<TermRow>* rows,
+                         bool has_constant, engine::Workers& workers, std::vector<TermRow>* rows,
                          FitFiguresRow* fit, std::vector<double>* cov_root) {
   const size_t nn = static_cast<size_t>(n);
   // X'X in double by the engine's assembly, over fixed blocks of points
   // whose sums are then added in their order.
   const long long blocks = (m + kSumBlock - 1) / kSumBlock;
   std::vector<double> block_xtx(static_cast<size_t>(blocks) * nn * nn, 0.0);
-  engine::ParallelFor(blocks, threads, [&](long long b) {
+  engine::ParallelFor(blocks, workers, [&](long long b) {
     const long long lo = b * kSumBlock;
     const long long len = std::min(m, lo + kSumBlock) - lo;
     std::vector<double> xty(nn);
@@ -71,11 +71,12 @@ void SingleFitStatistics(const float* design, const float* y, int n, long long m
   });
   std::vector<double> xtx(nn * nn, 0.0);
   for (long long b = 0; b < blocks; ++b)
-    for (size_t e = 0; e < nn * nn; ++e) xtx[e] += block_xtx[static_cast<size_t>(b) * nn * nn + e];
+    for (size_t e = 0; e < nn * nn; ++e)
+      xtx[e] += block_xtx[static_cast<size_t>(b) * nn * nn + e];
   // The sums of y and of its squares, then its squares about the mean, over
   // fixed blocks of points added in their order.
   std::vector<double> part(static_cast<size_t>(blocks) * 2, 0.0);
-  engine::ParallelFor(blocks, threads, [&](long long b) {
+  engine::ParallelFor(blocks, workers, [&](long long b) {
     const long long lo = b * kSumBlock;
     const long long hi = std::min(m, lo + kSumBlock);
     double sy = 0.0;
@@ -95,7 +96,7 @@ void SingleFitStatistics(const float* design, const float* y, int n, long long m
   }
   const double mean = sy / static_cast<double>(m);
   std::vector<double> dev(static_cast<size_t>(blocks), 0.0);
-  engine::ParallelFor(blocks, threads, [&](long long b) {
+  engine::ParallelFor(blocks, workers, [&](long long b) {
     const long long lo = b * kSumBlock;
     const long long hi = std::min(m, lo + kSumBlock);
     double s = 0.0;

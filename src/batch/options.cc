@@ -1,7 +1,9 @@
 #include "batch/options.h"
 
 #include <getopt.h>
+#include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -77,6 +79,62 @@ bool WholeNumber(const char* text, int lo, int hi, int* out) {
   return true;
 }
 
+// The value of an option that is one of two words: *out the meaning of the
+// word given, or false with *error "OPTION is A or B, not VALUE".
+template <class T>
+bool OneOf(const char* option, const std::string& value, const std::array<const char*, 2>& words,
+           const std::array<T, 2>& meanings, T* out, std::string* error) {
+  for (size_t i = 0; i < words.size(); ++i)
+    if (value == words[i]) {
+      *out = meanings[i];
+      return true;
+    }
+  *error = std::string(option) + " is " + words[0] + " or " + words[1] + ", not " + value;
+  return false;
+}
+
+// The text without the blanks around it.
+std::string Trimmed(const std::string& text) {
+  const size_t b = text.find_first_not_of(' ');
+  const size_t e = text.find_last_not_of(' ');
+  return b == std::string::npos ? std::string() : text.substr(b, e - b + 1);
+}
+
+// The message for a long option that getopt_long refused: given a value it
+// takes none, an abbreviation of more than one option, or no option at all.
+// arg is the argument as written ("--json=1", "--p", "--bogus").
+std::string LongOptionError(const std::string& arg) {
+  const size_t eq = arg.find('=');
+  const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+  std::vector<const option*> matches;
+  for (const option* o = kLong; o->name != nullptr; ++o) {
+    const std::string full = o->name;
+    if (full == name) {
+      matches.assign(1, o);
+      break;
+    }
+    if (!name.empty() && full.compare(0, name.size(), name) == 0) matches.push_back(o);
+  }
+  if (matches.size() == 1 && eq != std::string::npos && matches[0]->has_arg == no_argument)
+    return "--" + std::string(matches[0]->name) + " takes no value";
+  if (matches.size() > 1) {
+    std::string list;
+    for (const option* o : matches) list += (list.empty() ? "--" : ", --") + std::string(o->name);
+    return "option --" + name + " is ambiguous: it may be " + list;
+  }
+  return "unknown option --" + name;
+}
+
+// Whether the paths a and b name one file: the same name, or both exist and
+// are the same file.
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat sa;
+  struct stat sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 }  // namespace
 
 std::vector<std::string> SplitList(const std::string& list) {
@@ -86,9 +144,7 @@ std::vector<std::string> SplitList(const std::string& list) {
     const size_t comma = list.find(',', start);
     std::string item =
         list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    const size_t b = item.find_first_not_of(' ');
-    const size_t e = item.find_last_not_of(' ');
-    items.push_back(b == std::string::npos ? std::string() : item.substr(b, e - b + 1));
+    items.push_back(Trimmed(item));
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
@@ -112,7 +168,7 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
     const std::string opt = optind >= 1 && optind <= argc ? argv[optind - 1] : "";
     switch (c) {
       case 'y':
-        o->y = optarg;
+        o->y = Trimmed(optarg);  // as each column of -x
         if (o->y.empty()) {
           *error = "-y needs a column";
           return ParseStatus::kBad;
@@ -142,19 +198,12 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
           return ParseStatus::kBad;
         }
         break;
-      case kSelect: {
-        const std::string v = optarg;
+      case kSelect:
         o->select_given = true;
-        if (v == "velto") {
-          o->select = Selection::kVelto;
-        } else if (v == "best") {
-          o->select = Selection::kBest;
-        } else {
-          *error = "--select is velto or best, not " + v;
+        if (!OneOf("--select", optarg, {"velto", "best"}, {Selection::kVelto, Selection::kBest},
+                   &o->select, error))
           return ParseStatus::kBad;
-        }
         break;
-      }
       case kTrig:
         trig_given = true;
         o->trig = true;
@@ -167,30 +216,16 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
             }
         }
         break;
-      case kPrecision: {
-        const std::string v = optarg;
-        if (v == "single") {
-          o->precision = Precision::kSingle;
-        } else if (v == "extended") {
-          o->precision = Precision::kExtended;
-        } else {
-          *error = "--precision is single or extended, not " + v;
+      case kPrecision:
+        if (!OneOf("--precision", optarg, {"single", "extended"},
+                   {Precision::kSingle, Precision::kExtended}, &o->precision, error))
           return ParseStatus::kBad;
-        }
         break;
-      }
-      case kMissing: {
-        const std::string v = optarg;
-        if (v == "omit") {
-          o->missing = Missing::kLeaveOut;
-        } else if (v == "error") {
-          o->missing = Missing::kRefuse;
-        } else {
-          *error = "--missing is omit or error, not " + v;
+      case kMissing:
+        if (!OneOf("--missing", optarg, {"omit", "error"}, {Missing::kLeaveOut, Missing::kRefuse},
+                   &o->missing, error))
           return ParseStatus::kBad;
-        }
         break;
-      }
       case kWeights:
       case kSigma:
         if (!o->weights.empty()) {
@@ -295,6 +330,8 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
       default:
         if (optopt != 0 && optopt < 256)
           *error = "unknown option -" + std::string(1, static_cast<char>(optopt));
+        else if (opt.rfind("--", 0) == 0)
+          *error = LongOptionError(opt);
         else
           *error = "unknown option " + opt.substr(0, opt.find('='));
         return ParseStatus::kBad;
@@ -327,6 +364,18 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
   }
   if (o->code && !o->predict.empty()) {
     *error = "--code and --predict both write standard output: give one";
+    return ParseStatus::kBad;
+  }
+  if (!o->predict.empty() && o->json) {
+    *error = "--predict writes its rows as CSV: --json cannot be given with it";
+    return ParseStatus::kBad;
+  }
+  if (o->predict == "-" && o->data == "-") {
+    *error = "--predict - and the data file - would both read standard input: give a file for one";
+    return ParseStatus::kBad;
+  }
+  if (!o->predict.empty() && o->predict != "-" && o->data != "-" && SameFile(o->predict, o->data)) {
+    *error = "--predict " + o->predict + " is the data file: give the rows to predict in another";
     return ParseStatus::kBad;
   }
   if (o->code && o->agreement && !o->json) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/cpu_features.h"
 #include "engine/double_double.h"
 #include "engine/fit.h"
 #include "engine/limits.h"
@@ -97,16 +98,15 @@ template <class M>
 
 void EliminatePlain(DD* a, size_t ld, size_t uc) { Eliminate<PlainMul>(a, ld, uc); }
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VELTO_CPU_DISPATCH
 [[gnu::target("fma"), gnu::flatten]] void EliminateFused(DD* a, size_t ld, size_t uc) {
   Eliminate<FusedMul>(a, ld, uc);
 }
-const bool kHasFma = __builtin_cpu_supports("fma");
 #endif
 
 void EliminateDD(DD* a, size_t ld, size_t uc) {
-#if defined(__x86_64__) || defined(__i386__)
-  if (kHasFma) {
+#ifdef VELTO_CPU_DISPATCH
+  if (CpuHas(CpuFeature::kFma)) {
     EliminateFused(a, ld, uc);
     return;
   }
@@ -204,6 +204,12 @@ Quad TermValue(const FormulaTerm& term, Quad x) {
 
 ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
                  int threads, const std::vector<Quad>* weights) {
+  Workers workers(WorkerThreads(threads));
+  return FitTermsQ(t, ycol, terms, workers, weights);
+}
+
+ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
+                 Workers& workers, const std::vector<Quad>* weights) {
   ExtFit fit;
   fit.terms = terms;
   fit.points = t.points;
@@ -241,7 +247,7 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
 
   const long long nblocks = (m + kQrBlock - 1) / kQrBlock;
   std::vector<BlockPart> parts(static_cast<size_t>(nblocks));
-  ParallelFor(nblocks, threads, [&](long long b) {
+  ParallelFor(nblocks, workers, [&](long long b) {
     BlockPart& part = parts[static_cast<size_t>(b)];
     const long long first = b * kQrBlock;
     const long long rows = std::min(kQrBlock, m - first);
@@ -289,7 +295,7 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
   for (BlockPart& part : parts) level.push_back(std::move(part.r));
   while (level.size() > 1) {
     std::vector<Triangle> next((level.size() + 1) / 2);
-    ParallelFor(static_cast<long long>(next.size()), threads, [&](long long i) {
+    ParallelFor(static_cast<long long>(next.size()), workers, [&](long long i) {
       const size_t ui = static_cast<size_t>(i);
       next[ui] = 2 * ui + 1 < level.size() ? Merge(level[2 * ui], level[2 * ui + 1])
                                             : std::move(level[2 * ui]);
@@ -345,7 +351,7 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
       return fit;
     }
     if (!aliased.empty()) {
-      ExtFit rest_fit = FitTermsQ(t, ycol, kept, threads, weights);
+      ExtFit rest_fit = FitTermsQ(t, ycol, kept, workers, weights);
       rest_fit.aliased.insert(rest_fit.aliased.begin(), aliased.begin(), aliased.end());
       return rest_fit;
     }
@@ -401,7 +407,7 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
     // number of threads.
     const Quad mean = sum_y / sum_w;  // weighted
     std::vector<Quad> part_syy(static_cast<size_t>(nblocks), 0);
-    ParallelFor(nblocks, threads, [&](long long b) {
+    ParallelFor(nblocks, workers, [&](long long b) {
       const size_t first = static_cast<size_t>(b * kQrBlock);
       const size_t last = static_cast<size_t>(std::min(m, (b + 1) * kQrBlock));
       Quad s = 0;
@@ -448,7 +454,7 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
   };
   const Quad s2 = S / static_cast<Quad>(dof);
   std::vector<CheckPart> checks(static_cast<size_t>(nblocks));
-  ParallelFor(nblocks, threads, [&](long long b) {
+  ParallelFor(nblocks, workers, [&](long long b) {
     CheckPart& part = checks[static_cast<size_t>(b)];
     std::vector<Quad> d(static_cast<size_t>(n));
     const long long last = std::min(m, (b + 1) * kQrBlock);

@@ -90,6 +90,7 @@
 #include <vector>
 
 #include "engine/formula.h"
+#include "engine/parallel.h"
 #include "engine/quad.h"
 #include "engine/table_q.h"
 
@@ -168,6 +169,9 @@ struct ExtFit {
 
 ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
                  int threads = 1, const std::vector<Quad>* weights = nullptr);
+// The same fit on the caller's worker threads.
+ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
+                 Workers& workers, const std::vector<Quad>* weights = nullptr);
 
 }  // namespace velto::engine
 

@@ -1,8 +1,10 @@
 #include "engine/select_best.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "engine/double_double.h"
@@ -58,7 +60,8 @@ struct Sums {
 
 // root: the square roots of the weights of a weighted fit, or empty.
 Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& cand,
-                   const std::vector<Quad>& root, int threads) {
+                   const std::vector<Quad>& root, Workers& workers,
+                   const BestProgressFn& progress) {
   const int p = static_cast<int>(cand.size());
   const size_t up = static_cast<size_t>(p);
   const size_t w = up + 1;  // the candidates and y
@@ -82,7 +85,8 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
   for (long long first = 0; first < m; first += kChunk) {
     const long long rows = std::min(kChunk, m - first);
     const size_t ur = static_cast<size_t>(rows);
-    ParallelFor(static_cast<long long>(w), threads, [&](long long jj) {
+    if (progress) progress({BestProgress::kSums, 0, first, m});
+    ParallelFor(static_cast<long long>(w), workers, [&](long long jj) {
       const size_t j = static_cast<size_t>(jj);
       std::vector<Quad> q(ur);
       if (j == up) {
@@ -115,7 +119,7 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
       DD* dst = &v[j * static_cast<size_t>(kChunk)];
       for (size_t i = 0; i < ur; ++i) dst[i] = DD::FromQuad(q[i] * down);
     });
-    ParallelFor(static_cast<long long>(w), threads, [&](long long ii) {
+    ParallelFor(static_cast<long long>(w), workers, [&](long long ii) {
       const size_t i = static_cast<size_t>(ii);
       const DD* a = &v[i * static_cast<size_t>(kChunk)];
       for (size_t j = 0; j <= i; ++j) {
@@ -344,8 +348,24 @@ Projection ProjectionOf(const Products& pr, const Set& set, bool* ok) {
 // the path's members and the r, c of each level are kept in arrays of the
 // path, so that going down a level writes one row and one pair of arrays
 // and copies nothing.
+//
+// SubsetsFrom(after, depth): the subsets of up to depth members that begin
+// with a given start followed by `after` more candidates, for the progress.
+long long SubsetsFrom(int after, int depth) {
+  double n = 0.0;
+  double choose = 1.0;  // C(after, k)
+  for (int k = 0; k < depth && k <= after; ++k) {
+    n += choose;
+    choose = choose * static_cast<double>(after - k) / static_cast<double>(k + 1);
+  }
+  return static_cast<long long>(n);
+}
+
+// tally, when given, is called as each start is done with the number of
+// subsets that begin with it (from any of the workers' threads).
 void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, size_t keep,
-               const Products& pr, int threads, std::vector<TopList>* tops) {
+               const Products& pr, Workers& workers, std::vector<TopList>* tops,
+               const std::function<void(long long)>* tally = nullptr) {
   const int np = static_cast<int>(pool.size());
   if (np == 0 || depth < 1) return;
   const size_t up = static_cast<size_t>(pr.p);
@@ -354,7 +374,7 @@ void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, 
   const size_t nb = static_cast<size_t>(base.size());
   const size_t ud = static_cast<size_t>(depth);
   std::vector<std::vector<TopList>> parts(pool.size());
-  ParallelFor(np, threads, [&](long long first) {
+  ParallelFor(np, workers, [&](long long first) {
     std::vector<TopList>& mine = parts[static_cast<size_t>(first)];
     mine.assign(ud + 1, TopList(keep));
     // rows: the base's, then one a level; r and c: one pair a level.
@@ -423,6 +443,7 @@ void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, 
       ++level;
       next[level] = at + 1;
     }
+    if (tally) (*tally)(SubsetsFrom(np - 1 - static_cast<int>(first), depth));
   });
   for (const auto& part : parts)
     for (size_t s = 0; s < part.size(); ++s) (*tops)[s].Merge(part[s]);
@@ -454,7 +475,7 @@ int ExhaustiveDepth(int p, int most) {
 struct Search {
   const Products* pr;
   const std::vector<int>* group;  // the column of each candidate
-  int threads;
+  Workers* workers;
 };
 
 // A change is taken only when it lowers the residual by more than this
@@ -505,7 +526,7 @@ bool BestPairSwap(const Search& se, Scored* cur, int width) {
   for (size_t a = 0; a < k; ++a)
     for (size_t b = a + 1; b < k; ++b) pairs.push_back({a, b});
   std::vector<Scored> found(pairs.size(), *cur);
-  ParallelFor(static_cast<long long>(pairs.size()), se.threads, [&](long long pi) {
+  ParallelFor(static_cast<long long>(pairs.size()), *se.workers, [&](long long pi) {
     const auto [a, b] = pairs[static_cast<size_t>(pi)];
     Set rest;
     for (size_t i = 0; i < k; ++i)
@@ -576,7 +597,7 @@ bool BestBlock(const Search& se, Scored* cur) {
     const Projection pj = ProjectionOf(pr, rest, &ok);
     if (!ok) continue;
     std::vector<TopList> tops(static_cast<size_t>(count) + 1, TopList(1));
-    Enumerate(pj, mine, count, 1, pr, se.threads, &tops);
+    Enumerate(pj, mine, count, 1, pr, *se.workers, &tops);
     const TopList& got = tops[static_cast<size_t>(count)];
     if (!got.empty() && Improves(got.items().front().rss, best.rss, pr) &&
         Better(got.items().front(), best))
@@ -680,8 +701,7 @@ bool Simpler(const Scored& a, const Scored& b, const std::vector<FormulaTerm>& c
 
 Branch SearchBranch(const Products& pr, const std::vector<FormulaTerm>& cand,
                     const std::vector<int>& group, bool constant, long long m, int most,
-                    int threads, const std::function<void(int, int)>& progress,
-                    int progress_max) {
+                    Workers& workers, const BestProgressFn& progress) {
   Branch br;
   br.constant = constant;
   const int extra = constant ? 1 : 0;
@@ -689,24 +709,35 @@ Branch SearchBranch(const Products& pr, const std::vector<FormulaTerm>& cand,
   const int depth = std::min(ExhaustiveDepth(pr.p, most), most);
   std::vector<TopList> tops(static_cast<size_t>(most) + 1, TopList(keep));
   tops[0].Offer(pr.yy, {});
-  if (progress) progress(extra + 1, progress_max);
   if (depth >= 1) {
     std::vector<int> all;
     for (int j = 0; j < pr.p; ++j) all.push_back(j);
-    Enumerate(Projection(pr), all, depth, keep, pr, threads, &tops);
+    long long total = 0;
+    for (int first = 0; first < pr.p; ++first) total += SubsetsFrom(pr.p - 1 - first, depth);
+    std::atomic<long long> done{0};
+    const std::function<void(long long)> tally = [&](long long n) {
+      if (progress)
+        progress({BestProgress::kExhaustive, depth + extra, done.fetch_add(n) + n, total});
+    };
+    if (progress) progress({BestProgress::kExhaustive, depth + extra, 0, total});
+    Enumerate(Projection(pr), all, depth, keep, pr, workers, &tops, &tally);
   }
-  const Search se{&pr, &group, threads};
+  const Search se{&pr, &group, &workers};
   const std::vector<double> penalty = Penalties(m, most + extra, pr.p);
   double lowest = Criterion(pr.yy, pr, m, extra, penalty);
   int best_size = 0;
   int reached = 0;
   for (int k = 1; k <= most; ++k) {
     if (k > depth) {
-      if (progress) progress(k + extra, progress_max);
       // Every kept set of one size less, with every candidate added.
       const std::vector<Scored>& seeds = tops[static_cast<size_t>(k) - 1].items();
       std::vector<TopList> grown(seeds.size(), TopList(keep));
-      ParallelFor(static_cast<long long>(seeds.size()), threads, [&](long long si) {
+      const long long models = static_cast<long long>(seeds.size()) * pr.p;
+      std::atomic<long long> done{0};
+      if (progress) progress({BestProgress::kGrow, k + extra, 0, models});
+      ParallelFor(static_cast<long long>(seeds.size()), workers, [&](long long si) {
+        if (progress)
+          progress({BestProgress::kGrow, k + extra, done.fetch_add(pr.p) + pr.p, models});
         bool ok;
         const Projection pj = ProjectionOf(pr, seeds[static_cast<size_t>(si)].set, &ok);
         if (!ok) return;
@@ -769,7 +800,7 @@ struct TermProducts {
 };
 
 TermProducts ProductsOf(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
-                        const std::vector<Quad>& root, int threads) {
+                        const std::vector<Quad>& root, Workers& workers) {
   TermProducts tp;
   tp.n = static_cast<int>(terms.size());
   const size_t n = terms.size();
@@ -778,7 +809,7 @@ TermProducts ProductsOf(const TableQ& t, int ycol, const std::vector<FormulaTerm
   const long long chunks = (m + kChunk - 1) / kChunk;
   std::vector<std::vector<Quad>> parts(static_cast<size_t>(chunks));
   const std::vector<Quad>& y = t.col[static_cast<size_t>(ycol)];
-  ParallelFor(chunks, threads, [&](long long ch) {
+  ParallelFor(chunks, workers, [&](long long ch) {
     std::vector<Quad>& sum = parts[static_cast<size_t>(ch)];
     sum.assign(w * w, 0);
     std::vector<Quad> v(w);
@@ -852,8 +883,9 @@ bool SolveFromProducts(const TermProducts& tp, const std::vector<size_t>& idx, Q
 // that lowers the residual most), with the figures of each row's fit; the
 // last row's are the final fit's.
 std::vector<SelectStep> Steps(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
-                              const ExtFit& fit, const std::vector<Quad>& root, int threads) {
-  const TermProducts tp = ProductsOf(t, ycol, terms, root, threads);
+                              const ExtFit& fit, const std::vector<Quad>& root,
+                              Workers& workers) {
+  const TermProducts tp = ProductsOf(t, ycol, terms, root, workers);
   const size_t n = terms.size();
   std::vector<SelectStep> steps;
   std::vector<size_t> prefix;
@@ -951,7 +983,9 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
   }
   const int max_terms =
       static_cast<int>(std::min<long long>(std::max(options.max_terms, 1), m - 1));
-  const int threads = ThreadCount(options.threads);
+  std::optional<Workers> own;  // when the caller hands none
+  Workers& workers =
+      options.workers != nullptr ? *options.workers : own.emplace(WorkerThreads(options.threads));
   const bool weighted = options.weights != nullptr && !options.weights->empty();
   std::vector<Quad> root;
   if (weighted) {
@@ -961,11 +995,11 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
       root.push_back(sqrtq(w));
     }
   }
-  const Sums sums = CrossProducts(t, ycol, cand, root, threads);
+  const Sums sums = CrossProducts(t, ycol, cand, root, workers, options.progress);
 
   const int p = static_cast<int>(cand.size());
   Branch with = SearchBranch(sums.centred, cand, group, true, m, std::min(max_terms - 1, p),
-                             threads, options.progress, max_terms);
+                             workers, options.progress);
   // A formula through the origin is the exception: models without the
   // constant are searched only when leaving the constant out of the model
   // chosen with it lowers the criterion (the constant is not worth its
@@ -986,8 +1020,8 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
       br.chosen = with.chosen;
       br.criterion = crit_drop;
       const Branch without = SearchBranch(sums.plain, cand, group, false, m,
-                                          std::min({max_terms, p, n + 1}), threads,
-                                          options.progress, max_terms);
+                                          std::min({max_terms, p, n + 1}), workers,
+                                          options.progress);
       plain_kept = without.kept;
       if (without.criterion < crit_drop && !without.chosen.empty()) br = without;
     }
@@ -995,7 +1029,7 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
     // One term only: the constant, or the best single term if that scores
     // lower.
     const Branch without =
-        SearchBranch(sums.plain, cand, group, false, m, 1, threads, options.progress, max_terms);
+        SearchBranch(sums.plain, cand, group, false, m, 1, workers, options.progress);
     plain_kept = without.kept;
     if (without.criterion < with.criterion && !without.chosen.empty()) br = without;
   }
@@ -1012,12 +1046,14 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
     return out;
   };
   const std::vector<FormulaTerm> terms = terms_of(br.constant, br.chosen);
-  res.fit = FitTermsQ(t, ycol, terms, threads, weighted ? options.weights : nullptr);
+
+  if (options.progress) options.progress({BestProgress::kFinalFit, 0, 0, 0});
+  res.fit = FitTermsQ(t, ycol, terms, workers, weighted ? options.weights : nullptr);
   res.status = res.fit.status;
   if (res.status != ExtStatus::kFit) return res;
   res.terms = terms;
 
-  res.steps = Steps(t, ycol, terms, res.fit, root, threads);
+  res.steps = Steps(t, ycol, terms, res.fit, root, workers);
   // The alternatives: the chosen model, then the kept sets of both branches
   // searched by criterion.
   {

@@ -58,6 +58,7 @@
 #include "engine/fit.h"
 #include "engine/shsort.h"
 #include "engine/status.h"
+#include "engine/parallel.h"
 #include "engine/view.h"
 
 namespace velto::engine {
@@ -96,6 +97,7 @@ struct Problem {
 struct SelectOptions {
   int limit = 20;                             // at most this many terms, 1 or more
   int threads = 1;                            // 1 (or less): the calling thread only
+  Workers* workers = nullptr;                 // when set, used instead of threads
   std::size_t basis_bytes = std::size_t{3} << 29;  // 1.5 GiB of kept basis values
 };
 

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -314,7 +316,8 @@ ForwardSelection<typename P::Stored> Select(
   const Index limit = options.limit > 1 ? options.limit : 1;
   const Column<T> y = problem.y;
   ForwardSelection<T> out;
-  Workers workers(options.threads);
+  std::optional<Workers> own;  // when the caller hands none
+  Workers& workers = options.workers != nullptr ? *options.workers : own.emplace(options.threads);
   const auto tasks = [&workers](Index count, const auto& fn) { workers.Run(count, fn); };
 
   out.total = SumOfSquares<P>(y, m);
