@@ -24,8 +24,10 @@
 #include "batch/text_report.h"
 #include "codegen/source.h"
 #include "engine/catalogue.h"
-#include "engine/parallel.h"
 #include "engine/limits.h"
+#include "engine/parallel.h"
+#include "engine/quad.h"
+#include "engine/selection.h"
 
 namespace velto::batch {
 
@@ -248,6 +250,25 @@ Refusal Run(const Options& o, const std::string& command, Progress* progress) {
   const int fit_y = PrepareResponse(model.rule, o.precision, &data);
   r = CheckData(o, model, data);
   if (r.status != kFitted) return r;
+  // --trig on a column whose range the sines and cosines do not suit: the
+  // selection cannot let them in there, and says so.
+  for (const int c : model.trig) {
+    const ColumnStats& s = data.stats[static_cast<size_t>(c)];
+    const bool suits = o.precision == Precision::kSingle
+                           ? engine::SuitableFunctions(static_cast<float>(s.min),
+                                                       static_cast<float>(s.max))[engine::kSine]
+                           : engine::SuitQ(s.min, s.max, engine::kSine);
+    if (suits) continue;
+    const double lo = static_cast<double>(s.min), hi = static_cast<double>(s.max);
+    progress->Done();
+    std::fprintf(stderr,
+                 "velto-fit: --trig: the sines and cosines do not suit column %s: its range %s to "
+                 "%s has a width of %s and a centre of %s, where they need a width from 1.5 to "
+                 "6.3 and a centre from 0 to 3.2; they are not tried "
+                 "on it\n",
+                 data.Label(c).c_str(), Shortest(lo).c_str(), Shortest(hi).c_str(),
+                 Shortest(hi - lo).c_str(), Shortest((lo + hi) / 2).c_str());
+  }
 
   FitRequest request;
   request.precision = o.precision;

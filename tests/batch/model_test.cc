@@ -529,5 +529,21 @@ TEST(Model, CloseAlternatives) {
   EXPECT_EQ(text.out.find("\n   4 ", at), std::string::npos);
 }
 
+// --trig on a column whose range the sines do not suit says which and why.
+TEST(Model, TrigThatDoesNotSuitIsSaid) {
+  TempDir dir;
+  std::string data = "x,t,y\n";
+  for (int i = 0; i < 12; ++i)
+    data += std::to_string(10 * i) + "," + Number(0.5 + 0.25 * i) + "," +
+            Number(1 + 0.1 * i + std::sin(0.5 + 0.25 * i)) + "\n";
+  dir.Write("d.csv", data);
+  const FitRun r = RunFit(dir.path(), {"-y", "y", "--trig", "--auto=3", "d.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "velto-fit: --trig: the sines and cosines do not suit column x: its range 0 to 110 "
+            "has a width of 110 and a centre of 55, where they need a width from 1.5 to 6.3 and "
+            "a centre from 0 to 3.2; they are not tried on it\n");
+}
+
 }  // namespace
 }  // namespace velto::batch_test
