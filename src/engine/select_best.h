@@ -135,8 +135,8 @@ struct SelectStep {
 // A model the search kept, as it scored it (step 4): its terms (the
 // constant first, then by column and function), the residual S, the
 // criterion, adjusted R^2 and the residual standard deviation sqrt(S /
-// (m - n)), from the search's own sums (double-double; they agree with
-// the fit of the same terms to about 1E-25 of y'y).
+// (m - n)), from the search's own sums in double-double (the tests find
+// them within 1E-9 relative of a fit of the same terms).
 struct Alternative {
   std::vector<FormulaTerm> terms;
   double residual = 0.0;
