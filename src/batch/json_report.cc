@@ -146,26 +146,24 @@ void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
                      {"ci95_low", Number(t.ci95_low)},
                      {"ci95_high", Number(t.ci95_high)}});
   doc["terms"] = terms;
-  Json aliased = Json::array();
-  for (const engine::FormulaTerm& t : r.aliased)
-    aliased.push_back({{"column", t.column},
+  // A list of terms without their figures.
+  const auto term_list = [&](const std::vector<engine::FormulaTerm>& list) {
+    Json items = Json::array();
+    for (const engine::FormulaTerm& t : list)
+      items.push_back({{"column", t.column},
                        {"column_name", label(t.column)},
                        {"function", t.function},
                        {"name", engine::TermName(t)}});
-  doc["aliased"] = aliased;
+    return items;
+  };
+  doc["aliased"] = term_list(r.aliased);
   if (r.automatic && r.select == Selection::kBest) {
     Json alternatives = Json::array();
     const size_t shown = top < 0 ? r.alternatives.size()
                                  : std::min(r.alternatives.size(), static_cast<size_t>(top));
     for (size_t k = 0; k < shown; ++k) {
       const engine::Alternative& a = r.alternatives[k];
-      Json terms_of = Json::array();
-      for (const engine::FormulaTerm& t : a.terms)
-        terms_of.push_back({{"column", t.column},
-                            {"column_name", label(t.column)},
-                            {"function", t.function},
-                            {"name", engine::TermName(t)}});
-      alternatives.push_back({{"terms", terms_of},
+      alternatives.push_back({{"terms", term_list(a.terms)},
                               {"residual", Number(a.residual)},
                               {"criterion", Number(a.criterion)},
                               {"r2_adjusted", Number(a.r2_adjusted)},
