@@ -225,7 +225,7 @@ TEST(Model, PowerLawInLogY) {
   const json best = json::parse(b.out);
   ASSERT_EQ(best["terms"].size(), 3u) << b.out;
   EXPECT_EQ(best["terms"][0]["name"], "1.");
-  for (size_t k : {1, 2}) {
+  for (const size_t k : {size_t{1}, size_t{2}}) {
     EXPECT_EQ(best["terms"][k]["name"], "ALOG(X)");
     EXPECT_EQ(best["terms"][k]["column_name"], k == 1 ? "x" : "z");
   }
