@@ -28,6 +28,14 @@
 
 namespace velto::codegen {
 
+// n in superscript digits, with the superscript minus when n < 0: "⁻¹²".
+std::string Superscript(int n);
+
+// |c| with digits significant digits, as printf's %g chooses its form; an
+// exponent is written as a power of ten, "1.25×10⁻³", and a mantissa of
+// exactly 1 is left out, "10⁶".
+std::string MathMagnitude(double c, int digits);
+
 // The variable of column c of f, as above.
 std::string MathVariable(const engine::Formula& f, int c);
 

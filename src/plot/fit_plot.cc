@@ -39,12 +39,6 @@ std::string Label(const engine::Formula& f, int c) {
   return codegen::Cat("X", std::to_string(c));
 }
 
-std::string Digits5(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.5g", v);
-  return buf;
-}
-
 // n with a comma between groups of three digits: 1,000,000.
 std::string Grouped(size_t n) {
   const std::string digits = std::to_string(n);
@@ -59,19 +53,12 @@ std::string Grouped(size_t n) {
 // A tick label as the picture shows it: the minus sign U+2212, not a
 // hyphen, and an exponent as a power of ten, "2.5×10⁻⁴" for "2.5e-04".
 std::string Shown(const std::string& label) {
-  static constexpr std::string_view kSuperscript[] = {"\u2070", "\u00b9", "\u00b2", "\u00b3",
-                                                      "\u2074", "\u2075", "\u2076", "\u2077",
-                                                      "\u2078", "\u2079"};
   const size_t e = label.find('e');
   std::string out;
   for (char ch : label.substr(0, e))
     out += ch == '-' ? std::string(kMinusSign) : std::string(1, ch);
   if (e == std::string::npos) return out;
-  out += "\u00d710";
-  const int exponent = std::atoi(label.c_str() + e + 1);
-  if (exponent < 0) out += "\u207b";
-  for (char ch : std::to_string(std::abs(exponent))) out += kSuperscript[ch - '0'];
-  return out;
+  return out + "\u00d710" + codegen::Superscript(std::atoi(label.c_str() + e + 1));
 }
 
 double LineHeight(double px) { return (Ascent() + Descent()) * px; }
@@ -159,7 +146,7 @@ double Title(Texts* texts, const PlotData& d) {
   std::vector<std::string> about = {
       Grouped(d.y.size()) + " points",
       std::string(d.formula.single ? "single" : "extended") + " precision",
-      "residual sum of squares " + Shown(Digits5(d.formula.residual))};
+      "residual sum of squares " + codegen::MathMagnitude(d.formula.residual, 5)};
   if (UseDensity(d.y.size()))
     about.push_back(codegen::Cat("drawn as a density: squares of ", std::to_string(kCell),
                                  " px shaded by their number of points on a log scale, from light "
