@@ -143,6 +143,16 @@ std::string MathMagnitude(double c, int digits) {
   return (mantissa == "1" ? "" : mantissa + "\u00d7") + "10" + Superscript(exponent);
 }
 
+std::string Grouped(long long n) {
+  const std::string digits = std::to_string(n < 0 ? -n : n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return n < 0 ? "-" + out : out;
+}
+
 std::string MathVariable(const engine::Formula& f, int c) {
   const size_t i = static_cast<size_t>(c);
   if (i >= f.names.size() || f.names[i].empty()) return Cat("X", std::to_string(c));

@@ -1,7 +1,8 @@
 // The fitted formula in mathematical notation, as UTF-8 text for titles and
 // labels: "58.261 − 6911.9/T − 5.3387 ln T". The FORTRAN names of the
 // catalogue ("X**(-1)", "ALOG(X)") stay in the text report; this is the
-// notation a reader of a plot expects.
+// notation a reader of a plot expects. The counts such texts show are
+// grouped by commas ("1,000,000 points").
 //
 // Notation: integer powers with superscript digits (T², T⁻¹ only inside a
 // function, 1/T² as a term), roots for the real powers (√T, ∛T, ∜T, ∛T²,
@@ -35,6 +36,9 @@ std::string Superscript(int n);
 // exponent is written as a power of ten, "1.25×10⁻³", and a mantissa of
 // exactly 1 is left out, "10⁶".
 std::string MathMagnitude(double c, int digits);
+
+// A count with commas between groups of three digits: "1,234,567".
+std::string Grouped(long long n);
 
 // The variable of column c of f, as above.
 std::string MathVariable(const engine::Formula& f, int c);

@@ -39,17 +39,6 @@ std::string Label(const engine::Formula& f, int c) {
   return codegen::Cat("X", std::to_string(c));
 }
 
-// n with a comma between groups of three digits: 1,000,000.
-std::string Grouped(size_t n) {
-  const std::string digits = std::to_string(n);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
-    out.push_back(digits[i]);
-  }
-  return out;
-}
-
 // A tick label as the picture shows it: the minus sign U+2212, not a
 // hyphen, and an exponent as a power of ten, "2.5×10⁻⁴" for "2.5e-04".
 std::string Shown(const std::string& label) {
@@ -144,7 +133,7 @@ double Title(Texts* texts, const PlotData& d) {
     y += LineHeight(kTitlePx) + kGap + 1;
   }
   std::vector<std::string> about = {
-      Grouped(d.y.size()) + " points",
+      codegen::Grouped(static_cast<long long>(d.y.size())) + " points",
       std::string(d.formula.single ? "single" : "extended") + " precision",
       "residual sum of squares " + codegen::MathMagnitude(d.formula.residual, 5)};
   if (UseDensity(d.y.size()))
