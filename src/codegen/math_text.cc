@@ -153,10 +153,15 @@ std::string Grouped(long long n) {
   return n < 0 ? "-" + out : out;
 }
 
-std::string MathVariable(const engine::Formula& f, int c) {
+std::string ColumnHeading(const engine::Formula& f, int c) {
   const size_t i = static_cast<size_t>(c);
   if (i >= f.names.size() || f.names[i].empty()) return Cat("X", std::to_string(c));
-  return PlainName(f.names[i]) ? f.names[i] : Cat("[", f.names[i], "]");
+  return f.names[i];
+}
+
+std::string MathVariable(const engine::Formula& f, int c) {
+  const std::string heading = ColumnHeading(f, c);
+  return PlainName(heading) ? heading : Cat("[", heading, "]");
 }
 
 std::string MathTerm(const engine::FormulaTerm& t, std::string_view var) {

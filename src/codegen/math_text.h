@@ -40,6 +40,10 @@ std::string MathMagnitude(double c, int digits);
 // A count with commas between groups of three digits: "1,234,567".
 std::string Grouped(long long n);
 
+// The header name of column c of f as it stands, or X<c> for a column the
+// file does not name: "T (K)", "X3".
+std::string ColumnHeading(const engine::Formula& f, int c);
+
 // The variable of column c of f, as above.
 std::string MathVariable(const engine::Formula& f, int c);
 

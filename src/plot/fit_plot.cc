@@ -33,12 +33,6 @@ constexpr const char* kFitColour = "#d55e00";
 constexpr std::string_view kMinusSign = "\u2212";
 constexpr std::string_view kResidualTitle = "data \u2212 fit";
 
-std::string Label(const engine::Formula& f, int c) {
-  const size_t i = static_cast<size_t>(c);
-  if (i < f.names.size() && !f.names[i].empty()) return f.names[i];
-  return codegen::Cat("X", std::to_string(c));
-}
-
 // A tick label as the picture shows it: the minus sign U+2212, not a
 // hyphen, and an exponent as a power of ten, "2.5×10⁻⁴" for "2.5e-04".
 std::string Shown(const std::string& label) {
@@ -401,7 +395,7 @@ void CurvePlot(Svg* svg, Texts* texts, const PlotData& d, size_t k, double top) 
 
   Panel main(svg, texts, {left, main_top, width, main_height}, x_axis, y_main, "fit");
   main.Axes(false, tick_px);
-  main.YTitle(Label(d.formula, d.formula.y_column), title_px, title_right);
+  main.YTitle(codegen::ColumnHeading(d.formula, d.formula.y_column), title_px, title_right);
   main.Marks(xs, d.y, MarkKind::kCircle, "point");
   // The curve over the points, one polyline for each stretch where it is
   // defined.
@@ -429,7 +423,7 @@ void CurvePlot(Svg* svg, Texts* texts, const PlotData& d, size_t k, double top) 
               "residuals");
   below.Axes(true, tick_px);
   below.YTitle(kResidualTitle, title_px, title_right);
-  below.XTitle(Label(d.formula, column), tick_px, title_px, width);
+  below.XTitle(codegen::ColumnHeading(d.formula, column), tick_px, title_px, width);
   below.Marks(xs, residual, MarkKind::kSquare, "residual");
   below.Reference(x_axis.lo, 0.0, x_axis.hi, 0.0, "zero");
   below.Close();
@@ -474,7 +468,7 @@ void SeveralPlot(Svg* svg, Texts* texts, const PlotData& d, double top) {
   y_axis = YAxis(lo, hi, 0.04, 6, main_top, main_top + side, tick_px);
   const double region_left = left + side + 28, region_right = kWidth - 6;
   x_axis = XAxis(lo, hi, 0.04, 6, left, left + side, tick_px, kGap, region_left - 4);
-  const std::string y_name = Label(d.formula, d.formula.y_column);
+  const std::string y_name = codegen::ColumnHeading(d.formula, d.formula.y_column);
   auto named = [&](const std::string& suffix, double width) {
     return FitText(y_name, title_px, width - TextWidth(suffix, title_px)) + suffix;
   };
@@ -509,7 +503,7 @@ void SeveralPlot(Svg* svg, Texts* texts, const PlotData& d, double top) {
     Panel p(svg, texts, frame, x, r_axis, "residuals");
     p.Axes(true, small_px);
     const double centre = frame.left + frame.width / 2;
-    p.XTitle(Label(d.formula, d.x_columns[k]), small_px, small_title_px,
+    p.XTitle(codegen::ColumnHeading(d.formula, d.x_columns[k]), small_px, small_title_px,
              2 * std::fmin(centre - cell_left, cell_left + cell_w - centre) - 2 * kGap - 2);
     if (col == 0) p.YTitle(kResidualTitle, small_title_px, cell_left + LineHeight(small_title_px));
     p.Marks(d.x[k], residual, MarkKind::kSquare, "residual");
