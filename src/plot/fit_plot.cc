@@ -318,10 +318,15 @@ double BelowRoom(double tick_px, double px) {
   return kTick + 5 + LineHeight(tick_px) + 3 + LineHeight(px) + 4;
 }
 
-std::vector<double> Fitted(const PlotData& d) {
+// A point for EvaluateFormula: a value for every column of d, all zero.
+std::vector<double> NoPoint(const PlotData& d) {
   int top = d.formula.y_column;
   for (int c : d.x_columns) top = std::max(top, c);
-  std::vector<double> x(static_cast<size_t>(top) + 1, 0.0);
+  return std::vector<double>(static_cast<size_t>(top) + 1, 0.0);
+}
+
+std::vector<double> Fitted(const PlotData& d) {
+  std::vector<double> x = NoPoint(d);
   std::vector<double> fit(d.y.size());
   for (size_t i = 0; i < d.y.size(); ++i) {
     for (size_t k = 0; k < d.x_columns.size(); ++k)
@@ -329,6 +334,13 @@ std::vector<double> Fitted(const PlotData& d) {
     fit[i] = engine::EvaluateFormula(d.formula, x);
   }
   return fit;
+}
+
+// The residuals, data − fit.
+std::vector<double> Residuals(const PlotData& d, const std::vector<double>& fit) {
+  std::vector<double> residual(d.y.size());
+  for (size_t i = 0; i < d.y.size(); ++i) residual[i] = d.y[i] - fit[i];
+  return residual;
 }
 
 // The columns the formula's terms use.
@@ -348,18 +360,13 @@ void ResidualRange(const std::vector<double>& residual, double* lo, double* hi) 
 void CurvePlot(Svg* svg, Texts* texts, const PlotData& d, size_t k, double top) {
   const std::vector<double>& xs = d.x[k];
   const int column = d.x_columns[k];
-  const size_t n = d.y.size();
-  const std::vector<double> fit = Fitted(d);
-  std::vector<double> residual(n);
-  for (size_t i = 0; i < n; ++i) residual[i] = d.y[i] - fit[i];
+  const std::vector<double> residual = Residuals(d, Fitted(d));
 
   double xlo = 0, xhi = 0, ylo = 0, yhi = 0;
   FiniteRange(xs, &xlo, &xhi);
   FiniteRange(d.y, &ylo, &yhi);
   // The curve over the data range.
-  int top_column = d.formula.y_column;
-  for (int c : d.x_columns) top_column = std::max(top_column, c);
-  std::vector<double> at(static_cast<size_t>(top_column) + 1, 0.0);
+  std::vector<double> at = NoPoint(d);
   std::vector<double> cx(kCurveSamples), cy(kCurveSamples);
   for (int s = 0; s < kCurveSamples; ++s) {
     cx[static_cast<size_t>(s)] = xlo + (xhi - xlo) * s / (kCurveSamples - 1);
@@ -430,10 +437,8 @@ void CurvePlot(Svg* svg, Texts* texts, const PlotData& d, size_t k, double top) 
 }
 
 void SeveralPlot(Svg* svg, Texts* texts, const PlotData& d, double top) {
-  const size_t n = d.y.size();
   const std::vector<double> fit = Fitted(d);
-  std::vector<double> residual(n);
-  for (size_t i = 0; i < n; ++i) residual[i] = d.y[i] - fit[i];
+  const std::vector<double> residual = Residuals(d, fit);
   double lo = 0, hi = 0, flo = 0, fhi = 0;
   FiniteRange(d.y, &lo, &hi);
   if (FiniteRange(fit, &flo, &fhi)) {
