@@ -171,7 +171,7 @@ std::string DoubleBody(const Source& s, const ExprWriter& writer) {
     const char* op = std::signbit(t.coef) ? " -= " : " += ";
     std::string line = Cat("f", op, DoubleDigits(std::fabs(t.coef)));
     if (!t.constant)
-      line += " * " + writer.Write(t.expr, s.names.Argument(t.column), Text::kUnary);
+      line += " * " + writer.Write(t.expr, s.names.Argument(t.term.column), Text::kUnary);
     out += Wrap("    ", line + ";");
   }
   return out;
@@ -184,7 +184,7 @@ std::string ConstexprBody(const Source& s, const ExprWriter& writer) {
   for (const SourceTerm& t : s.terms) {
     std::string term = DoubleDigits(std::fabs(t.coef));
     if (!t.constant)
-      term += " * " + writer.Write(t.expr, s.names.Argument(t.column), Text::kUnary);
+      term += " * " + writer.Write(t.expr, s.names.Argument(t.term.column), Text::kUnary);
     if (sum.empty())
       sum = std::signbit(t.coef) ? "-" + term : term;
     else
@@ -202,7 +202,7 @@ std::string SingleSum(const Source& s, const ExprWriter& writer) {
     const std::string c = FloatDigits(static_cast<float>(t.coef)) + "f";
     std::string v = "1.0";
     if (!t.constant) {
-      const std::string x = Cat("static_cast<double>(", s.names.Argument(t.column), ")");
+      const std::string x = Cat("static_cast<double>(", s.names.Argument(t.term.column), ")");
       v = writer.Write(t.expr, x);
     }
     f = Cat("static_cast<float>(static_cast<double>(", f, ") + static_cast<double>(", c,
@@ -240,7 +240,7 @@ std::string WriteC(const Source& s) {
           "(double)" + FloatDigits(static_cast<float>(std::fabs(t.coef))) + "f";
       std::string v;
       if (!t.constant) {
-        const std::string x = "(double)" + s.names.Argument(t.column);
+        const std::string x = "(double)" + s.names.Argument(t.term.column);
         v = t.expr.kind == Expr::Kind::kVar
                 ? " * " + x
                 : " * (double)(float)" + writer.Write(t.expr, x, Text::kAtom);
@@ -293,7 +293,7 @@ std::string WriteCpp(const Source& s) {
       std::string v = "1.0";
       if (!t.constant)
         v = library.Write(t.expr,
-                          Cat("static_cast<double>(", s.names.Argument(t.column), ")"));
+                          Cat("static_cast<double>(", s.names.Argument(t.term.column), ")"));
       out += Wrap("    ", "f = static_cast<float>(static_cast<double>(f) + static_cast<double>(" +
                              c + ") * static_cast<double>(static_cast<float>(" + v + ")));");
     }

@@ -100,7 +100,7 @@ std::string WriteF77(const Source& s) {
       terms.push_back({"", "", t.coef});
       continue;
     }
-    terms.push_back({s.names.Argument(t.column),
+    terms.push_back({s.names.Argument(t.term.column),
                      s.f.single ? FortranName(t.term) : writer.Write(t.expr, "X"), t.coef});
   }
   for (const std::string& line :
@@ -147,7 +147,7 @@ std::string WriteF90(const Source& s) {
       if (t.constant) {
         line = "f = real(real(f, dp) " + std::string(op) + " " + c + ", sp)";
       } else {
-        const std::string x = "real(" + s.names.Argument(t.column) + ", dp)";
+        const std::string x = "real(" + s.names.Argument(t.term.column) + ", dp)";
         const std::string v = t.expr.kind == Expr::Kind::kVar
                                   ? x
                                   : "real(real(" + writer.Write(t.expr, x) + ", sp), dp)";
@@ -157,7 +157,7 @@ std::string WriteF90(const Source& s) {
       const std::string c = DoubleDigits(std::fabs(t.coef)) + "_wp";
       line = "f = f " + std::string(op) + " " + c;
       if (!t.constant)
-        line += " * " + writer.Write(t.expr, s.names.Argument(t.column), Text::kUnary);
+        line += " * " + writer.Write(t.expr, s.names.Argument(t.term.column), Text::kUnary);
     }
     out += FreeForm("    ", line);
   }

@@ -80,7 +80,7 @@ void Terms(const Source& s, const ExprWriter& writer, Line line) {
   for (const SourceTerm& t : s.terms) {
     std::string rhs = DoubleDigits(std::fabs(t.coef));
     if (!t.constant)
-      rhs += " * " + writer.Write(t.expr, s.names.Argument(t.column), Text::kUnary);
+      rhs += " * " + writer.Write(t.expr, s.names.Argument(t.term.column), Text::kUnary);
     line(std::signbit(t.coef) ? '-' : '+', rhs);
   }
 }
