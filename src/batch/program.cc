@@ -68,11 +68,11 @@ Refusal ResolveModel(const Options& o, int columns, const std::vector<std::strin
   Model& m = *model;
   if (!o.y.empty() && !ResolveColumn(o.y, columns, names, &m.y, &error))
     return Refuse(kBadInput, "-y: " + error);
-  for (const std::string& spec : o.x) {
+  for (const std::string& given : o.x) {
     int c = 0;
-    if (!ResolveColumn(spec, columns, names, &c, &error)) return Refuse(kBadInput, "-x: " + error);
-    if (c == m.y) return Refuse(kBadInput, "-x: column " + spec + " is the dependent column");
-    if (Contains(m.x_given, c)) return Refuse(kBadInput, "-x: column " + spec + " is given twice");
+    if (!ResolveColumn(given, columns, names, &c, &error)) return Refuse(kBadInput, "-x: " + error);
+    if (c == m.y) return Refuse(kBadInput, "-x: column " + given + " is the dependent column");
+    if (Contains(m.x_given, c)) return Refuse(kBadInput, "-x: column " + given + " is given twice");
     m.x_given.push_back(c);
   }
   if (o.manual) {
@@ -97,12 +97,12 @@ Refusal ResolveModel(const Options& o, int columns, const std::vector<std::strin
   std::sort(m.x.begin(), m.x.end());
   if (o.trig) {
     if (o.trig_columns.empty()) m.trig = m.x;
-    for (const std::string& spec : o.trig_columns) {
+    for (const std::string& given : o.trig_columns) {
       int c = 0;
-      if (!ResolveColumn(spec, columns, names, &c, &error))
+      if (!ResolveColumn(given, columns, names, &c, &error))
         return Refuse(kBadInput, "--trig: " + error);
       if (!Contains(m.x, c))
-        return Refuse(kBadInput, "--trig: column " + spec + " is not an independent column");
+        return Refuse(kBadInput, "--trig: column " + given + " is not an independent column");
       m.trig.push_back(c);
     }
   }
