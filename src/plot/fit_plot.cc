@@ -229,8 +229,6 @@ class Panel {
 
   double X(double v) const { return x_.Pixel(v); }
   double Y(double v) const { return y_.Pixel(v); }
-  const Frame& frame() const { return f_; }
-  const Axis& x_axis() const { return x_; }
 
   // The frame and the ticks; tick labels at px (the x ones where asked).
   void Axes(bool x_labels, double px) {
