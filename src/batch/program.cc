@@ -159,8 +159,9 @@ Refusal WriteOutputs(const Options& o, const Model& m, const DataSet& data,
     facts.lo.assign(static_cast<size_t>(data.columns) + 1, 0.0);
     facts.hi = facts.lo;
     for (const int c : m.x) {
-      facts.lo[static_cast<size_t>(c)] = static_cast<double>(data.stats[static_cast<size_t>(c)].min);
-      facts.hi[static_cast<size_t>(c)] = static_cast<double>(data.stats[static_cast<size_t>(c)].max);
+      const ColumnStats& s = data.stats[static_cast<size_t>(c)];
+      facts.lo[static_cast<size_t>(c)] = static_cast<double>(s.min);
+      facts.hi[static_cast<size_t>(c)] = static_cast<double>(s.max);
     }
     facts.residual_sd = report.fit.residual_sd;
     facts.r2 = report.fit.r2;
