@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "batch/plain_row.h"
 #include "batch/quad_number.h"
 #include "engine/line_text.h"
 #include "engine/parallel.h"
@@ -258,6 +259,33 @@ struct SingleSums {
 
 extern "C" Quad sqrtq(Quad);
 
+// The order of quadruple numbers from their bits, without a call into the
+// soft-float library: a key that orders as the numbers do (NaN excluded),
+// the two zeros equal.
+__extension__ typedef unsigned __int128 QuadBits;
+constexpr QuadBits kSignBit = QuadBits{1} << 127;
+QuadBits Bits(Quad x) {
+  QuadBits b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+QuadBits OrderKey(QuadBits b) { return (b & kSignBit) != 0 ? ~b : b | kSignBit; }
+bool Less(Quad a, Quad b) {
+  const QuadBits x = Bits(a);
+  const QuadBits y = Bits(b);
+  if (((x | y) & ~kSignBit) == 0) return false;  // +0 and -0
+  return OrderKey(x) < OrderKey(y);
+}
+
+// As engine::Quad's x != x, from the bits.
+template <class T>
+bool IsNan(T x) {
+  if constexpr (std::is_same_v<T, Quad>)
+    return (Bits(x) & ~kSignBit) > (QuadBits{0x7FFF} << 112);
+  else
+    return x != x;
+}
+
 struct WideSums {
   Quad lo = 0;
   Quad hi = 0;
@@ -265,8 +293,8 @@ struct WideSums {
   Quad q = 0;
   long long n = 0;
   void Add(Quad x) {
-    if (n == 0 || x < lo) lo = x;
-    if (n == 0 || x > hi) hi = x;
+    if (n == 0 || Less(x, lo)) lo = x;
+    if (n == 0 || Less(hi, x)) hi = x;
     ++n;
     s += x;
     q += x * x;
@@ -610,7 +638,11 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
       ++sh.rows_read;
       sh.rows.resize(at + width, kNone);
       T* row = sh.rows.data() + at;
-      Split(trailing_ ? WithoutTrailing(line, delimiter_) : line, delimiter_, &sh.fields);
+      const std::string_view body = trailing_ ? WithoutTrailing(line, delimiter_) : line;
+      // Most rows are plain numbers only: they are read in one pass, every
+      // other row by the rules below.
+      if (ReadPlainRow(body, delimiter_, width, row)) return point();
+      Split(body, delimiter_, &sh.fields);
       if (sh.fields.size() != width) {
         std::string why = std::to_string(sh.fields.size()) +
                           (sh.fields.size() == 1 ? " field" : " fields") +
@@ -750,7 +782,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
               continue;
             }
             const T v = sh.rows[sh.start[i] + c];
-            if (v == v) sum.Add(v);  // not NaN: a number
+            if (!IsNan(v)) sum.Add(v);  // a number
             if (keep_c) col.push_back(v);
           }
         }

@@ -10,12 +10,21 @@
 #ifndef VELTO_BATCH_QUAD_NUMBER_H_
 #define VELTO_BATCH_QUAD_NUMBER_H_
 
+#include <cstdint>
+
 #include "engine/quad.h"
 #include "input/scan_fields.h"
 
 namespace velto::batch {
 
 engine::Quad QuadOfField(const char* line, const ScanField& field);
+
+// The number (-1)^negative * m * 10^e rounded once to quadruple precision,
+// for |e| <= 48 (the exact path of QuadOfField). For |e| <= 27 it is formed
+// in integers: m * 5^e exactly, or m / 10^k from a 192-bit reciprocal
+// whose error is bounded, with the division above when those bits cannot
+// decide the rounding.
+engine::Quad QuadOfDecimal(uint64_t m, int e, bool negative);
 
 // The same through strtoflt128 alone, for the tests of the exact path.
 engine::Quad QuadOfFieldSlow(const char* line, const ScanField& field);
