@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "batch/plain_row.h"
+#include "batch/quad_arith.h"
 #include "batch/quad_number.h"
 #include "engine/line_text.h"
 #include "engine/parallel.h"
@@ -27,7 +28,7 @@ constexpr int kScanAll = 1 << 20;
 // The most values (points times columns) parsed side by side before they
 // are added to the columns: the memory of a block stays bounded however
 // many columns the lines have.
-constexpr size_t kRoundValues = size_t{1} << 21;
+constexpr size_t kRoundValues = size_t{1} << 22;
 
 // The characters of a field a message shows.
 constexpr size_t kEchoChars = 60;
@@ -296,8 +297,8 @@ struct WideSums {
     if (n == 0 || Less(x, lo)) lo = x;
     if (n == 0 || Less(hi, x)) hi = x;
     ++n;
-    s += x;
-    q += x * x;
+    s = AddQuad(s, x);  // s += x and q += x * x, without the library's calls
+    q = AddQuad(q, MulQuad(x, x));
   }
   void AddZeros(long long k) {  // as SingleSums::AddZeros
     if (k == 0) return;
