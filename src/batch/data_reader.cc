@@ -764,27 +764,30 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
             display_ + ":" + std::to_string(first_line + shares[t].bad_line) + ": " + shares[t].why;
         return false;
       }
-    // Column by column, the points in their order: the kept values and the
-    // running statistics of the numbers; the columns in as many ranges as
-    // there are threads.
+    // The points in their order, each column's values and running
+    // statistics apart: the kept values and the sums of the numbers. The
+    // columns in as many ranges as there are threads; within a range the
+    // columns' sums are independent chains of operations that overlap.
     const size_t ranges = std::min(width, static_cast<size_t>(workers.threads()));
     workers.Run(static_cast<engine::Index>(ranges), [&](engine::Index ri) {
       const size_t r = static_cast<size_t>(ri);
-      for (size_t c = width * r / ranges; c < width * (r + 1) / ranges; ++c) {
-        std::vector<T>& col = columns[c + 1];
-        Sums& sum = sums[c + 1];
-        const bool keep_c = kept[c + 1] != 0;
-        for (size_t t = 0; t < tasks; ++t) {
-          const Share<T>& sh = shares[t];
-          for (size_t i = 0; i < static_cast<size_t>(sh.points); ++i) {
-            if (static_cast<size_t>(sh.found[i]) <= c) {  // a 0.0 after a short line
+      const size_t lo = width * r / ranges;
+      const size_t hi = width * (r + 1) / ranges;
+      for (size_t t = 0; t < tasks; ++t) {
+        const Share<T>& sh = shares[t];
+        for (size_t i = 0; i < static_cast<size_t>(sh.points); ++i) {
+          const size_t found = static_cast<size_t>(sh.found[i]);
+          const T* row = sh.rows.data() + sh.start[i];
+          for (size_t c = lo; c < hi; ++c) {
+            const bool keep_c = kept[c + 1] != 0;
+            if (found <= c) {  // a 0.0 after a short line
               ++zeros[c + 1];
-              if (keep_c) col.push_back(T(0.0f));
+              if (keep_c) columns[c + 1].push_back(T(0.0f));
               continue;
             }
-            const T v = sh.rows[sh.start[i] + c];
-            if (!IsNan(v)) sum.Add(v);  // a number
-            if (keep_c) col.push_back(v);
+            const T v = row[c];
+            if (!IsNan(v)) sums[c + 1].Add(v);  // a number
+            if (keep_c) columns[c + 1].push_back(v);
           }
         }
       }
