@@ -5,9 +5,15 @@
 // 5 terms over 1 to 8 variables, 500 points); seeds first..first+count-1
 // (default 1..20); threads 0 for the machine's. One line a problem, then
 // the rate and the times. A fifth argument "greedy" runs the yardstick
-// instead: forward selection from the constant, stopped by BIC.
+// instead: forward selection from the constant, stopped by BIC. The
+// settings "noisy" (easy, noise 0.3 of y's deviation) and "noisyhard" (hard,
+// noise 0.03) make the constant hard to tell from its absence: a miss that
+// leaves the constant out says so, with the log-likelihood of the choice
+// below that of the true terms (m/2 ln of the ratio of the residuals), and
+// the last line counts them.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -64,9 +70,12 @@ int main(int argc, char** argv) {
   const long long count = argc > 3 ? std::atoll(argv[3]) : 20;
   const int threads = argc > 4 ? std::atoi(argv[4]) : 0;
   const bool greedy = argc > 5 && std::string(argv[5]) == "greedy";
-  ProblemSetting s = setting == "hard" ? HardSetting()
+  ProblemSetting s = setting == "hard" || setting == "noisyhard" ? HardSetting()
                      : setting == "easy500" ? EasySetting(500)
                                             : EasySetting(60);
+  if (setting == "noisy") s.noise = 0.3;
+  if (setting == "noisyhard") s.noise = 0.03;
+  int dropped = 0;
   int found = 0;
   double total = 0.0, worst = 0.0;
   for (long long seed = first; seed < first + count; ++seed) {
@@ -101,6 +110,12 @@ int main(int argc, char** argv) {
       const ExtFit tf = FitTermsQ(pb.table, pb.ycol, pb.truth);
       std::printf("            chosen %s\n            residual chosen %.6g, true %.6g\n",
                   Describe(r.terms).c_str(), r.fit.residual, tf.residual);
+      if (r.status == ExtStatus::kFit && !r.fit.has_constant) {
+        ++dropped;
+        std::printf("            constant left out: log-likelihood %.3f below the truth\n",
+                    0.5 * static_cast<double>(pb.table.points) *
+                        std::log(r.fit.residual / tf.residual));
+      }
       for (int c : pb.xcols) {
         const RangeQ rg = ColumnRangeQ(pb.table, c);
         std::printf("            X%d in %.4g..%.4g\n", c, static_cast<double>(rg.min),
@@ -109,7 +124,8 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
   }
-  std::printf("%s: found %d of %lld; mean %.3f s, worst %.3f s a problem\n", setting.c_str(), found,
-              count, total / static_cast<double>(count), worst);
+  std::printf("%s: found %d of %lld (%d misses without the constant); mean %.3f s, worst %.3f s a "
+              "problem\n",
+              setting.c_str(), found, count, dropped, total / static_cast<double>(count), worst);
   return 0;
 }

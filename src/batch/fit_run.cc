@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "batch/double_policy.h"
 #include "batch/fit_statistics.h"
@@ -128,7 +129,7 @@ bool FitSingle(const DataSet& d, const FitRequest& r, const std::vector<FormulaT
     *error = TooFew(m, n);
     return false;
   }
-  engine::Workers workers(r.threads);
+  engine::Workers& workers = *r.workers;
   std::vector<float> design(static_cast<size_t>(m) * n);
   SingleDesign(d.single, terms, m, design.data(), workers);
   const float* y = d.single[static_cast<size_t>(r.y_column)].data();
@@ -154,7 +155,7 @@ bool FitSingle(const DataSet& d, const FitRequest& r, const std::vector<FormulaT
   out->fit.F = fig.F;
   if (!r.automatic) out->total = fig.T;
   SingleFitStatistics(design.data(), y, static_cast<int>(n), m, fig.S, HasConstant(terms),
-                      r.threads, &out->terms, &out->fit);
+                      workers, &out->terms, &out->fit);
   return true;
 }
 
@@ -196,18 +197,25 @@ bool SelectVelto(const std::vector<const typename P::Stored*>& x_values,
   for (size_t j = 0; j < r.x_columns.size(); ++j)
     problem.x.push_back({r.x_columns[j], {x_values[j], 1}, candidates[j]});
   engine::SelectOptions options;
-  options.limit = static_cast<int>(std::min<long long>(r.limit, m - 1));
-  options.threads = r.threads;
+  // No more terms than the points less one, nor than the candidates: the
+  // limit bounds the design's memory before it is allocated.
+  long long offered = 1;  // the constant
+  for (const engine::Candidates& c : candidates)
+    for (int f = 2; f <= engine::kFunctions; ++f) offered += c[static_cast<size_t>(f)] ? 1 : 0;
+  options.limit = static_cast<int>(std::min<long long>({r.limit, m - 1, offered}));
+  options.workers = r.workers;
   options.basis_bytes = basis_bytes;
   const size_t limit = static_cast<size_t>(options.limit);
   std::vector<T> design(static_cast<size_t>(m) * limit);
   std::vector<T> coef(limit, T(0.0f));
   std::vector<T> resid(static_cast<size_t>(m));
-  int step = 0;
-  const engine::Selection<T> sel =
+  int step = 1;  // the step under way
+  if (progress) progress->Step(step, options.limit);
+  const engine::ForwardSelection<T> sel =
       engine::Select<P>(problem, options, {design.data(), m, 1}, coef.data(), resid.data(),
                         [&](const engine::Step<T>&) {
-                          if (progress) progress->Step(++step, options.limit);
+                          if (progress && step < options.limit)
+                            progress->Step(++step, options.limit);
                         });
   if (sel.status != engine::Status::kOk) {
     *error = sel.status == engine::Status::kNoFirstTerm
@@ -249,7 +257,7 @@ void TakeExtFit(const engine::ExtFit& fit, const std::vector<FormulaTerm>& terms
 
 bool FitExtended(const DataSet& d, const FitRequest& r, const std::vector<FormulaTerm>& terms,
                  FitReport* out, std::string* error) {
-  const engine::ExtFit fit = engine::FitTermsQ(d.wide, r.y_column, terms, r.threads);
+  const engine::ExtFit fit = engine::FitTermsQ(d.wide, r.y_column, terms, *r.workers);
   if (fit.status != engine::ExtStatus::kFit) {
     *error = ExtStatusText(fit.status, d.points, terms.size());
     return false;
@@ -267,8 +275,23 @@ bool SelectBest(const engine::TableQ& table, const FitRequest& r, Progress* prog
   engine::BestOptions options;
   options.max_terms = r.limit;
   options.trig_columns = r.trig_columns;
-  options.threads = r.threads;
-  if (progress) options.progress = [progress](int size, int max) { progress->Step(size, max); };
+  options.workers = r.workers;
+  if (progress)
+    options.progress = [progress](const engine::BestProgress& at) {
+      switch (at.stage) {
+        case engine::BestProgress::kSums:
+          progress->Sums(at.done, at.total);
+          break;
+        case engine::BestProgress::kExhaustive:
+        case engine::BestProgress::kGrow:
+          progress->Search(at.size, at.stage == engine::BestProgress::kExhaustive, at.done,
+                           at.total);
+          break;
+        case engine::BestProgress::kFinalFit:
+          progress->Stage("best subset: the final fit");
+          break;
+      }
+    };
   engine::SelectResult best = engine::SelectBest(table, r.y_column, r.x_columns, options);
   if (best.status != engine::ExtStatus::kFit) {
     *error = ExtStatusText(best.status, table.points, best.terms.size());
@@ -288,73 +311,104 @@ bool SelectBest(const engine::TableQ& table, const FitRequest& r, Progress* prog
   return true;
 }
 
+// ---- The selector: none (the given terms), velto or best ----
+
+// The terms chosen, and in extended precision with --select=best the fit
+// the search made of them.
+struct Chosen {
+  std::vector<FormulaTerm> terms;
+  std::optional<engine::ExtFit> fit;
+};
+
+bool ChooseBest(const DataSet& data, const FitRequest& r, Progress* progress, FitReport* out,
+                Chosen* chosen, std::string* error) {
+  engine::ExtFit fit;
+  if (r.precision == Precision::kSingle) {
+    // The search runs on the single values, widened exactly; the terms it
+    // chooses are fitted in single precision.
+    engine::TableQ table;
+    table.points = data.points;
+    table.col.resize(data.single.size());
+    for (size_t c = 0; c < data.single.size(); ++c)
+      table.col[c].assign(data.single[c].begin(), data.single[c].end());
+    return SelectBest(table, r, progress, out, &chosen->terms, &fit, error);
+  }
+  if (!SelectBest(data.wide, r, progress, out, &chosen->terms, &fit, error)) return false;
+  chosen->fit = std::move(fit);
+  return true;
+}
+
+bool ChooseVelto(const DataSet& data, const FitRequest& r, Progress* progress, FitReport* out,
+                 Chosen* chosen, std::string* error) {
+  const bool single = r.precision == Precision::kSingle;
+  std::vector<engine::Candidates> candidates;
+  for (const int c : r.x_columns) {
+    const ColumnStats& s = data.stats[static_cast<size_t>(c)];
+    engine::Candidates cand;
+    if (single) {
+      cand = engine::SuitableFunctions(static_cast<float>(s.min), static_cast<float>(s.max));
+    } else {
+      for (int f = 1; f <= engine::kFunctions; ++f)
+        cand[static_cast<size_t>(f)] = engine::SuitQ(s.min, s.max, f);
+    }
+    candidates.push_back(WithTrig(cand, InList(r.trig_columns, c)));
+  }
+  if (single) {
+    std::vector<const float*> x;
+    for (const int c : r.x_columns) x.push_back(data.single[static_cast<size_t>(c)].data());
+    return SelectVelto<Single>(x, data.single[static_cast<size_t>(r.y_column)].data(),
+                               candidates, data, r, engine::SelectOptions{}.basis_bytes, progress,
+                               out, &chosen->terms, error);
+  }
+  // The rules run on the values rounded to double.
+  std::vector<std::vector<double>> xd;
+  for (const int c : r.x_columns) {
+    const std::vector<Quad>& q = data.wide.col[static_cast<size_t>(c)];
+    xd.emplace_back(q.begin(), q.end());
+  }
+  const std::vector<Quad>& yq = data.wide.col[static_cast<size_t>(r.y_column)];
+  const std::vector<double> yd(yq.begin(), yq.end());
+  std::vector<const double*> x;
+  for (const std::vector<double>& v : xd) x.push_back(v.data());
+  return SelectVelto<DoubleArithmetic>(x, yd.data(), candidates, data, r, kDoubleBasisBytes,
+                                       progress, out, &chosen->terms, error);
+}
+
+bool Choose(const DataSet& data, const FitRequest& r, Progress* progress, FitReport* out,
+            Chosen* chosen, std::string* error) {
+  if (!r.automatic) {
+    chosen->terms = r.terms;
+    return true;
+  }
+  return r.select == Selection::kBest ? ChooseBest(data, r, progress, out, chosen, error)
+                                      : ChooseVelto(data, r, progress, out, chosen, error);
+}
+
+// ---- The fitter: single or extended precision ----
+
+bool FitChosen(const DataSet& data, const FitRequest& r, const Chosen& chosen,
+               Progress* progress, FitReport* out, std::string* error) {
+  if (chosen.fit) {
+    TakeExtFit(*chosen.fit, chosen.terms, out);
+  } else {
+    if (progress) progress->Stage("the final fit");
+    const bool fitted = r.precision == Precision::kSingle
+                            ? FitSingle(data, r, chosen.terms, out, error)
+                            : FitExtended(data, r, chosen.terms, out, error);
+    if (!fitted) return false;
+  }
+  FinishFormula(out);
+  return true;
+}
+
 }  // namespace
 
 bool RunFit(const DataSet& data, const FitRequest& r, Progress* progress, FitReport* out,
             std::string* error) {
   StartReport(data, r, out);
-  const bool single = r.precision == Precision::kSingle;
-  std::vector<FormulaTerm> terms = r.terms;
-  if (r.automatic && r.select == Selection::kBest) {
-    engine::ExtFit fit;
-    if (single) {
-      // The search runs on the single values, widened exactly; the terms it
-      // chooses are fitted in single precision.
-      engine::TableQ table;
-      table.points = data.points;
-      table.col.resize(data.single.size());
-      for (size_t c = 0; c < data.single.size(); ++c)
-        table.col[c].assign(data.single[c].begin(), data.single[c].end());
-      if (!SelectBest(table, r, progress, out, &terms, &fit, error)) return false;
-      if (!FitSingle(data, r, terms, out, error)) return false;
-    } else {
-      if (!SelectBest(data.wide, r, progress, out, &terms, &fit, error)) return false;
-      TakeExtFit(fit, terms, out);
-    }
-    FinishFormula(out);
-    return true;
-  }
-  if (r.automatic) {
-    std::vector<engine::Candidates> candidates;
-    for (const int c : r.x_columns) {
-      const ColumnStats& s = data.stats[static_cast<size_t>(c)];
-      engine::Candidates cand;
-      if (single) {
-        cand = engine::SuitableFunctions(static_cast<float>(s.min), static_cast<float>(s.max));
-      } else {
-        for (int f = 1; f <= engine::kFunctions; ++f)
-          cand[static_cast<size_t>(f)] = engine::SuitQ(s.min, s.max, f);
-      }
-      candidates.push_back(WithTrig(cand, InList(r.trig_columns, c)));
-    }
-    bool ok = false;
-    if (single) {
-      std::vector<const float*> x;
-      for (const int c : r.x_columns) x.push_back(data.single[static_cast<size_t>(c)].data());
-      ok = SelectVelto<Single>(x, data.single[static_cast<size_t>(r.y_column)].data(), candidates,
-                               data, r, engine::SelectOptions{}.basis_bytes, progress, out, &terms,
-                               error);
-    } else {
-      // The rules run on the values rounded to double.
-      std::vector<std::vector<double>> xd;
-      for (const int c : r.x_columns) {
-        const std::vector<Quad>& q = data.wide.col[static_cast<size_t>(c)];
-        xd.emplace_back(q.begin(), q.end());
-      }
-      const std::vector<Quad>& yq = data.wide.col[static_cast<size_t>(r.y_column)];
-      const std::vector<double> yd(yq.begin(), yq.end());
-      std::vector<const double*> x;
-      for (const std::vector<double>& v : xd) x.push_back(v.data());
-      ok = SelectVelto<DoubleArithmetic>(x, yd.data(), candidates, data, r, kDoubleBasisBytes,
-                                         progress, out, &terms, error);
-    }
-    if (!ok) return false;
-  }
-  const bool fitted =
-      single ? FitSingle(data, r, terms, out, error) : FitExtended(data, r, terms, out, error);
-  if (!fitted) return false;
-  FinishFormula(out);
-  return true;
+  Chosen chosen;
+  return Choose(data, r, progress, out, &chosen, error) &&
+         FitChosen(data, r, chosen, progress, out, error);
 }
 
 }  // namespace velto::batch

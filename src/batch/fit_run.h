@@ -1,4 +1,9 @@
-// The fit velto-fit was asked for, made through the engine on the data read.
+// The fit velto-fit was asked for, made through the engine on the data read,
+// in two stages: a selector chooses the terms (none: the given terms;
+// velto; best), then a fitter fits them in single or extended precision and
+// fills the report (the best search in extended precision hands on the fit
+// it has made of its terms). Every engine call runs on request.workers, the
+// run's threads; progress (may be null) is told the stage.
 //
 // Single precision, the interactive program's arithmetic (engine/fit.h):
 // - given terms: the basis values of the catalogue (a power term X**k beyond
@@ -23,7 +28,8 @@
 // sorted terms fitted by FitTermsQ.
 // RunFit: true with *out filled, or false with *error saying why the model
 // cannot be fitted (too few points, singular or non-finite equations,
-// nothing suitable for the selection): the program's status 1.
+// nothing suitable for the selection): the program's status 1. An
+// exception of the engine (the memory running out) goes on to the caller.
 #ifndef VELTO_BATCH_FIT_RUN_H_
 #define VELTO_BATCH_FIT_RUN_H_
 
@@ -35,6 +41,7 @@
 #include "batch/options.h"
 #include "batch/progress.h"
 #include "engine/formula.h"
+#include "engine/parallel.h"
 
 namespace velto::batch {
 
@@ -45,9 +52,11 @@ struct FitRequest {
   int y_column = 1;
   std::vector<int> x_columns;              // ascending, none the dependent one
   std::vector<engine::FormulaTerm> terms;  // the given terms (not automatic)
-  int limit = 20;                          // automatic: at most this many terms
+  int limit = 20;                          // automatic: at most this many terms; the
+                                           // velto rules take no more than the
+                                           // points less one and the candidates
   std::vector<int> trig_columns;           // automatic: columns with the sines let in
-  int threads = 1;                         // 1 or more
+  engine::Workers* workers = nullptr;      // the run's worker threads, not null
 };
 
 bool RunFit(const DataSet& data, const FitRequest& request, Progress* progress, FitReport* out,

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "batch/agreement.h"
+#include "batch/figures_precision.h"
 #include "engine/formula.h"
 
 namespace velto::batch {
@@ -15,7 +16,57 @@ using Json = nlohmann::ordered_json;
 // A double as JSON: null when it is not finite.
 Json Number(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 
-std::string ColumnName(const DataSet& d, int c) { return c == 0 ? std::string() : d.Label(c); }
+// The length of the UTF-8 sequence at s[i] (1 to 4), or 0 when the bytes
+// there are not one (a stray or overlong byte, a surrogate, beyond U+10FFFF).
+size_t Utf8Length(const std::string& s, size_t i) {
+  const auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b = at(i);
+  if (b < 0x80) return 1;
+  size_t n = 0;
+  unsigned lo = 0x80, hi = 0xBF;  // the range of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + n > s.size() || at(i + 1) < lo || at(i + 1) > hi) return 0;
+  for (size_t k = 2; k < n; ++k)
+    if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
+  return n;
+}
+
+// A name as JSON can hold it: valid UTF-8 as it stands; otherwise every byte
+// that is not part of a UTF-8 character stands for the character of its
+// value (U+0080..U+00FF), and *escaped is set so that the document is
+// written with every character outside ASCII as \u00XX.
+std::string JsonText(const std::string& s, bool* escaped) {
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = Utf8Length(s, i);
+    if (n > 0) {
+      out.append(s, i, n);
+      i += n;
+      continue;
+    }
+    const unsigned char b = static_cast<unsigned char>(s[i++]);
+    out += static_cast<char>(0xC0 | (b >> 6));
+    out += static_cast<char>(0x80 | (b & 0x3F));
+    *escaped = true;
+  }
+  return out;
+}
+
+std::string ColumnName(const DataSet& d, int c, bool* escaped) {
+  return c == 0 ? std::string() : JsonText(d.Label(c), escaped);
+}
 
 void Put(std::FILE* out, const std::string& s) { std::fwrite(s.data(), 1, s.size(), out); }
 
@@ -23,9 +74,14 @@ void Put(std::FILE* out, const std::string& s) { std::fwrite(s.data(), 1, s.size
 
 void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bool agreement,
                      const std::string* code) {
+  bool escaped = false;  // a name is not UTF-8
+  const auto label = [&](int c) { return ColumnName(data, c, &escaped); };
   Json doc;
   doc["points"] = data.points;
   doc["precision"] = r.precision == Precision::kSingle ? "single" : "extended";
+  doc["fit_precision"] = PrecisionWord(FitPrecision(r));
+  doc["statistics_precision"] = PrecisionWord(StatisticsPrecision(r));
+  if (r.automatic) doc["steps_precision"] = PrecisionWord(StepsPrecision(r));
   const Reading& rd = data.reading;
   doc["rows_read"] = rd.rows_read;
   doc["rows_used"] = data.points;
@@ -35,14 +91,14 @@ void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   doc["lines_read_in_part_lines"] = rd.in_part.lines;
   doc["lines_with_bytes_dropped"] = rd.bytes_dropped.count;
   doc["lines_with_bytes_dropped_lines"] = rd.bytes_dropped.lines;
-  doc["dependent"] = {{"column", r.y_column}, {"name", data.Label(r.y_column)}};
+  doc["dependent"] = {{"column", r.y_column}, {"name", label(r.y_column)}};
   Json independent = Json::array();
-  for (const int c : r.x_columns) independent.push_back({{"column", c}, {"name", data.Label(c)}});
+  for (const int c : r.x_columns) independent.push_back({{"column", c}, {"name", label(c)}});
   doc["independent"] = independent;
   Json columns = Json::array();
   for (int c = 1; c <= data.columns; ++c) {
     const ColumnStats& s = data.stats[static_cast<size_t>(c)];
-    columns.push_back({{"name", data.Label(c)},
+    columns.push_back({{"name", label(c)},
                        {"min", Number(static_cast<double>(s.min))},
                        {"max", Number(static_cast<double>(s.max))},
                        {"mean", Number(s.mean)},
@@ -63,7 +119,7 @@ void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   Json terms = Json::array();
   for (const TermRow& t : r.terms)
     terms.push_back({{"column", t.term.column},
-                     {"column_name", ColumnName(data, t.term.column)},
+                     {"column_name", label(t.term.column)},
                      {"function", t.term.function},
                      {"name", engine::TermName(t.term)},
                      {"coefficient", Number(t.coefficient)},
@@ -82,8 +138,8 @@ void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
                 {"dof", r.fit.dof},
                 {"aic", Number(r.fit.aic)},
                 {"bic", Number(r.fit.bic)}};
-  if (code != nullptr) doc["code"] = *code;
-  std::string text = doc.dump();
+  if (code != nullptr) doc["code"] = JsonText(*code, &escaped);
+  std::string text = doc.dump(-1, ' ', escaped, Json::error_handler_t::replace);
   if (!agreement) {
     Put(out, text);
     Put(out, "\n");

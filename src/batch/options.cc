@@ -1,7 +1,9 @@
 #include "batch/options.h"
 
 #include <getopt.h>
+#include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,11 +12,14 @@
 
 #include "batch/plot_output.h"
 
+#include "codegen/identifier.h"
+#include "engine/limits.h"
+
 namespace velto::batch {
 
 namespace {
 
-constexpr int kMaxIndependent = 8;
+using engine::kMaxIndependent;
 
 enum LongOnly {
   kTerms = 256,
@@ -26,6 +31,7 @@ enum LongOnly {
   kAgreement,
   kPredict,
   kCode,
+  kName,
   kPlot,
   kThreads,
   kMissing,
@@ -43,6 +49,7 @@ const option kLong[] = {
     {"agreement", no_argument, nullptr, kAgreement},
     {"predict", required_argument, nullptr, kPredict},
     {"code", required_argument, nullptr, kCode},
+    {"name", required_argument, nullptr, kName},
     {"plot", required_argument, nullptr, kPlot},
     {"threads", required_argument, nullptr, kThreads},
     {"missing", required_argument, nullptr, kMissing},
@@ -62,6 +69,62 @@ bool WholeNumber(const char* text, int lo, int hi, int* out) {
   return true;
 }
 
+// The value of an option that is one of two words: *out the meaning of the
+// word given, or false with *error "OPTION is A or B, not VALUE".
+template <class T>
+bool OneOf(const char* option, const std::string& value, const std::array<const char*, 2>& words,
+           const std::array<T, 2>& meanings, T* out, std::string* error) {
+  for (size_t i = 0; i < words.size(); ++i)
+    if (value == words[i]) {
+      *out = meanings[i];
+      return true;
+    }
+  *error = std::string(option) + " is " + words[0] + " or " + words[1] + ", not " + value;
+  return false;
+}
+
+// The text without the blanks around it.
+std::string Trimmed(const std::string& text) {
+  const size_t b = text.find_first_not_of(' ');
+  const size_t e = text.find_last_not_of(' ');
+  return b == std::string::npos ? std::string() : text.substr(b, e - b + 1);
+}
+
+// The message for a long option that getopt_long refused: given a value it
+// takes none, an abbreviation of more than one option, or no option at all.
+// arg is the argument as written ("--json=1", "--p", "--bogus").
+std::string LongOptionError(const std::string& arg) {
+  const size_t eq = arg.find('=');
+  const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+  std::vector<const option*> matches;
+  for (const option* o = kLong; o->name != nullptr; ++o) {
+    const std::string full = o->name;
+    if (full == name) {
+      matches.assign(1, o);
+      break;
+    }
+    if (!name.empty() && full.compare(0, name.size(), name) == 0) matches.push_back(o);
+  }
+  if (matches.size() == 1 && eq != std::string::npos && matches[0]->has_arg == no_argument)
+    return "--" + std::string(matches[0]->name) + " takes no value";
+  if (matches.size() > 1) {
+    std::string list;
+    for (const option* o : matches) list += (list.empty() ? "--" : ", --") + std::string(o->name);
+    return "option --" + name + " is ambiguous: it may be " + list;
+  }
+  return "unknown option --" + name;
+}
+
+// Whether the paths a and b name one file: the same name, or both exist and
+// are the same file.
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat sa;
+  struct stat sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 }  // namespace
 
 std::vector<std::string> SplitList(const std::string& list) {
@@ -71,9 +134,7 @@ std::vector<std::string> SplitList(const std::string& list) {
     const size_t comma = list.find(',', start);
     std::string item =
         list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    const size_t b = item.find_first_not_of(' ');
-    const size_t e = item.find_last_not_of(' ');
-    items.push_back(b == std::string::npos ? std::string() : item.substr(b, e - b + 1));
+    items.push_back(Trimmed(item));
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
@@ -84,6 +145,7 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
   *o = Options{};
   bool auto_given = false;
   bool trig_given = false;
+  bool name_given = false;
   bool help = false;
   bool version = false;
   std::vector<std::string> files;
@@ -96,7 +158,7 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
     const std::string opt = optind >= 1 && optind <= argc ? argv[optind - 1] : "";
     switch (c) {
       case 'y':
-        o->y = optarg;
+        o->y = Trimmed(optarg);  // as each column of -x
         if (o->y.empty()) {
           *error = "-y needs a column";
           return ParseStatus::kBad;
@@ -126,19 +188,12 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
           return ParseStatus::kBad;
         }
         break;
-      case kSelect: {
-        const std::string v = optarg;
+      case kSelect:
         o->select_given = true;
-        if (v == "velto") {
-          o->select = Selection::kVelto;
-        } else if (v == "best") {
-          o->select = Selection::kBest;
-        } else {
-          *error = "--select is velto or best, not " + v;
+        if (!OneOf("--select", optarg, {"velto", "best"}, {Selection::kVelto, Selection::kBest},
+                   &o->select, error))
           return ParseStatus::kBad;
-        }
         break;
-      }
       case kTrig:
         trig_given = true;
         o->trig = true;
@@ -151,30 +206,16 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
             }
         }
         break;
-      case kPrecision: {
-        const std::string v = optarg;
-        if (v == "single") {
-          o->precision = Precision::kSingle;
-        } else if (v == "extended") {
-          o->precision = Precision::kExtended;
-        } else {
-          *error = "--precision is single or extended, not " + v;
+      case kPrecision:
+        if (!OneOf("--precision", optarg, {"single", "extended"},
+                   {Precision::kSingle, Precision::kExtended}, &o->precision, error))
           return ParseStatus::kBad;
-        }
         break;
-      }
-      case kMissing: {
-        const std::string v = optarg;
-        if (v == "omit") {
-          o->missing = Missing::kLeaveOut;
-        } else if (v == "error") {
-          o->missing = Missing::kRefuse;
-        } else {
-          *error = "--missing is omit or error, not " + v;
+      case kMissing:
+        if (!OneOf("--missing", optarg, {"omit", "error"}, {Missing::kLeaveOut, Missing::kRefuse},
+                   &o->missing, error))
           return ParseStatus::kBad;
-        }
         break;
-      }
       case kJson:
         o->json = true;
         break;
@@ -201,6 +242,10 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
         o->code_language = *lang;
         break;
       }
+      case kName:
+        name_given = true;
+        o->name = optarg;
+        break;
       case kPlot:
         o->plot = optarg;
         if (o->plot.empty()) {
@@ -232,6 +277,8 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
       default:
         if (optopt != 0 && optopt < 256)
           *error = "unknown option -" + std::string(1, static_cast<char>(optopt));
+        else if (opt.rfind("--", 0) == 0)
+          *error = LongOptionError(opt);
         else
           *error = "unknown option " + opt.substr(0, opt.find('='));
         return ParseStatus::kBad;
@@ -261,9 +308,32 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
     *error = "--code and --predict both write standard output: give one";
     return ParseStatus::kBad;
   }
+  if (!o->predict.empty() && o->json) {
+    *error = "--predict writes its rows as CSV: --json cannot be given with it";
+    return ParseStatus::kBad;
+  }
+  if (o->predict == "-" && o->data == "-") {
+    *error = "--predict - and the data file - would both read standard input: give a file for one";
+    return ParseStatus::kBad;
+  }
+  if (!o->predict.empty() && o->predict != "-" && o->data != "-" && SameFile(o->predict, o->data)) {
+    *error = "--predict " + o->predict + " is the data file: give the rows to predict in another";
+    return ParseStatus::kBad;
+  }
   if (o->code && o->agreement && !o->json) {
     *error = "--code writes the formula instead of the report: --agreement needs --json with it";
     return ParseStatus::kBad;
+  }
+  if (name_given) {
+    std::string why;
+    if (!o->code) {
+      *error = "--name names the function that --code writes: give --code as well";
+      return ParseStatus::kBad;
+    }
+    if (!codegen::ValidFunctionName(o->name, o->code_language, &why)) {
+      *error = "--name: " + why + " in " + std::string(codegen::LanguageName(o->code_language));
+      return ParseStatus::kBad;
+    }
   }
   if (!o->plot.empty() && !PlotSparesInputs(o->plot, o->data, o->predict, error))
     return ParseStatus::kBad;
@@ -311,8 +381,12 @@ Output (standard output):
                      independent columns in the order of -x) as CSV with
                      the fitted value as the last column
   --code LANG        instead of the report, the formula as one function in
-                     LANG: f77, f90, c, cpp, python, js, r or octave (with
-                     --json, as the document's "code" string)
+                     LANG: f77, f90, c, cpp, python, js (an ES module),
+                     js-classic (a script or CommonJS file), r or octave
+                     (with --json, as the document's "code" string)
+  --name NAME        the function's name in --code (default: made from the
+                     dependent column, never a name of the language's
+                     library); cpp takes NAMESPACE::NAME
   --plot FILE        also write a picture of the fit to FILE, 800 x 600
                      (data and curve, or fit against data, and the
                      residuals): FILE.svg an SVG document, FILE.png a PNG

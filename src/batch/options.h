@@ -4,9 +4,13 @@
 // ParseOptions: kRun with *o filled; kHelp or kVersion when asked for (the
 // caller prints UsageText() or the version); kBad with *error the message
 // (an unknown option, a missing or bad value, a second data file, none, a
-// combination that means nothing, such as --terms with --auto, or --code
-// with --predict, which both write standard output). Columns and
-// terms are kept as written: they are resolved against the data later.
+// combination that means nothing, such as --terms with --auto, --code or
+// --json with --predict, --predict - with the data from standard input, or
+// --plot and --predict naming the data file or each other). A long option
+// may be abbreviated to any unique beginning of its name (an ambiguous one
+// is refused with the names it may be). Columns and terms are kept as
+// written, blanks around them removed: they are resolved against the data
+// later.
 #ifndef VELTO_BATCH_OPTIONS_H_
 #define VELTO_BATCH_OPTIONS_H_
 
@@ -37,6 +41,7 @@ struct Options {
   std::string predict;  // --predict FILE; empty: none
   bool code = false;    // --code LANG given
   codegen::Language code_language = codegen::Language::kC;
+  std::string name;     // --name NAME, valid in code_language; empty: the default
   std::string plot;     // --plot FILE; empty: none
   int threads = 0;      // --threads=N; 0: the machine's cores
   Missing missing = Missing::kLeaveOut;  // --missing=omit|error

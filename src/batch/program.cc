@@ -1,8 +1,11 @@
 #include "batch/program.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,14 +22,17 @@
 #include "batch/terms.h"
 #include "batch/text_report.h"
 #include "codegen/source.h"
+#include "engine/catalogue.h"
+#include "engine/parallel.h"
+#include "engine/limits.h"
 
 namespace velto::batch {
 
 namespace {
 
-constexpr int kMaxIndependent = 8;
-constexpr long long kMinPoints = 3;
-constexpr double kSingleOverflow = 2.0E+9;  // beyond it the single sums overflow
+using engine::kMaxIndependent;
+using engine::kMinPoints;
+using engine::kSingleOverflow;
 
 int Fail(int status, const std::string& message) {
   std::fflush(stdout);
@@ -38,147 +44,241 @@ bool Contains(const std::vector<int>& v, int c) {
   return std::find(v.begin(), v.end(), c) != v.end();
 }
 
-}  // namespace
+// A refusal of a stage: the exit status and the message.
+struct Refusal {
+  int status = kFitted;
+  std::string message;
+};
 
-int VeltoFit(int argc, char** argv) {
+Refusal Refuse(int status, const std::string& message) { return {status, message}; }
+
+// The model as the options and the data's columns give it: every column
+// resolved and every limit checked before a point is read.
+struct Model {
+  int y = 1;
+  std::vector<int> x_given;  // the independent columns in the order -x (or --terms) gives them
+  std::vector<int> x;        // the same, ascending
+  std::vector<int> trig;     // the columns whose sines and cosines may enter
+  std::vector<engine::FormulaTerm> terms;  // --terms
+  std::vector<int> keep;     // the columns to read: x, then y
+};
+
+Refusal ResolveModel(const Options& o, int columns, const std::vector<std::string>& names,
+                     Model* model) {
+  std::string error;
+  Model& m = *model;
+  if (!o.y.empty() && !ResolveColumn(o.y, columns, names, &m.y, &error))
+    return Refuse(kBadInput, "-y: " + error);
+  for (const std::string& spec : o.x) {
+    int c = 0;
+    if (!ResolveColumn(spec, columns, names, &c, &error)) return Refuse(kBadInput, "-x: " + error);
+    if (c == m.y) return Refuse(kBadInput, "-x: column " + spec + " is the dependent column");
+    if (Contains(m.x_given, c)) return Refuse(kBadInput, "-x: column " + spec + " is given twice");
+    m.x_given.push_back(c);
+  }
+  if (o.manual) {
+    if (!ParseTerms(o.terms, columns, names, m.y, m.x_given, &m.terms, &error))
+      return Refuse(kBadInput, error);
+    if (o.x.empty())
+      for (const engine::FormulaTerm& t : m.terms)
+        if (t.column != 0 && !Contains(m.x_given, t.column)) m.x_given.push_back(t.column);
+    if (m.x_given.size() > kMaxIndependent)
+      return Refuse(kBadInput, "--terms: the terms use " + std::to_string(m.x_given.size()) +
+                                   " independent columns: at most 8, as with -x");
+  } else if (o.x.empty()) {
+    for (int c = 1; c <= columns; ++c)
+      if (c != m.y) m.x_given.push_back(c);
+    if (m.x_given.size() > kMaxIndependent)
+      return Refuse(kBadInput, "the data have " + std::to_string(m.x_given.size()) +
+                                   " columns besides the dependent one: choose at most 8 with -x");
+    if (m.x_given.empty())
+      return Refuse(kBadInput, "the data have no column besides the dependent one");
+  }
+  m.x = m.x_given;
+  std::sort(m.x.begin(), m.x.end());
+  if (o.trig) {
+    if (o.trig_columns.empty()) m.trig = m.x;
+    for (const std::string& spec : o.trig_columns) {
+      int c = 0;
+      if (!ResolveColumn(spec, columns, names, &c, &error))
+        return Refuse(kBadInput, "--trig: " + error);
+      if (!Contains(m.x, c))
+        return Refuse(kBadInput, "--trig: column " + spec + " is not an independent column");
+      m.trig.push_back(c);
+    }
+  }
+  m.keep = m.x;
+  m.keep.push_back(m.y);
+  return {};
+}
+
+// The checks of the model against the data read: enough points, no
+// invariant independent column, the single-precision range, suitable terms.
+Refusal CheckData(const Options& o, const Model& m, const DataSet& data) {
+  if (data.points < kMinPoints)
+    return Refuse(kCannotFit, "too few points: " + std::to_string(data.points) +
+                                  " (a fit needs at least " + std::to_string(kMinPoints) + ")" +
+                                  ReadingNote(data.reading));
+  for (const int c : m.x) {
+    const ColumnStats& s = data.stats[static_cast<size_t>(c)];
+    if (s.min == s.max)
+      return Refuse(kCannotFit, "column " + data.Label(c) + " is invariant: every point holds " +
+                                    Shortest(static_cast<double>(s.min)));
+  }
+  if (o.precision == Precision::kSingle)
+    for (const int c : m.keep) {
+      const ColumnStats& s = data.stats[static_cast<size_t>(c)];
+      const double big =
+          std::fmax(std::fabs(static_cast<double>(s.min)), std::fabs(static_cast<double>(s.max)));
+      if (!(big < kSingleOverflow))
+        return Refuse(kCannotFit, "column " + data.Label(c) +
+                                      " is too large for single precision (values of 2.0E+9 or "
+                                      "more overflow its sums): use --precision=extended");
+    }
+  std::string error;
+  if (o.manual && !CheckSuitable(m.terms, data, o.precision, &error))
+    return Refuse(kCannotFit, error);
+  return {};
+}
+
+// The report, the predictions or the code on standard output, and the plot.
+// command: the command line as a shell reads it, for the source's comment.
+Refusal WriteOutputs(const Options& o, const Model& m, const DataSet& data,
+                     const FitReport& report, const std::string& command, Progress* progress) {
+  std::string error;
+  // The report asked for is written even when the plot fails.
+  std::string plot_error;
+  if (!o.plot.empty()) progress->Stage("writing the plot");
+  const bool plotted = o.plot.empty() || WritePlot(o.plot, data, report, &plot_error);
+  std::string code;
+  if (o.code) {
+    // The source's names and its comment: the run's facts.
+    codegen::SourceFacts facts;
+    facts.name = o.name;
+    facts.order = m.x_given;
+    facts.lo.assign(static_cast<size_t>(data.columns) + 1, 0.0);
+    facts.hi = facts.lo;
+    for (const int c : m.x) {
+      facts.lo[static_cast<size_t>(c)] = static_cast<double>(data.stats[static_cast<size_t>(c)].min);
+      facts.hi[static_cast<size_t>(c)] = static_cast<double>(data.stats[static_cast<size_t>(c)].max);
+    }
+    facts.residual_sd = report.fit.residual_sd;
+    facts.r2 = report.fit.r2;
+    facts.data_file = o.data;
+    facts.command = command;
+    code = codegen::WriteSource(report.formula, o.code_language, facts);
+  }
+  // The line is cleared before standard output is written, which may be the
+  // same terminal (the predictions are written once their file is read).
+  if (!o.predict.empty()) {
+    const bool written =
+        WritePredictions(stdout, o.predict, data, report, m.x_given, progress, &error);
+    progress->Done();
+    if (!written) return Refuse(kBadInput, error);
+  } else {
+    progress->Done();
+    if (o.json)
+      WriteJsonReport(stdout, data, report, o.agreement, o.code ? &code : nullptr);
+    else if (o.code)
+      std::fputs(code.c_str(), stdout);
+    else
+      WriteTextReport(stdout, data, report, o.agreement);
+  }
+  errno = 0;
+  const int flushed = std::fflush(stdout);
+  const int why = errno;
+  if (flushed != 0 || std::ferror(stdout))
+    return Refuse(kBadInput, std::string("standard output could not be written: ") +
+                                 std::strerror(why != 0 ? why : EIO));
+  if (!plotted) return Refuse(kBadInput, plot_error);
+  return {};
+}
+
+// The stages of a run after the options: the data source, the model, the
+// points, the selection and the fit, the outputs.
+Refusal Run(const Options& o, const std::string& command, Progress* progress) {
+  std::string error;
+  DataReader reader;
+  reader.set_precision(o.precision);
+  reader.set_missing(o.missing);
+  if (!reader.Open(o.data, &error)) return Refuse(kBadInput, error);
+  Model model;
+  Refusal r = ResolveModel(o, reader.columns(), reader.names(), &model);
+  if (r.status != kFitted) return r;
+
+  const int threads = engine::WorkerThreads(o.threads);
+  engine::Workers workers(threads);  // the run's threads, started once
+  DataSet data;
+  if (!reader.Read(model.keep, o.precision, threads, progress, &data, &error))
+    return Refuse(kBadInput, error);
+  r = CheckData(o, model, data);
+  if (r.status != kFitted) return r;
+
+  FitRequest request;
+  request.precision = o.precision;
+  request.automatic = !o.manual;
+  request.select = o.select;
+  request.y_column = model.y;
+  request.x_columns = model.x;
+  request.terms = model.terms;
+  // No selection takes more terms than the points less one.
+  request.limit = static_cast<int>(std::min<long long>(o.max_terms, data.points - 1));
+  request.trig_columns = model.trig;
+  request.workers = &workers;
+  FitReport report;
+  if (!RunFit(data, request, progress, &report, &error)) return Refuse(kCannotFit, error);
+  return WriteOutputs(o, model, data, report, command, progress);
+}
+
+// The whole run; a refusal comes back as its status and message, and every
+// exception goes on to VeltoFit (the progress line cleared on the way out).
+Refusal Main(int argc, char** argv) {
   Options o;
   std::string error;
   switch (ParseOptions(argc, argv, &o, &error)) {
     case ParseStatus::kBad:
-      return Fail(kBadInput, error + " (velto-fit --help lists the options)");
+      return Refuse(kBadInput, error + " (velto-fit --help lists the options)");
     case ParseStatus::kHelp:
       std::fputs(UsageText().c_str(), stdout);
-      return kFitted;
+      return {};
     case ParseStatus::kVersion:
       std::printf("velto-fit %s\n", VELTO_VERSION);
-      return kFitted;
+      return {};
     case ParseStatus::kRun:
       break;
   }
   static char buffer[1 << 20];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   Progress progress(Progress::StderrIsTerminal());
-  // A refusal from here on first clears a progress line.
-  auto refuse = [&progress](int status, const std::string& message) {
-    progress.Done();
-    return Fail(status, message);
-  };
-
-  DataReader reader;
-  reader.set_precision(o.precision);
-  reader.set_missing(o.missing);
-  if (!reader.Open(o.data, &error)) return refuse(kBadInput, error);
-  const int columns = reader.columns();
-  const std::vector<std::string>& names = reader.names();
-
-  int y = 1;
-  if (!o.y.empty() && !ResolveColumn(o.y, columns, names, &y, &error))
-    return refuse(kBadInput, "-y: " + error);
-  std::vector<int> x_given;  // in the order -x gives them
-  for (const std::string& spec : o.x) {
-    int c = 0;
-    if (!ResolveColumn(spec, columns, names, &c, &error)) return refuse(kBadInput, "-x: " + error);
-    if (c == y) return refuse(kBadInput, "-x: column " + spec + " is the dependent column");
-    if (Contains(x_given, c)) return refuse(kBadInput, "-x: column " + spec + " is given twice");
-    x_given.push_back(c);
-  }
-  std::vector<engine::FormulaTerm> terms;
-  if (o.manual) {
-    if (!ParseTerms(o.terms, columns, names, y, x_given, &terms, &error))
-      return refuse(kBadInput, error);
-    if (o.x.empty())
-      for (const engine::FormulaTerm& t : terms)
-        if (t.column != 0 && !Contains(x_given, t.column)) x_given.push_back(t.column);
-  } else if (o.x.empty()) {
-    for (int c = 1; c <= columns; ++c)
-      if (c != y) x_given.push_back(c);
-    if (x_given.size() > kMaxIndependent)
-      return refuse(kBadInput, "the data have " + std::to_string(x_given.size()) +
-                                   " columns besides the dependent one: choose at most 8 with -x");
-    if (x_given.empty())
-      return refuse(kBadInput, "the data have no column besides the dependent one");
-  }
-  std::vector<int> x = x_given;
-  std::sort(x.begin(), x.end());
-  std::vector<int> trig;
-  if (o.trig) {
-    if (o.trig_columns.empty()) trig = x;
-    for (const std::string& spec : o.trig_columns) {
-      int c = 0;
-      if (!ResolveColumn(spec, columns, names, &c, &error))
-        return refuse(kBadInput, "--trig: " + error);
-      if (!Contains(x, c))
-        return refuse(kBadInput, "--trig: column " + spec + " is not an independent column");
-      trig.push_back(c);
-    }
-  }
-
-  std::vector<int> keep = x;
-  keep.push_back(y);
-  const int threads = o.threads > 0
-                          ? o.threads
-                          : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-  DataSet data;
-  if (!reader.Read(keep, o.precision, threads, &progress, &data, &error))
-    return refuse(kBadInput, error);
+  const Refusal r = Run(o, codegen::ShellCommand(argc, argv), &progress);
   progress.Done();
+  return r;
+}
 
-  if (data.points < kMinPoints)
-    return refuse(kCannotFit, "too few points: " + std::to_string(data.points) +
-                                  " (a fit needs at least " + std::to_string(kMinPoints) + ")" +
-                                  ReadingNote(data.reading));
-  for (const int c : x) {
-    const ColumnStats& s = data.stats[static_cast<size_t>(c)];
-    if (s.min == s.max)
-      return refuse(kCannotFit, "column " + data.Label(c) + " is invariant: every point holds " +
-                                    Shortest(static_cast<double>(s.min)));
+}  // namespace
+
+void StopInconsistent(std::string_view text) { throw InternalError(std::string(text)); }
+
+int VeltoFit(int argc, char** argv) {
+  engine::SetConsistencyStop(&StopInconsistent);
+  // The one error barrier: every refusal and every exception ends here.
+  std::string message;
+  int status = kFitted;
+  try {
+    const Refusal r = Main(argc, argv);
+    status = r.status;
+    message = r.message;
+  } catch (const std::bad_alloc&) {
+    status = kBadInput;
+    message = "out of memory: the data and the model need more memory than there is";
+  } catch (const std::exception& e) {  // InternalError among them
+    status = kBadInput;
+    message = std::string("internal error, please report it: ") + e.what();
+  } catch (...) {
+    status = kBadInput;
+    message = "internal error, please report it";
   }
-  if (o.precision == Precision::kSingle)
-    for (const int c : keep) {
-      const ColumnStats& s = data.stats[static_cast<size_t>(c)];
-      const double big =
-          std::fmax(std::fabs(static_cast<double>(s.min)), std::fabs(static_cast<double>(s.max)));
-      if (!(big < kSingleOverflow))
-        return refuse(kCannotFit, "column " + data.Label(c) +
-                                      " is too large for single precision (values of 2.0E+9 or "
-                                      "more overflow its sums): use --precision=extended");
-    }
-  if (o.manual && !CheckSuitable(terms, data, o.precision, &error))
-    return refuse(kCannotFit, error);
-
-  FitRequest request;
-  request.precision = o.precision;
-  request.automatic = !o.manual;
-  request.select = o.select;
-  request.y_column = y;
-  request.x_columns = x;
-  request.terms = terms;
-  request.limit = o.max_terms;
-  request.trig_columns = trig;
-  request.threads = threads;
-  FitReport report;
-  if (!RunFit(data, request, &progress, &report, &error)) return refuse(kCannotFit, error);
-  progress.Done();
-
-  // The report asked for is written even when the plot fails.
-  std::string plot_error;
-  const bool plotted = o.plot.empty() || WritePlot(o.plot, data, report, &plot_error);
-  const std::string code =
-      o.code ? codegen::WriteSource(report.formula, o.code_language) : std::string();
-  if (!o.predict.empty()) {
-    if (!WritePredictions(stdout, o.predict, data, report, x_given, &progress, &error))
-      return refuse(kBadInput, error);
-  } else if (o.json) {
-    WriteJsonReport(stdout, data, report, o.agreement, o.code ? &code : nullptr);
-  } else if (o.code) {
-    std::fputs(code.c_str(), stdout);
-  } else {
-    WriteTextReport(stdout, data, report, o.agreement);
-  }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout))
-    return refuse(kBadInput, "standard output could not be written");
-  if (!plotted) return Fail(kBadInput, plot_error);
-  return kFitted;
+  return status == kFitted ? kFitted : Fail(status, message);
 }
 
 }  // namespace velto::batch

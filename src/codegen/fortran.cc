@@ -69,7 +69,7 @@ class F90Writer : public ExprWriter {
 };
 
 // Free form: a line longer than 100 characters goes on after '&', broken
-// at a blank.
+// at a blank (every blank the writer makes separates tokens).
 std::string FreeForm(const std::string& indent, const std::string& text) {
   constexpr size_t kWidth = 100;
   std::string out;
@@ -90,6 +90,9 @@ std::string FreeForm(const std::string& indent, const std::string& text) {
 std::string WriteF77(const Source& s) {
   std::string out;
   for (const std::string& line : s.about) out += "C     " + line + "\n";
+  if (!s.f.single)
+    out += "C     The caller declares the function DOUBLE PRECISION " + s.names.function +
+           ": left to\nC     implicit typing, it would be taken as REAL and give garbage.\n";
   F77Double writer;
   std::vector<Fortran77Term> terms;
   for (const SourceTerm& t : s.terms) {
@@ -113,7 +116,8 @@ std::string WriteF90(const Source& s) {
   std::string out;
   for (const std::string& line : s.about) out += "! " + line + "\n";
   out += "module " + s.names.module + "\n";
-  out += "  implicit none\n  private\n  public :: " + fn + "\n";
+  out += "  implicit none\n  private\n";
+  out += "  public :: " + fn + (single ? ", sp, dp" : ", wp") + "\n";
   if (single) {
     out += "  integer, parameter :: sp = selected_real_kind(6, 37)\n";
     out += "  integer, parameter :: dp = selected_real_kind(15, 307)\n";
@@ -126,9 +130,12 @@ std::string WriteF90(const Source& s) {
            "  ! the real(sp) argument, rounded to real(sp); each partial sum a\n"
            "  ! real(dp) multiply-add rounded to real(sp).\n";
   }
-  out += "  pure function " + fn + "(" + ArgumentList(s.names) + ") result(f)\n";
+  // Elemental: called with arrays of the same shape, it gives the array of
+  // the values (a function of no arguments cannot be elemental).
+  out += FreeForm("  ", std::string(s.names.arguments.empty() ? "pure" : "elemental") +
+                            " function " + fn + "(" + ArgumentList(s.names) + ") result(f)");
   for (const std::string& a : s.names.arguments)
-    out += "    real(kind=" + kind + "), intent(in) :: " + a + "\n";
+    out += FreeForm("    ", "real(kind=" + kind + "), intent(in) :: " + a);
   out += "    real(kind=" + kind + ") :: f\n";
   out += "    f = 0.0_" + kind + "\n";
   F90Writer writer(single);

@@ -55,7 +55,7 @@ constexpr std::string_view kPythonReserved[] = {
     "continue", "def", "del", "elif", "else", "except", "finally", "for", "from", "global",
     "if", "import", "in", "is", "lambda", "nonlocal", "not", "or", "pass", "raise", "return",
     "try", "while", "with", "yield", "match", "case", "type", "math", "numpy", "m", "pw", "f",
-    "hasattr", "any", "float"};
+    "hasattr", "any", "float", "series", "next", "isinstance", "list", "tuple"};
 
 constexpr std::string_view kJsReserved[] = {
     "break", "case", "catch", "class", "const", "continue", "debugger", "default", "delete",
@@ -63,7 +63,8 @@ constexpr std::string_view kJsReserved[] = {
     "import", "in", "instanceof", "new", "null", "return", "super", "switch", "this", "throw",
     "true", "try", "typeof", "var", "void", "while", "with", "yield", "let", "static",
     "implements", "interface", "package", "private", "protected", "public", "await",
-    "arguments", "eval", "Math", "NaN", "Infinity", "undefined", "f"};
+    "arguments", "eval", "Math", "NaN", "Infinity", "undefined", "f", "globalThis", "window",
+    "self", "root", "module"};
 
 constexpr std::string_view kRReserved[] = {
     "if", "else", "repeat", "while", "function", "for", "next", "break", "TRUE", "FALSE",
@@ -81,11 +82,38 @@ constexpr std::string_view kOctaveReserved[] = {
     "events", "for", "function", "global", "if", "methods", "otherwise", "parfor",
     "persistent", "properties", "return", "spmd", "switch", "try", "until",
     "unwind_protect", "unwind_protect_cleanup", "while", "f", "exp", "log", "sin", "cos",
+    "double",
     "abs", "real_log", "real_pow", "NaN", "Inf", "NA", "pi", "e", "i", "j", "eps", "ans",
     "nargin", "nargout", "varargin", "varargout", "time", "date", "clock", "now", "length",
     "size", "sum", "mean", "median", "mode", "max", "min", "sign", "sqrt", "tan", "power",
     "std", "var", "diff", "prod", "line", "text", "title", "figure", "plot", "path",
     "version", "flow", "gamma", "beta", "angle", "real", "imag", "norm", "rank", "trace"};
+
+// The standard library and base environment of each language, as its
+// toolchain lists them (make_name_lists.sh): a function of one of these
+// names would replace or hide the library's own.
+constexpr std::string_view kCLibrary[] = {
+#include "codegen/names_c_library.inc"
+};
+constexpr std::string_view kCppLibrary[] = {
+#include "codegen/names_cpp_library.inc"
+};
+constexpr std::string_view kFortranIntrinsics[] = {
+#include "codegen/names_fortran_intrinsics.inc"
+};
+constexpr std::string_view kPythonBuiltins[] = {
+#include "codegen/names_python_builtins.inc"
+};
+constexpr std::string_view kJsGlobals[] = {
+#include "codegen/names_js_globals.inc"
+    // The names a CommonJS module and an AMD loader give every file.
+    "require", "module", "exports", "define"};
+constexpr std::string_view kRBase[] = {
+#include "codegen/names_r_base.inc"
+};
+constexpr std::string_view kOctaveFunctions[] = {
+#include "codegen/names_octave_functions.inc"
+};
 
 struct Rules {
   size_t max_length;
@@ -96,7 +124,8 @@ struct Rules {
 Rules RulesOf(Language lang) {
   switch (lang) {
     case Language::kF77: return {6, true, true};
-    case Language::kF90: return {31, false, true};
+    // Fortran 90: 31 characters, the module's name <function>_fit among them.
+    case Language::kF90: return {27, false, true};
     default: return {31, false, false};
   }
 }
@@ -128,8 +157,10 @@ std::string Clean(std::string_view header, const Rules& rules) {
   return out;
 }
 
-std::set<std::string> Reserved(Language lang, const Rules& rules) {
-  std::set<std::string> words;
+using NameSet = std::set<std::string>;
+
+NameSet Reserved(Language lang, const Rules& rules) {
+  NameSet words;
   auto add = [&](const auto& list) {
     for (std::string_view w : list) words.insert(Key(w, rules));
   };
@@ -147,11 +178,49 @@ std::set<std::string> Reserved(Language lang, const Rules& rules) {
       if (lang == Language::kCpp) add(kCppKeywords);
       break;
     case Language::kPython: add(kPythonReserved); break;
-    case Language::kJs: add(kJsReserved); break;
+    case Language::kJs:
+    case Language::kJsClassic: add(kJsReserved); break;
     case Language::kR: add(kRReserved); break;
     case Language::kOctave: add(kOctaveReserved); break;
   }
   return words;
+}
+
+NameSet Library(Language lang, const Rules& rules) {
+  NameSet words;
+  auto add = [&](const auto& list) {
+    for (std::string_view w : list) words.insert(Key(w, rules));
+  };
+  switch (lang) {
+    case Language::kF77:
+    case Language::kF90: add(kFortranIntrinsics); break;
+    case Language::kC: add(kCLibrary); break;
+    case Language::kCpp:
+      add(kCLibrary);
+      add(kCppLibrary);
+      break;
+    case Language::kPython: add(kPythonBuiltins); break;
+    case Language::kJs:
+    case Language::kJsClassic: add(kJsGlobals); break;
+    case Language::kR: add(kRBase); break;
+    case Language::kOctave: add(kOctaveFunctions); break;
+  }
+  return words;
+}
+
+const char* LibraryDescription(Language lang) {
+  switch (lang) {
+    case Language::kF77:
+    case Language::kF90: return "a GNU Fortran intrinsic procedure";
+    case Language::kC: return "a name of the C library or POSIX";
+    case Language::kCpp: return "a name of the C or C++ standard library";
+    case Language::kPython: return "a Python builtin";
+    case Language::kJs:
+    case Language::kJsClassic: return "a JavaScript global";
+    case Language::kR: return "a name of R's base environment";
+    case Language::kOctave: return "an Octave function";
+  }
+  return "";
 }
 
 // X<digits>, in any case.
@@ -163,6 +232,45 @@ bool LooksLikeColumnName(std::string_view name) {
 
 std::string Fallback(int column) { return Cat("X", std::to_string(column)); }
 
+// Whether name is an identifier of the language by its spelling alone.
+bool Spelling(std::string_view name, Language lang, std::string* why) {
+  const Rules rules = RulesOf(lang);
+  if (name.empty()) {
+    *why = "is empty";
+    return false;
+  }
+  const bool letter = (name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z');
+  if (!letter) {
+    *why = "does not begin with a letter";
+    return false;
+  }
+  for (char ch : name) {
+    const bool ok = IsAsciiAlnum(ch) || (!rules.fortran77 && ch == '_') ||
+                    (lang == Language::kR && ch == '.');
+    if (!ok) {
+      *why = rules.fortran77 ? "is not letters and digits only"
+                             : "is not ASCII letters, digits and '_' only";
+      return false;
+    }
+  }
+  if (name.size() > rules.max_length) {
+    *why = "is longer than " + std::to_string(rules.max_length) + " characters";
+    return false;
+  }
+  if (rules.fortran77) {
+    const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    if (first >= 'I' && first <= 'N') {
+      *why = "begins with one of I to N, which makes it an INTEGER by implicit typing";
+      return false;
+    }
+  }
+  if ((lang == Language::kC || lang == Language::kCpp) && name.find("__") != std::string::npos) {
+    *why = "holds \"__\", which C and C++ reserve";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsConstant(const engine::FormulaTerm& t) { return t.column == 0 || t.function == 1; }
@@ -173,28 +281,89 @@ const std::string& Names::Argument(int c) const {
   return function;  // not an argument column: no caller asks for one
 }
 
-Names MakeNames(const engine::Formula& f, Language lang) {
+bool ValidFunctionName(std::string_view name, Language lang, std::string* why) {
+  std::string_view function = name;
+  if (lang == Language::kCpp) {
+    // ns::function, the namespaces nested as written.
+    size_t start = 0;
+    for (size_t colons = name.find("::"); colons != std::string_view::npos;
+         colons = name.find("::", start)) {
+      const std::string_view space = name.substr(start, colons - start);
+      std::string reason;
+      if (!Spelling(space, lang, &reason) || Reserved(lang, RulesOf(lang)).count(std::string(space))) {
+        *why = Cat("the namespace \"", space, "\" ", reason.empty() ? "is a C++ keyword" : reason);
+        return false;
+      }
+      start = colons + 2;
+    }
+    function = name.substr(start);
+  }
+  const Rules rules = RulesOf(lang);
+  std::string reason;
+  if (!Spelling(function, lang, &reason)) {
+    *why = Cat("\"", function, "\" ", reason);
+    return false;
+  }
+  if (Reserved(lang, rules).count(Key(function, rules)) != 0) {
+    *why = Cat("\"", function,
+               "\" is a reserved word of the language or a name the written function uses itself");
+    return false;
+  }
+  if (Library(lang, rules).count(Key(function, rules)) != 0) {
+    *why = Cat("\"", function, "\" is ", LibraryDescription(lang),
+               ", which the function would replace or hide");
+    return false;
+  }
+  return true;
+}
+
+Names MakeNames(const engine::Formula& f, Language lang, const NameChoice& choice) {
   const Rules rules = RulesOf(lang);
   Names names;
   std::set<int> used;
   for (const engine::FormulaTerm& t : f.terms)
     if (!IsConstant(t)) used.insert(t.column);
-  names.columns.assign(used.begin(), used.end());
+  // The columns of -x first, in its order; any other after them, ascending.
+  for (int c : choice.order)
+    if (used.count(c) != 0 &&
+        std::find(names.columns.begin(), names.columns.end(), c) == names.columns.end())
+      names.columns.push_back(c);
+  for (int c : used)
+    if (std::find(names.columns.begin(), names.columns.end(), c) == names.columns.end())
+      names.columns.push_back(c);
 
   std::vector<int> all = {f.y_column};
   all.insert(all.end(), names.columns.begin(), names.columns.end());
-  const std::set<std::string> reserved = Reserved(lang, rules);
+  const NameSet reserved = Reserved(lang, rules);
+  const NameSet library = Library(lang, rules);
+  const bool c_family = lang == Language::kC || lang == Language::kCpp;
+  auto usable = [&](const std::string& name, int c) {
+    return !name.empty() && !(name[0] >= '0' && name[0] <= '9') &&
+           !(rules.fortran77 && name[0] >= 'I' && name[0] <= 'N') &&
+           reserved.count(Key(name, rules)) == 0 &&
+           (!LooksLikeColumnName(name) || Key(name, rules) == Key(Fallback(c), rules));
+  };
 
   std::vector<std::string> chosen;
-  for (int c : all) {
+  for (size_t a = 0; a < all.size(); ++a) {
+    const int c = all[a];
     const size_t index = static_cast<size_t>(c);
     std::string name = index < f.names.size() ? Clean(f.names[index], rules) : "";
-    const bool usable =
-        !name.empty() && !(name[0] >= '0' && name[0] <= '9') &&
-        !(rules.fortran77 && name[0] >= 'I' && name[0] <= 'N') &&
-        reserved.count(Key(name, rules)) == 0 &&
-        (!LooksLikeColumnName(name) || Key(name, rules) == Key(Fallback(c), rules));
-    chosen.push_back(usable ? name : std::string());
+    if (!usable(name, c)) name.clear();
+    // A name of the library: the function's gets "_fit" (f77, which has no
+    // '_', takes X<n>); an argument's gets "_" in C and C++, where a macro,
+    // type or global variable of that name would break or shadow it (in the
+    // other languages an argument hides nothing its body uses).
+    if (!name.empty() && library.count(Key(name, rules)) != 0 && (a == 0 || c_family)) {
+      if (rules.fortran77) {
+        name.clear();
+      } else {
+        const std::string suffix = a == 0 ? "_fit" : "_";
+        name = Cat(name.substr(0, rules.max_length - suffix.size()), suffix);
+        if (!usable(name, c) || library.count(Key(name, rules)) != 0) name.clear();
+      }
+    }
+    chosen.push_back(name);
   }
   // A name two columns share serves neither.
   std::vector<bool> shared(chosen.size(), false);
@@ -209,8 +378,30 @@ Names MakeNames(const engine::Formula& f, Language lang) {
 
   names.function = chosen[0];
   names.arguments.assign(chosen.begin() + 1, chosen.end());
+  if (lang == Language::kCpp) names.name_space = "velto_fit";
+  if (!choice.function.empty()) {
+    std::string given = choice.function;
+    if (lang == Language::kCpp) {
+      const size_t colons = given.rfind("::");
+      if (colons != std::string::npos) {
+        names.name_space = given.substr(0, colons);
+        given = given.substr(colons + 2);
+      }
+    }
+    if (rules.fortran77)
+      for (char& ch : given) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    names.function = given;
+    // An argument of the same name gives way.
+    for (size_t k = 0; k < names.arguments.size(); ++k)
+      if (Key(names.arguments[k], rules) == Key(given, rules)) {
+        names.arguments[k] = Fallback(names.columns[k]);
+        if (Key(names.arguments[k], rules) == Key(given, rules))
+          names.arguments[k] = rules.fortran77 ? Cat("A", names.arguments[k].substr(1))
+                                               : Cat(names.arguments[k], "_");
+      }
+  }
   if (lang == Language::kF90) {
-    names.module = names.function.substr(0, rules.max_length - 4) + "_fit";
+    names.module = names.function + "_fit";
     for (size_t k = 0; k < names.arguments.size(); ++k)
       if (Key(names.arguments[k], rules) == Key(names.module, rules))
         names.arguments[k] = Fallback(names.columns[k]);

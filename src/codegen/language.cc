@@ -13,6 +13,7 @@ std::string_view LanguageName(Language lang) {
     case Language::kCpp: return "cpp";
     case Language::kPython: return "python";
     case Language::kJs: return "js";
+    case Language::kJsClassic: return "js-classic";
     case Language::kR: return "r";
     case Language::kOctave: return "octave";
   }

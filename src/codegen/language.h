@@ -1,6 +1,7 @@
 // The languages the fitted formula is written in, and their names on the
-// command line: f77, f90, c, cpp, python, js, r, octave (lower case as
-// listed; a few common spellings are accepted, see ParseLanguage).
+// command line: f77, f90, c, cpp, python, js (an ES module), js-classic (a
+// classic script or CommonJS file), r, octave (lower case as listed; a few
+// common spellings are accepted, see ParseLanguage).
 #ifndef VELTO_CODEGEN_LANGUAGE_H_
 #define VELTO_CODEGEN_LANGUAGE_H_
 
@@ -10,11 +11,11 @@
 
 namespace velto::codegen {
 
-enum class Language { kF77, kF90, kC, kCpp, kPython, kJs, kR, kOctave };
+enum class Language { kF77, kF90, kC, kCpp, kPython, kJs, kJsClassic, kR, kOctave };
 
-inline constexpr std::array<Language, 8> kLanguages = {
-    Language::kF77,    Language::kF90, Language::kC, Language::kCpp,
-    Language::kPython, Language::kJs,  Language::kR, Language::kOctave};
+inline constexpr std::array<Language, 9> kLanguages = {
+    Language::kF77, Language::kF90,       Language::kC, Language::kCpp,   Language::kPython,
+    Language::kJs,  Language::kJsClassic, Language::kR, Language::kOctave};
 
 // The name as the command line takes it and the manual lists it: "f77".
 std::string_view LanguageName(Language lang);

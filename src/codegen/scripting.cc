@@ -96,17 +96,23 @@ std::string Commented(const Source& s, const char* mark) {
 std::string WritePython(const Source& s) {
   const std::string& fn = s.names.function;
   const auto& args = s.names.arguments;
+  const std::string list = ArgumentList(s.names);
   std::string out = Commented(s, "# ") + "import math\n\n\n";
-  out += "def " + fn + "(" + ArgumentList(s.names) + "):\n";
+  out += "def " + fn + "(" + list + "):\n";
   if (args.empty()) {
     out += "    \"\"\"" + fn + ", a constant.\"\"\"\n";
   } else {
-    out += "    \"\"\"" + fn + " at " + ArgumentList(s.names) +
-           ": numbers, or numpy arrays element by element.\"\"\"\n";
-    out += args.size() == 1
-               ? "    if hasattr(" + args[0] + ", \"__array__\"):\n"
-               : "    if any(hasattr(v, \"__array__\") for v in (" + ArgumentList(s.names) +
-                     ")):\n";
+    out += "    \"\"\"" + fn + " at " + list + ".\n\n"
+           "    Numbers give a number; lists, tuples and numpy arrays give a numpy\n"
+           "    array, element by element; a pandas Series gives a Series with the\n"
+           "    same index (the first Series' index where several are given: values\n"
+           "    are taken in order, not aligned by label).\n    \"\"\"\n";
+    const std::string tuple = args.size() == 1 ? "(" + list + ",)" : "(" + list + ")";
+    out += "    series = next((v for v in " + tuple +
+           " if hasattr(v, \"index\") and hasattr(v, \"to_numpy\")), None)\n";
+    out += "    if series is not None or any(isinstance(v, (list, tuple)) or hasattr(v, "
+           "\"__array__\")\n"
+           "                                 for v in " + tuple + "):\n";
     out += "        import numpy as m\n";
     for (const std::string& a : args) out += "        " + a + " = m.asarray(" + a + ", dtype=float)\n";
     const bool pw = UsesRealPower(s);
@@ -119,19 +125,42 @@ std::string WritePython(const Source& s) {
   Terms(s, writer, [&](char op, const std::string& rhs) {
     out += "    f " + std::string(1, op) + "= " + rhs + "\n";
   });
+  if (!args.empty())
+    out += "    if series is not None:\n"
+           "        return type(series)(f, index=series.index, name=\"" + fn + "\")\n";
   out += "    return f\n";
   return out;
 }
 
-std::string WriteJs(const Source& s) {
+std::string WriteJs(const Source& s, bool classic) {
+  const std::string& fn = s.names.function;
   std::string out = Commented(s, "// ");
-  out += "export function " + s.names.function + "(" + ArgumentList(s.names) + ") {\n";
-  out += "  let f = 0;\n";
+  std::string body = "function " + fn + "(" + ArgumentList(s.names) + ") {\n";
+  const std::string in = classic ? "    " : "  ";
+  body += in + "let f = 0;\n";
   JsWriter writer;
   Terms(s, writer, [&](char op, const std::string& rhs) {
-    out += "  f " + std::string(1, op) + "= " + rhs + ";\n";
+    body += in + "f " + std::string(1, op) + "= " + rhs + ";\n";
   });
-  out += "  return f;\n}\n";
+  body += in + "return f;\n";
+  if (!classic) {
+    out += "// An ES module: save it as " + fn + ".mjs and import it with\n"
+           "//   import { " + fn + " } from \"./" + fn + ".mjs\";\n";
+    return out + "export " + body + "}\n";
+  }
+  out += "// A classic script: save it as " + fn + ".js (" + fn +
+         ".cjs where package.json says\n"
+         "// \"type\": \"module\"). <script src=\"" + fn + ".js\"></script> defines the one global\n"
+         "// " + fn + "; in node, require(\"./" + fn + ".js\") returns the function (and\n"
+         "// require(\"./" + fn + ".js\")." + fn + " is the same).\n";
+  out += "(function (root) {\n  \"use strict\";\n  " + body + "  }\n";
+  out += "  " + fn + "." + fn + " = " + fn + ";\n";
+  out += "  if (typeof module === \"object\" && module && module.exports) {\n"
+         "    module.exports = " + fn + ";\n"
+         "  } else {\n"
+         "    root." + fn + " = " + fn + ";\n"
+         "  }\n"
+         "})(typeof globalThis !== \"undefined\" ? globalThis : this);\n";
   return out;
 }
 
@@ -151,6 +180,9 @@ std::string WriteOctave(const Source& s) {
   std::string out = Commented(s, "% ");
   out += "% Save as " + s.names.function + ".m.\n";
   out += "function f = " + s.names.function + " (" + ArgumentList(s.names) + ")\n";
+  if (!s.names.arguments.empty())
+    out += "  % Integer and single arguments computed in double, as the fit is.\n";
+  for (const std::string& a : s.names.arguments) out += "  " + a + " = double (" + a + ");\n";
   out += "  f = 0;\n";
   OctaveWriter writer;
   Terms(s, writer, [&](char op, const std::string& rhs) {

@@ -9,6 +9,7 @@
 
 #include "codegen/expression.h"
 #include "codegen/identifier.h"
+#include "codegen/source.h"
 #include "engine/formula.h"
 
 namespace velto::codegen {
@@ -23,9 +24,13 @@ struct SourceTerm {
 
 struct Source {
   const engine::Formula& f;
+  const SourceFacts& facts;
   Names names;
   std::vector<SourceTerm> terms;
-  std::vector<std::string> about;  // the opening comment, lines of at most 66 characters
+  // The opening comment's lines, of at most 66 characters unless a word is
+  // longer; header text in them is printable UTF-8. Each writer makes them
+  // safe for its comments (CommentSafe).
+  std::vector<std::string> about;
 };
 
 std::string WriteF77(const Source& s);
@@ -33,7 +38,7 @@ std::string WriteF90(const Source& s);
 std::string WriteC(const Source& s);
 std::string WriteCpp(const Source& s);
 std::string WritePython(const Source& s);
-std::string WriteJs(const Source& s);
+std::string WriteJs(const Source& s, bool classic);
 std::string WriteR(const Source& s);
 std::string WriteOctave(const Source& s);
 

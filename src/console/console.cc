@@ -51,6 +51,7 @@ void ChooseFace(bool afresh) {
 bool Rechosen() {
   if (!CurrentEnv().ConsoleResumed()) return false;
   ChooseFace(true);
+  if (CurrentEnv().ConsoleWasStopped()) face->OnContinued(ScreenModel());
   return true;
 }
 
@@ -84,6 +85,7 @@ void ConsoleStart() {
   kind = CurrentEnv().Console();
   int rows, cols;
   plain = !kind.raw_keys || kind.plain || !CurrentEnv().ConsoleSize(&rows, &cols);
+  TerminalKeys().SetUtf8(kind.raw_keys && kind.utf8);
   stream_face.Reset(kind.raw_keys, kind.utf8);
   narrow_face.Reset(kind.utf8);
   drawn_face.Reset(kind.utf8);
@@ -105,6 +107,8 @@ void ConsistencyStop(std::string_view text) {
 }
 
 Face& CurrentFace() { return *face; }
+
+bool ConsoleUtf8() { return kind.raw_keys && kind.utf8; }
 
 const LineInEdit* ConsoleEdit() { return edit; }
 void SetConsoleEdit(const LineInEdit* e) { edit = e; }

@@ -57,6 +57,61 @@ uint16_t Cp437Glyph(unsigned char ch) {
   return kHigh[ch - 128];
 }
 
+int DecodeUtf8(const unsigned char* p, size_t n, char32_t* cp) {
+  if (n == 0) return 0;
+  const unsigned char b = p[0];
+  int len;
+  char32_t v;
+  unsigned char lo = 0x80;  // the second byte's range, for the shortest form
+  unsigned char hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2;
+    v = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3;
+    v = b & 0x0F;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;  // no surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4;
+    v = b & 0x07;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;  // at most 0x10FFFF
+  } else {
+    return 0;
+  }
+  if (n < static_cast<size_t>(len)) return 0;
+  for (int i = 1; i < len; ++i) {
+    const unsigned char c = p[i];
+    if (c < (i == 1 ? lo : 0x80) || c > (i == 1 ? hi : 0xBF)) return 0;
+    v = (v << 6) | (c & 0x3F);
+  }
+  *cp = v;
+  return len;
+}
+
+bool WideGlyph(char32_t cp) {
+  static constexpr char32_t kWide[][2] = {
+      {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
+      {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
+      {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F},
+      {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+  };
+  for (const auto& r : kWide)
+    if (cp >= r[0] && cp <= r[1]) return true;
+  return false;
+}
+
+bool AppendGlyph(std::string* out, unsigned char ch, char32_t typed, bool utf8) {
+  if (typed == 0) return AppendGlyph(out, ch, utf8);
+  if (typed == 0x110000) return false;  // the right half: shown with its left
+  if (utf8)
+    AppendUtf8(out, typed);
+  else
+    out->push_back('?');
+  return false;
+}
+
 bool AppendGlyph(std::string* out, unsigned char ch, bool utf8) {
   if (ch >= 32 && ch < 127) {
     out->push_back(static_cast<char>(ch));

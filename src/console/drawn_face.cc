@@ -93,13 +93,18 @@ void DrawnFace::Draw(const Screen& s) {
     for (int c = 0; c < kScreenCols; ++c) {
       const Cell& want = s.cell[top + r][c];
       Cell& have = shown_[r][c];
-      if (want.ch == have.ch && want.attr == have.attr) continue;
+      if (want.ch == have.ch && want.attr == have.attr && want.typed == have.typed) continue;
+      if (want.typed == kRightHalf) {  // drawn with the left half
+        have = want;
+        term_col_ = -1;
+        continue;
+      }
       if (!hidden) {
         out_ += kHideCursor;
         hidden = true;
       }
       MoveTo(r, c);
-      const bool one_column = AppendGlyph(&out_, want.ch, utf8_);
+      const bool one_column = AppendGlyph(&out_, want.ch, want.typed, utf8_);
       have = want;
       // After a glyph outside ASCII the terminal's idea of its width decides
       // where the cursor is; the next cell is placed afresh.

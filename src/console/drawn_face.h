@@ -10,7 +10,9 @@
 // terminal shows, each run with an absolute cursor move (the terminal's own
 // wrap is never used), then the cursor. A scroll of the model, and of the
 // rows on view, scrolls the region, so a long listing costs one line a line.
-// Cells show as their code page 437 glyphs (console/cp437.h). Laid out
+// Cells show as their code page 437 glyphs (console/cp437.h), a cell that
+// holds a character typed in UTF-8 as that character (a wide one over its
+// two cells). Laid out
 // afresh (a resize, a resume), the whole screen is drawn anew.
 #ifndef VELTO_CONSOLE_DRAWN_FACE_H_
 #define VELTO_CONSOLE_DRAWN_FACE_H_
@@ -25,7 +27,7 @@ namespace velto {
 class DrawnFace final : public Face {
  public:
   void Reset(bool utf8);
-  void OnPut(unsigned char) override {}
+  void OnPut(const Cell&) override {}
   void OnNewRow() override {}
   void OnScroll() override;
   void OnBell() override;

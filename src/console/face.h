@@ -26,10 +26,11 @@ namespace velto {
 
 // The line being edited (console/line_editor.h), as the faces show it.
 struct LineInEdit {
-  int start;         // screen position (row * 80 + column) of its first character
-  const char* text;  // its characters
-  int n;             // how many
-  int k;             // the cursor, 0..n
+  int start;          // screen position (row * 80 + column) of its first cell
+  const Cell* cells;  // the cells it shows (a character typed as several
+                      // bytes is one cell)
+  int n;              // how many
+  int k;              // the cursor's cell, 0..n
 };
 
 class Face {
@@ -37,7 +38,7 @@ class Face {
   virtual ~Face() = default;
 
   // ---- What the screen writers tell the face, one event per change ----
-  virtual void OnPut(unsigned char ch) = 0;  // a character put at the cursor
+  virtual void OnPut(const Cell& c) = 0;     // a cell put at the cursor
   virtual void OnNewRow() = 0;               // the cursor moved to a new row
   virtual void OnScroll() {}                 // the screen scrolled up one line
   virtual void OnBell() = 0;
@@ -50,8 +51,9 @@ class Face {
 
   // ---- Input ----
   // One key for GETKEY: 0..255 (a key without a character code as 128 + its
-  // scan code, a sequence that is no key of the PC keyboard as 0), or -1
-  // when the console input has ended.
+  // scan code, a sequence that is no key of the PC keyboard as 0), kUtf8Key
+  // | its code point for a character typed as several bytes in a UTF-8
+  // locale (console/key_decoder.h), or -1 when the console input has ended.
   virtual int ReadKey() = 0;
   // One line for RDLINE: at most len characters, tabs as blanks and no other
   // control characters, echoed; the cursor then at column 0 of the row after
@@ -72,6 +74,10 @@ class Face {
   virtual void Enter(int rows, int cols, bool afresh) = 0;
   virtual void Draw(const Screen& s) = 0;
   virtual void DrawEdit(const LineInEdit&, bool) { Draw(ScreenModel()); }
+  // After Enter: the program was stopped and continued, the shell having
+  // written over the terminal (a face that lays itself out afresh has
+  // nothing more to do).
+  virtual void OnContinued(const Screen&) {}
 };
 
 // Chooses the face from CurrentEnv().Console() and the window's size, and
@@ -94,6 +100,10 @@ Face& CurrentFace();
 // The line being edited now, or nullptr; set by the line editor.
 const LineInEdit* ConsoleEdit();
 void SetConsoleEdit(const LineInEdit* edit);
+
+// The terminal shows UTF-8 (from the locale): characters typed as several
+// bytes are shown as one character each (console/screen.h TypedOut).
+bool ConsoleUtf8();
 
 // ---- Console input ----
 

@@ -1,5 +1,6 @@
 #include "console/key_decoder.h"
 
+#include "console/cp437.h"
 #include "platform/env.h"
 
 namespace velto {
@@ -9,7 +10,6 @@ namespace {
 // What a sequence may stand for besides keys.
 constexpr int kPasteStart = -10;  // ESC [ 200 ~
 constexpr int kPasteEnd = -11;    // ESC [ 201 ~
-constexpr int kPasteGapMs = 5000;  // a paste this still has lost its end mark
 
 bool IsFinal(int b) { return b >= 0x40 && b <= 0x7E; }
 
@@ -50,21 +50,46 @@ int TildeKey(int n) {
 }  // namespace
 
 int KeyDecoder::Take(int timeout_ms) {
-  if (pending_ >= 0) {
-    const int b = pending_;
-    pending_ = -1;
-    return b;
-  }
+  if (held_ > 0) return held_bytes_[--held_];
   return CurrentEnv().ReadKeyByte(timeout_ms);
+}
+
+void KeyDecoder::Unread(int b) {
+  if (held_ < static_cast<int>(sizeof held_bytes_ / sizeof held_bytes_[0]))
+    held_bytes_[held_++] = b;
+}
+
+int KeyDecoder::Utf8(int lead) {
+  unsigned char seq[4] = {static_cast<unsigned char>(lead), 0, 0, 0};
+  const int need = lead >= 0xF0 ? 4 : (lead >= 0xE0 ? 3 : 2);
+  int got = 1;
+  int other = -1;  // a byte that is no continuation: the next key's
+  while (got < need) {
+    const int b = Take(kSeqWaitMs);
+    if (b < 0) break;  // cut short; an end or a resume is told again
+    if ((b & 0xC0) != 0x80) {
+      other = b;
+      break;
+    }
+    seq[got++] = static_cast<unsigned char>(b);
+  }
+  char32_t cp;
+  if (got == need && DecodeUtf8(seq, static_cast<size_t>(got), &cp) == need) {
+    if (other >= 0) Unread(other);
+    return kUtf8Key | static_cast<int>(cp);
+  }
+  if (other >= 0) Unread(other);
+  for (int i = got - 1; i >= 1; --i) Unread(seq[i]);
+  return lead;
 }
 
 int KeyDecoder::Next() {
   for (;;) {
     int b;
-    if (in_paste_ && pending_ < 0) {
+    if (in_paste_ && held_ == 0) {
       b = Take(kPasteGapMs);
       if (b == -2) {  // no end mark came (or a resume cut the wait short)
-        in_paste_ = false;
+        SetInPaste(false);
         continue;
       }
     } else {
@@ -76,16 +101,25 @@ int KeyDecoder::Next() {
     if (b == 27) {
       key = AfterEsc();
       if (key == kPasteStart || key == kPasteEnd) {
-        in_paste_ = key == kPasteStart;
+        SetInPaste(key == kPasteStart);
         continue;
       }
     } else if (b == '\r') {
       const int next = Take(0);  // there already: the same burst
-      if (next >= 0 && next != '\n') pending_ = next;
+      if (next >= 0 && next != '\n') Unread(next);
+    } else if (utf8_ && b >= 0xC2 && b <= 0xF4) {
+      key = Utf8(b);
     }
     pasted_ = in_paste_;
+    if (pasted_ && drop_paste_) continue;
     return key;
   }
+}
+
+void KeyDecoder::SetInPaste(bool in) {
+  in_paste_ = in;
+  if (!in) drop_paste_ = false;
+  CurrentEnv().ConsolePasteOpen(in);
 }
 
 int KeyDecoder::AfterEsc() {
@@ -93,7 +127,7 @@ int KeyDecoder::AfterEsc() {
   if (b < 0) return 27;  // nothing followed (or the input ended after it)
   if (b == '[') return Csi();
   if (b == 'O') return Ss3();
-  pending_ = b;  // Esc and the key after it are two keys
+  Unread(b);  // Esc and the key after it are two keys
   return 27;
 }
 
@@ -102,7 +136,7 @@ int KeyDecoder::Csi() {
   if (b == '[') {  // Linux console F1-F5: ESC [ [ A..E
     b = Take(kSeqWaitMs);
     if (b >= 'A' && b <= 'E') return Fn(kScanF1 + (b - 'A'));
-    if (b >= 0 && (b < 0x20 || b > 0x7E)) pending_ = b;
+    if (b >= 0 && (b < 0x20 || b > 0x7E)) Unread(b);
     return kKeyUnknown;
   }
   int param[2] = {-1, -1};  // -1: not given
@@ -126,7 +160,7 @@ int KeyDecoder::Csi() {
     } else if (IsFinal(b)) {
       break;
     } else {
-      pending_ = b;  // a control or high byte: it starts the next key
+      Unread(b);  // a control or high byte: it starts the next key
       return kKeyUnknown;
     }
   }
@@ -146,7 +180,7 @@ int KeyDecoder::Ss3() {
   }
   if (b < 0) return kKeyUnknown;
   if (!IsFinal(b)) {
-    if (b < 0x20 || b > 0x7E) pending_ = b;
+    if (b < 0x20 || b > 0x7E) Unread(b);
     return kKeyUnknown;
   }
   if (numbers) return kKeyUnknown;

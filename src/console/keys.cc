@@ -1,6 +1,10 @@
 #include "console/keys.h"
 
+#include <string>
+
+#include "console/cp437.h"
 #include "console/face.h"
+#include "console/key_decoder.h"
 #include "console/screen.h"
 #include "state/shared_state.h"
 
@@ -12,6 +16,14 @@ bool GETKEY(char* key) {
   if (code < 0) {
     MarkConsoleInputEnded();
     return false;
+  }
+  if (code >= kUtf8Key) {
+    // One key, shown as the one character it is; its first byte is stored.
+    std::string bytes;
+    AppendUtf8(&bytes, static_cast<char32_t>(code - kUtf8Key));
+    *key = bytes[0];
+    TypedOut(bytes);
+    return true;
   }
   if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
   *key = static_cast<char>(code);

@@ -3,7 +3,9 @@
 // GETKEY waits for one key (the face's, Face::ReadKey), upper-cases 'a'..'z',
 // maps a key without a character code to 128 + its scan code (F1 gives 187)
 // and a sequence that is no PC key (F11, Ctrl-Up) to 0, stores it and echoes
-// it at the cursor by teletype output. It returns false, storing nothing and
+// it at the cursor by teletype output (in a UTF-8 locale a character typed
+// as several bytes is one key: its first byte is stored, and it is echoed as
+// the one character it is). It returns false, storing nothing and
 // echoing nothing, when the console input has ended (for good: every later
 // call returns false too). On a pipe or a file: the first character of the
 // next line of standard input; an empty line is Enter (13). On a terminal:

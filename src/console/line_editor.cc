@@ -1,5 +1,9 @@
 #include "console/line_editor.h"
 
+#include <string>
+#include <string_view>
+
+#include "console/cp437.h"
 #include "console/face.h"
 #include "console/screen.h"
 #include "console/terminal_keys.h"
@@ -20,6 +24,7 @@ struct History {
   int newest = -1;
 };
 History history;
+bool last_pasted = false;  // the line returned last came from a paste
 
 void Remember(const char* buf, int n) {
   if (n == 0) return;
@@ -68,15 +73,86 @@ Act Classify(int key, bool pasted, bool blank, bool empty) {
     default:
       break;
   }
+  if (key >= kUtf8Key) return Act::kInsert;          // a character of several bytes
   if (key >= 32 && key <= 255) return Act::kInsert;  // 127 is Backspace above
   if (key >= 0 && key < 32) return Act::kNothing;    // a control character is dropped
   return Act::kBell;                                 // a key without a use here
 }
 
+// The bytes a key puts into the line: a tab as a blank, a character typed
+// as several bytes as its UTF-8 bytes.
+std::string KeyBytes(int key) {
+  std::string bytes;
+  if (key >= kUtf8Key)
+    AppendUtf8(&bytes, static_cast<char32_t>(key - kUtf8Key));
+  else
+    bytes.push_back(static_cast<char>(key == '\t' ? ' ' : key));
+  return bytes;
+}
+
+// The bytes of the character (one cell) that begins text[0..n).
+int CharBytes(const char* text, int n) {
+  char32_t cp;
+  const int len = TypedCharAt(std::string_view(text, static_cast<size_t>(n)), &cp);
+  return len > 0 ? len : 1;
+}
+
+// The longest start of text[0..n) of at most len bytes that cuts no
+// character in two.
+int FitBytes(const char* text, int n, int len) {
+  int i = 0;
+  while (i < n) {
+    const int l = CharBytes(text + i, n - i);
+    if (i + l > len) break;
+    i += l;
+  }
+  return i;
+}
+
 // The line being typed and the recall of earlier lines, for both editors.
+// The line is bytes, as it is stored; in a UTF-8 locale a character typed
+// as several bytes is one cell, and the cursor, Backspace and Del take it
+// whole.
 class LineBuffer {
  public:
   explicit LineBuffer(int len) : len_(len < 0 ? 0 : (len > kMaxLen ? kMaxLen : len)) {}
+  // Where the character at byte i ends; where the one before byte i begins.
+  int NextChar(int i) const { return i >= n_ ? n_ : i + CharBytes(buf_ + i, n_ - i); }
+  int PrevChar(int i) const {
+    int at = 0;
+    for (int j = 0; j < i; j = NextChar(j)) at = j;
+    return at;
+  }
+  // The cells the first `upto` bytes show.
+  int Cells(int upto) const {
+    int c = 0;
+    for (int j = 0; j < upto; j = NextChar(j)) c += CharCells(j);
+    return c;
+  }
+  // The cells (1, or 2 for a wide character) of the character at byte i.
+  int CharCells(int i) const {
+    return TypedCells(std::string_view(buf_ + i, static_cast<size_t>(n_ - i)));
+  }
+  // Takes bytes [from, to) out of the line.
+  void Cut(int from, int to) {
+    const int d = to - from;
+    for (int j = from; j + d < n_; ++j) buf_[j] = buf_[j + d];
+    n_ -= d;
+    if (k_ >= to)
+      k_ -= d;
+    else if (k_ > from)
+      k_ = from;
+  }
+  // Puts bytes in at the cursor; false (nothing put) when they do not fit.
+  bool Put(const std::string& bytes) {
+    const int m = static_cast<int>(bytes.size());
+    if (n_ + m > len_) return false;
+    for (int i = n_ - 1; i >= k_; --i) buf_[i + m] = buf_[i];
+    for (int i = 0; i < m; ++i) buf_[k_ + i] = bytes[static_cast<size_t>(i)];
+    n_ += m;
+    k_ += m;
+    return true;
+  }
   bool Blank() const {
     for (int i = 0; i < n_; ++i)
       if (buf_[i] != ' ') return false;
@@ -92,19 +168,29 @@ class LineBuffer {
       draft_n_ = n_;
     }
     back_ = to;
+    pasted_ = false;  // a line chosen by a key typed
     int n = draft_n_;
     const char* text = draft_;
     if (to >= 0) text = Recalled(to, &n);
-    if (n > len_) n = len_;
+    n = FitBytes(text, n, len_);
     for (int i = 0; i < n; ++i) buf_[i] = text[i];
     n_ = k_ = n;
     return true;
   }
 
+  // Follows what the key just read does: a character or a line end from a
+  // paste makes the line a pasted one; erasing it makes it typed again.
+  void Note(Act act) {
+    if (act == Act::kErase) pasted_ = false;
+    if ((act == Act::kInsert || act == Act::kEnter) && TerminalKeys().Pasted()) pasted_ = true;
+    if (act == Act::kEnter) last_pasted = pasted_;
+  }
+
   char buf_[kMaxLen];
-  int n_ = 0;  // characters in the line
-  int k_ = 0;  // the cursor, 0..n_
-  int len_;    // the most characters the line takes
+  bool pasted_ = false;
+  int n_ = 0;  // bytes in the line
+  int k_ = 0;  // the cursor, 0..n_, where a character begins
+  int len_;    // the most bytes the line takes
 
  private:
   int back_ = -1;  // the recalled line; -1 the line being typed
@@ -121,8 +207,8 @@ class Editor {
   LineStatus Run(std::string* line);
 
  private:
-  void Insert(unsigned char ch);
-  void DeleteAt(int i);
+  void Insert(int key);
+  void DeleteAt(int i);  // the character at byte i
   void Enter();
   // The line into the model's cells from start_, the cursor at k_; then
   // the face shows it.
@@ -131,8 +217,11 @@ class Editor {
 
   LineBuffer b_;
   int start_ = 0;        // screen position (row * 80 + column) of the line
+  // A line of n bytes takes at most n cells (a wide character is 3 or 4
+  // bytes, and takes 2 cells, 3 with the blank before it at a row's end).
   Cell saved_[kMaxLen];  // the cells under the line before it was typed
-  int shown_n_ = 0;      // characters of the line in the cells now
+  Cell cells_[kMaxLen];  // the cells the line shows
+  int shown_n_ = 0;      // cells of the line in the model now
   LineInEdit view_;
 };
 
@@ -143,7 +232,7 @@ Editor::Editor(int len) : b_(len) {
     const int pos = start_ + i;
     saved_[i] = pos <= kLastCell ? s.cell[pos / kScreenCols][pos % kScreenCols] : Cell{};
   }
-  view_ = LineInEdit{start_, b_.buf_, 0, 0};
+  view_ = LineInEdit{start_, cells_, 0, 0};
   SetConsoleEdit(&view_);
 }
 
@@ -157,23 +246,24 @@ LineStatus Editor::Run(std::string* line) {
     }
     if (key == kKeyEnded) return LineStatus::kEnded;
     const Act act = Classify(key, TerminalKeys().Pasted(), b_.Blank(), b_.n_ == 0);
+    b_.Note(act);
     switch (act) {
       case Act::kEnter:
         Enter();
         line->assign(b_.buf_, static_cast<size_t>(b_.n_));
         return LineStatus::kRead;
       case Act::kInsert:
-        Insert(key == '\t' ? ' ' : static_cast<unsigned char>(key));
+        Insert(key);
         continue;
       case Act::kBackspace:
-        if (b_.k_ > 0) DeleteAt(b_.k_ - 1);
+        if (b_.k_ > 0) DeleteAt(b_.PrevChar(b_.k_));
         continue;
       case Act::kDeleteAt:
         if (b_.k_ < b_.n_) DeleteAt(b_.k_);
         continue;
       case Act::kErase: b_.n_ = b_.k_ = 0; break;
-      case Act::kLeft: if (b_.k_ > 0) --b_.k_; break;
-      case Act::kRight: if (b_.k_ < b_.n_) ++b_.k_; break;
+      case Act::kLeft: b_.k_ = b_.PrevChar(b_.k_); break;
+      case Act::kRight: b_.k_ = b_.NextChar(b_.k_); break;
       case Act::kHome: b_.k_ = 0; break;
       case Act::kEnd: b_.k_ = b_.n_; break;
       case Act::kOlder:
@@ -190,31 +280,27 @@ LineStatus Editor::Run(std::string* line) {
   }
 }
 
-void Editor::Insert(unsigned char ch) {
-  if (b_.n_ >= b_.len_) {
+void Editor::Insert(int key) {
+  if (!b_.Put(KeyBytes(key))) {
     BEEP();
     return;
   }
-  for (int i = b_.n_; i > b_.k_; --i) b_.buf_[i] = b_.buf_[i - 1];
-  b_.buf_[b_.k_++] = static_cast<char>(ch);
-  ++b_.n_;
   Render();
 }
 
 void Editor::DeleteAt(int i) {
-  for (int j = i; j < b_.n_ - 1; ++j) b_.buf_[j] = b_.buf_[j + 1];
-  --b_.n_;
-  if (b_.k_ > i) --b_.k_;
+  b_.Cut(i, b_.NextChar(i));
   Render();
 }
 
 void Editor::Enter() {
   Remember(b_.buf_, b_.n_);
-  view_ = LineInEdit{start_, b_.buf_, b_.n_, b_.n_};
+  const int n = shown_n_;  // the cells as rendered last
+  view_ = LineInEdit{start_, cells_, n, n};
   CurrentFace().EndEdit(view_);
   SetConsoleEdit(nullptr);
   Screen& s = ScreenModel();
-  const int end_row = (start_ + b_.n_) / kScreenCols;
+  const int end_row = (start_ + n) / kScreenCols;
   if (end_row >= kScreenRows - 1) {
     ScrollScreen();
     s.row = kScreenRows - 1;
@@ -233,21 +319,36 @@ void Editor::ScrollScreen() {
 
 void Editor::Render(bool first) {
   Screen& s = ScreenModel();
+  int n = 0;  // cells
+  int k = 0;  // the cursor's cell
+  for (int i = 0; i < b_.n_; ++n) {
+    char32_t cp = 0;
+    const int len = TypedCharAt(
+        std::string_view(b_.buf_ + i, static_cast<size_t>(b_.n_ - i)), &cp);
+    const bool wide = len > 0 && WideGlyph(cp);
+    // A wide character never begins in a row's last column: a blank there
+    // first, as a terminal leaves it.
+    if (wide && (start_ + n) % kScreenCols == kScreenCols - 1) cells_[n++] = Cell{};
+    if (i == b_.k_) k = n;
+    cells_[n] = Cell{static_cast<unsigned char>(b_.buf_[i]), kAttr, len > 0 ? cp : 0};
+    if (wide) cells_[++n] = Cell{' ', kAttr, kRightHalf};
+    i += len > 0 ? len : 1;
+  }
+  if (b_.k_ >= b_.n_) k = n;
   // The cursor after the last character must be on the screen, as teletype
   // output would have scrolled for it.
-  while (start_ + b_.n_ > kLastCell) ScrollScreen();
-  const int upto = b_.n_ > shown_n_ ? b_.n_ : shown_n_;
+  while (start_ + n > kLastCell) ScrollScreen();
+  const int upto = n > shown_n_ ? n : shown_n_;
   for (int i = 0; i < upto; ++i) {
     const int pos = start_ + i;
     if (pos < 0) continue;
-    s.cell[pos / kScreenCols][pos % kScreenCols] =
-        i < b_.n_ ? Cell{static_cast<unsigned char>(b_.buf_[i]), kAttr} : saved_[i];
+    s.cell[pos / kScreenCols][pos % kScreenCols] = i < n ? cells_[i] : saved_[i];
   }
-  shown_n_ = b_.n_;
-  const int cur = start_ + b_.k_;
+  shown_n_ = n;
+  const int cur = start_ + k;
   s.row = cur / kScreenCols;
   s.col = cur % kScreenCols;
-  view_ = LineInEdit{start_, b_.buf_, b_.n_, b_.k_};
+  view_ = LineInEdit{start_, cells_, n, k};
   CurrentFace().ShowEdit(view_, first);
 }
 
@@ -274,37 +375,39 @@ LineStatus PlainEditor::Run(std::string* line) {
     }
     if (key == kKeyEnded) return LineStatus::kEnded;
     const Act act = Classify(key, TerminalKeys().Pasted(), b_.Blank(), b_.n_ == 0);
+    b_.Note(act);
     switch (act) {
       case Act::kEnter:
         Remember(b_.buf_, b_.n_);
         TeletypeOut("\r\n");
         line->assign(b_.buf_, static_cast<size_t>(b_.n_));
         return LineStatus::kRead;
-      case Act::kInsert:
-        if (b_.n_ >= b_.len_) {
+      case Act::kInsert: {
+        const std::string bytes = KeyBytes(key);
+        if (b_.Put(bytes))
+          TypedOut(bytes);
+        else
           BEEP();
-        } else {
-          const unsigned char ch = key == '\t' ? ' ' : static_cast<unsigned char>(key);
-          b_.buf_[b_.n_++] = static_cast<char>(ch);
-          TeletypeOut(ch);
-        }
         break;
+      }
       case Act::kBackspace:
         if (b_.n_ > 0) {
-          --b_.n_;
-          Unecho(1);
+          const int at = b_.PrevChar(b_.n_);
+          const int cells = b_.CharCells(at);
+          b_.Cut(at, b_.n_);
+          Unecho(cells);
         }
         break;
       case Act::kErase:
-        Unecho(b_.n_);
+        Unecho(b_.Cells(b_.n_));
         b_.n_ = 0;
         break;
       case Act::kOlder:
       case Act::kNewer: {
-        const int had = b_.n_;
+        const int had = b_.Cells(b_.n_);
         if (!b_.Recall(act == Act::kOlder ? +1 : -1)) break;
         Unecho(had);
-        TeletypeOut(std::string_view(b_.buf_, static_cast<size_t>(b_.n_)));
+        TypedOut(std::string_view(b_.buf_, static_cast<size_t>(b_.n_)));
         break;
       }
       case Act::kDeleteAt:  // the cursor is always at the end here
@@ -340,15 +443,22 @@ void PlainEditor::Unecho(int count) {
 }  // namespace
 
 LineStatus EditLine(std::string* line, int len) {
+  last_pasted = false;
   Editor editor(len);
   return editor.Run(line);
 }
 
 LineStatus PlainEditLine(std::string* line, int len) {
+  last_pasted = false;
   PlainEditor editor(len);
   return editor.Run(line);
 }
 
-void LineEditorReset() { history = History{}; }
+bool LastLinePasted() { return last_pasted; }
+
+void LineEditorReset() {
+  history = History{};
+  last_pasted = false;
+}
 
 }  // namespace velto

@@ -1,11 +1,14 @@
 // The line editors of the terminal faces: one line typed at the keyboard.
 //
 // Both read keys (TerminalKeys) until a line end and leave the line, at most
-// len characters (len above kInputLen counts as kInputLen), in *line; the
-// cursor then stands at column 0 of the row after the line, scrolling at the
+// len bytes (len above kInputLen counts as kInputLen), in *line; the cursor
+// then stands at column 0 of the row after the line, scrolling at the
 // bottom, as if the line had been echoed by teletype output. Keys:
 //   printable characters (bytes 32..126, 128..255) go in at the cursor, a
-//   tab as a blank; the bell when the line is full;
+//   tab as a blank; the bell when the line is full. In a UTF-8 locale a
+//   character typed as several bytes is one key and one cell: its bytes go
+//   in whole (the bell when they do not fit), and the cursor keys,
+//   Backspace and Del move over it or take it whole;
 //   Backspace (8 or 127) deletes before the cursor; Ctrl-U erases the line;
 //   Up and Down recall the earlier lines of the run (the last kHistoryLines
 //   lines with characters), Down past the newest gives back the line being
@@ -40,6 +43,10 @@ constexpr int kHistoryLines = 20;
 
 LineStatus EditLine(std::string* line, int len);
 LineStatus PlainEditLine(std::string* line, int len);
+// The line the last EditLine or PlainEditLine returned came from a paste:
+// it holds pasted characters (and was not erased since), or a pasted line
+// end ended it. False before any line.
+bool LastLinePasted();
 // Forgets the lines of the run (a fresh console).
 void LineEditorReset();
 

@@ -82,7 +82,7 @@ void NarrowFace::Relay() {
   while (first > 0 && budget - cost(first - 1) >= 0) budget -= cost(--first);
   for (int r = first; r <= last; ++r) {
     const int n = r == last ? last_col : RowLength(s, r, kScreenCols, true);
-    for (int c = 0; c < n; ++c) out_.Put(s.cell[r][c].ch);
+    for (int c = 0; c < n; ++c) out_.Put(s.cell[r][c]);
     if (r < last) out_.NewRow();
   }
 }
@@ -115,7 +115,7 @@ void NarrowFace::DrawEdit(const LineInEdit& edit, bool first) {
   Right(&seq, field_col_);
   const int shown_end = edit.n < off_ + width ? edit.n : off_ + width;
   for (int i = off_; i < shown_end; ++i)
-    AppendGlyph(&seq, static_cast<unsigned char>(edit.text[i]), out_.utf8());
+    AppendGlyph(&seq, edit.cells[i].ch, edit.cells[i].typed, out_.utf8());
   seq += "\033[K\r";
   Right(&seq, field_col_ + edit.k - off_);
   out_.Emit(seq);
@@ -127,7 +127,7 @@ void NarrowFace::EndEdit(const LineInEdit& edit) {
   Right(&seq, field_col_);
   seq += "\033[K";
   for (int i = 0; i < edit.n; ++i)
-    AppendGlyph(&seq, static_cast<unsigned char>(edit.text[i]), out_.utf8());
+    AppendGlyph(&seq, edit.cells[i].ch, edit.cells[i].typed, out_.utf8());
   out_.Emit(seq);
   out_.set_run(field_run_ + edit.n);
 }

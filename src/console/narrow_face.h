@@ -26,7 +26,7 @@ constexpr int kMinField = 10;  // columns a typed line is given at least
 class NarrowFace final : public Face {
  public:
   void Reset(bool utf8);
-  void OnPut(unsigned char ch) override { out_.Put(ch); }
+  void OnPut(const Cell& c) override { out_.Put(c); }
   void OnNewRow() override { out_.NewRow(); }
   void OnBell() override { out_.Bell(); }
   void OnClearRow() override;

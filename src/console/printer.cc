@@ -234,6 +234,14 @@ void SpoolEmergencyClose() {
   if (!spool.writing && !spool.write_failed && spool.fill > 0)
     CurrentEnv().Write(fd, spool.SPLBUF, static_cast<size_t>(spool.fill));
   CurrentEnv().Close(fd);
+  // The screen may be gone with the terminal's mode: standard error tells
+  // that the file ends where the run was cut.
+  char told[sizeof "printed copy " + kSpoolNameMax + sizeof " cut short\n"];
+  int n = 0;
+  for (const char c : std::string_view("printed copy ")) told[n++] = c;
+  for (int i = 0; i < spool.name_len; ++i) told[n++] = spool.name[i];
+  for (const char c : std::string_view(" cut short\n")) told[n++] = c;
+  CurrentEnv().WriteErr(std::string_view(told, static_cast<size_t>(n)));
 }
 
 void PrinterReset() {

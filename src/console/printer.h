@@ -45,10 +45,11 @@ void PRTPAG();
 void SHOWLN(std::string_view text);
 
 // Writes out what the spool buffer holds and closes the spool file, without
-// a message and without the closing byte. SPOOL sets it as the platform's
-// fatal-signal hook (Env::SetFatalSignalHook) when it opens a spool file;
-// async-signal-safe: one write and one close on fixed storage. Printing
-// after it is discarded.
+// the closing byte, and says so on standard error ("printed copy NAME cut
+// short"). SPOOL sets it as the platform's fatal-signal hook
+// (Env::SetFatalSignalHook) when it opens a spool file; async-signal-safe:
+// one write and one close on fixed storage, one write to standard error.
+// Printing after it is discarded.
 void SpoolEmergencyClose();
 
 // Puts the printed copy back to its state at program start: the destination

@@ -13,7 +13,11 @@
 //
 // The line comes from the face (Face::ReadLine): on a pipe or a file the next
 // line of standard input without its line end; on a terminal a line editor
-// (console/line_editor.h).
+// (console/line_editor.h). On a terminal a line may come from a paste: RDLINE
+// then takes that first line as the answer and drops the rest of the paste,
+// so that no pasted line answers a later question. ReadDataLine, for the
+// data lines at "=", keeps the rest of the paste for the next lines and
+// tells whether the line came from a paste.
 #ifndef VELTO_CONSOLE_RDLINE_H_
 #define VELTO_CONSOLE_RDLINE_H_
 
@@ -25,6 +29,10 @@
 namespace velto {
 
 LineStatus RDLINE(char* text, int len);
+LineStatus ReadDataLine(char* text, int len, bool* pasted);
+// The rest of a paste that ReadDataLine has been reading is dropped (the
+// data entry has ended): none of it answers a later question.
+void DropRestOfPaste();
 
 // Tabs to blanks, other control characters out, in place.
 void CleanTypedLine(std::string* line);
@@ -32,6 +40,10 @@ void CleanTypedLine(std::string* line);
 template <int N>
 LineStatus RDLINE(Text<N>& text) {
   return RDLINE(text.data(), N);
+}
+template <int N>
+LineStatus ReadDataLine(Text<N>& text, bool* pasted) {
+  return ReadDataLine(text.data(), N, pasted);
 }
 
 }  // namespace velto

@@ -1,5 +1,6 @@
 #include "console/screen.h"
 
+#include "console/cp437.h"
 #include "console/face.h"
 
 namespace velto {
@@ -25,10 +26,18 @@ void NextRow() {
   CurrentFace().OnNewRow();
 }
 
-void Put(unsigned char ch) {
+void Put(unsigned char ch, char32_t typed = 0) {
   Screen& s = screen_model;
-  s.cell[s.row][s.col] = Cell{ch, kAttr};
-  CurrentFace().OnPut(ch);
+  s.cell[s.row][s.col] = Cell{ch, kAttr, typed};
+  CurrentFace().OnPut(s.cell[s.row][s.col]);
+}
+
+// A printable cell at the cursor by teletype output.
+void TtyPut(unsigned char ch, char32_t typed) {
+  Screen& s = screen_model;
+  if (s.col >= kScreenCols) NextRow();
+  Put(ch, typed);
+  if (++s.col >= kScreenCols) NextRow();
 }
 
 void TtyChar(unsigned char ch) {
@@ -50,9 +59,7 @@ void TtyChar(unsigned char ch) {
       CurrentFace().OnBell();
       return;
     default:
-      if (s.col >= kScreenCols) NextRow();
-      Put(ch);
-      if (++s.col >= kScreenCols) NextRow();
+      TtyPut(ch, 0);
   }
 }
 
@@ -131,6 +138,48 @@ void TeletypeOut(unsigned char ch) {
 void TeletypeOut(std::string_view text) {
   for (char ch : text) TtyChar(static_cast<unsigned char>(ch));
   CurrentFace().Flush(screen_model);
+}
+
+int TypedCharAt(std::string_view text, char32_t* cp) {
+  if (!ConsoleUtf8()) return 0;
+  return DecodeUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size(), cp);
+}
+
+void TypedOut(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    char32_t cp;
+    const int len = TypedCharAt(text.substr(i), &cp);
+    if (len > 0) {
+      const bool wide = WideGlyph(cp);
+      // A wide character never begins in a row's last column: a blank there
+      // first, as a terminal leaves it.
+      if (wide && screen_model.col == kScreenCols - 1) TtyPut(' ', 0);
+      TtyPut(static_cast<unsigned char>(text[i]), cp);
+      if (wide) TtyPut(' ', kRightHalf);
+      i += static_cast<size_t>(len);
+    } else {
+      TtyChar(static_cast<unsigned char>(text[i++]));
+    }
+  }
+  CurrentFace().Flush(screen_model);
+}
+
+int TypedCells(std::string_view text) {
+  char32_t cp;
+  return TypedCharAt(text, &cp) > 0 && WideGlyph(cp) ? 2 : 1;
+}
+
+std::string_view TypedText(std::string_view text, int cells) {
+  size_t i = 0;
+  int n = 0;
+  while (i < text.size()) {
+    char32_t cp;
+    const int len = TypedCharAt(text.substr(i), &cp);
+    n += TypedCells(text.substr(i));
+    if (n > cells) break;
+    i += len > 0 ? static_cast<size_t>(len) : 1;
+  }
+  return text.substr(0, i);
 }
 
 }  // namespace velto

@@ -20,10 +20,17 @@ namespace velto {
 constexpr int kScreenRows = 25;
 constexpr int kScreenCols = 80;
 constexpr unsigned char kAttr = 7;  // light grey on black
+// Cell::typed of the second cell of a wide character (two columns on a
+// terminal, as East Asian characters are): it shows nothing of its own.
+constexpr char32_t kRightHalf = 0x110000;
 
 struct Cell {
   unsigned char ch = ' ';
   unsigned char attr = kAttr;
+  // Not 0: the cell shows this character, typed as several bytes in a UTF-8
+  // locale (ch then holds its first byte), or is the right half of the wide
+  // character before it (kRightHalf); 0: it shows ch.
+  char32_t typed = 0;
 };
 
 struct Screen {
@@ -31,7 +38,9 @@ struct Screen {
   int row = 0;
   int col = 0;
 
-  std::string_view RowText(int r, char* buf) const;  // buf: 80 characters
+  // The characters of row r (a cell that shows a typed character gives its
+  // first byte); buf: 80 characters.
+  std::string_view RowText(int r, char* buf) const;
 };
 
 // The screen model the writers work on.
@@ -53,6 +62,20 @@ void BEEP();
 // sounds. Used for key echo and for messages that bypass SCRTXT.
 void TeletypeOut(unsigned char ch);
 void TeletypeOut(std::string_view text);
+// Teletype output of what the user typed: in a UTF-8 locale a character
+// typed as several bytes is put as one cell that shows it (two cells for a
+// wide character, the second kRightHalf); every other byte as TeletypeOut
+// puts it.
+void TypedOut(std::string_view text);
+// The longest start of typed text that TypedOut shows in at most cells cells
+// (never cutting a character typed as several bytes in two).
+std::string_view TypedText(std::string_view text, int cells);
+// The cells (1 or 2) that the character at the start of text takes.
+int TypedCells(std::string_view text);
+// The length of the character typed as several bytes that begins text (2 to
+// 4 bytes of well-formed UTF-8, its code point in *cp), in a UTF-8 locale;
+// else 0.
+int TypedCharAt(std::string_view text, char32_t* cp);
 
 }  // namespace velto
 

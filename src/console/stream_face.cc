@@ -20,36 +20,58 @@ constexpr size_t kSpill = 4096;  // pending bytes that go out at once
 
 void StreamWriter::Reset(bool glyphs, bool utf8) {
   pending_.clear();
+  blanks_ = 0;
   run_ = 0;
   glyphs_ = glyphs;
   utf8_ = utf8;
 }
 
 void StreamWriter::Spill() {
-  if (pending_.size() >= kSpill) Flush();
+  if (pending_.size() < kSpill) return;
+  CurrentEnv().WriteOut(pending_);
+  pending_.clear();
+}
+
+void StreamWriter::SendBlanks() {
+  pending_.append(static_cast<size_t>(blanks_), ' ');
+  blanks_ = 0;
 }
 
 void StreamWriter::Emit(std::string_view bytes) {
+  SendBlanks();
   pending_.append(bytes);
   Spill();
 }
 
-void StreamWriter::Put(unsigned char ch) {
-  if (glyphs_)
-    AppendGlyph(&pending_, ch, utf8_);
-  else
-    pending_.push_back(static_cast<char>(ch));
+void StreamWriter::Put(const Cell& c) {
   ++run_;
+  if (c.typed != 0) {
+    SendBlanks();
+    if (glyphs_)
+      AppendGlyph(&pending_, c.ch, c.typed, utf8_);
+    else
+      AppendUtf8(&pending_, c.typed);  // the bytes as they were typed
+  } else if (!glyphs_) {
+    pending_.push_back(static_cast<char>(c.ch));
+  } else if (c.ch == ' ') {
+    ++blanks_;  // sent when a character follows on the row
+    return;
+  } else {
+    SendBlanks();
+    AppendGlyph(&pending_, c.ch, utf8_);
+  }
   Spill();
 }
 
 void StreamWriter::NewRow() {
+  blanks_ = 0;  // the row's trailing blanks are not sent
   pending_.push_back('\n');
   run_ = 0;
   Spill();
 }
 
 void StreamWriter::Flush() {
+  SendBlanks();
   if (pending_.empty()) return;
   CurrentEnv().WriteOut(pending_);
   pending_.clear();
@@ -71,6 +93,13 @@ int StreamFace::ReadKey() {
   std::string line;
   if (CurrentEnv().ReadInputLine(&line, 1) != LineStatus::kRead) return -1;
   return line.empty() ? kEnter : static_cast<unsigned char>(line[0]);
+}
+
+void StreamFace::OnContinued(const Screen& s) {
+  if (!keys_) return;
+  out_.set_run(0);
+  for (int c = 0; c < s.col && c < kScreenCols; ++c) out_.Put(s.cell[s.row][c]);
+  out_.Flush();
 }
 
 LineStatus StreamFace::ReadLine(std::string* line, int len) {

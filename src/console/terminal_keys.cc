@@ -22,6 +22,7 @@ int TerminalQuestionKey() {
     if (key == kKeyEnded) return -1;
     if (decoder.Pasted()) continue;
     if (key == kCtrlD) return kEnter;
+    if (key >= kUtf8Key) return key;
     if (key == kKeyUnknown) return 0;
     if (key >= kFnKey) return 128 + (key - kFnKey);  // every scan code is below 128
     return key;

@@ -1,5 +1,6 @@
 #include "engine/score_kernel.h"
 
+#include "engine/cpu_features.h"
 #include "engine/precision.h"
 
 namespace velto::engine {
@@ -39,8 +40,7 @@ void Plain(const float* const* rows, int groups, std::ptrdiff_t m, const float* 
   Dispatch(rows, groups, m, resid, out);
 }
 
-#if defined(__x86_64__) && !defined(__AVX__)
-#define VELTO_SCORE_AVX 1
+#ifdef VELTO_CPU_DISPATCH
 [[gnu::target("avx")]] void Avx(const float* const* rows, int groups, std::ptrdiff_t m,
                                 const float* resid, float* out) {
   Dispatch(rows, groups, m, resid, out);
@@ -51,9 +51,8 @@ void Plain(const float* const* rows, int groups, std::ptrdiff_t m, const float* 
 
 void ScoreFloatRows(const float* const* rows, int groups, std::ptrdiff_t m, const float* resid,
                     float* sums) {
-#ifdef VELTO_SCORE_AVX
-  static const bool avx = __builtin_cpu_supports("avx");
-  if (avx) return Avx(rows, groups, m, resid, sums);
+#ifdef VELTO_CPU_DISPATCH
+  if (CpuHas(CpuFeature::kAvx)) return Avx(rows, groups, m, resid, sums);
 #endif
   Plain(rows, groups, m, resid, sums);
 }

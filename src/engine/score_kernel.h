@@ -4,7 +4,8 @@
 // the points in order, each sum rounded to float after every addition as
 // AddProduct does, from zero. The same bits on every processor: a build for
 // processors with AVX runs the same IEEE operations, twice as wide, when
-// the processor has it (no fused multiply-add).
+// the processor has it (no fused multiply-add), chosen as
+// engine/cpu_features.h says.
 #ifndef VELTO_ENGINE_SCORE_KERNEL_H_
 #define VELTO_ENGINE_SCORE_KERNEL_H_
 

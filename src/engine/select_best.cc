@@ -1,22 +1,19 @@
 #include "engine/select_best.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
-#include <boost/math/distributions/students_t.hpp>
-
 #include "engine/double_double.h"
+#include "engine/fit.h"
+#include "engine/limits.h"
 #include "engine/parallel_for.h"
 #include "engine/quad.h"
-
-extern "C" {
-velto::engine::Quad sqrtq(velto::engine::Quad);
-velto::engine::Quad logq(velto::engine::Quad);
-velto::engine::Quad frexpq(velto::engine::Quad, int*);
-velto::engine::Quad ldexpq(velto::engine::Quad, int);
-}
+#include "engine/quad_math.h"
+#include "engine/statistics.h"
 
 namespace velto::engine {
 
@@ -34,13 +31,6 @@ constexpr long long kChunk = 1024;
 // coefficient would be a cancellation of the noise.
 const double kNearlyDependent = 1.0E-24;
 
-// A residual at or below this fraction of the total is an exact fit.
-const double kExactFit = 1.0E-30;
-
-using NoThrowPolicy = boost::math::policies::policy<
-    boost::math::policies::domain_error<boost::math::policies::ignore_error>,
-    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
-    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
 
 Quad TermValue(const FormulaTerm& t, Quad x) {
   return t.function == 1 ? Quad(1) : FofxQ(x, t.function);
@@ -69,7 +59,7 @@ struct Sums {
 };
 
 Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& cand,
-                   int threads) {
+                   Workers& workers, const BestProgressFn& progress) {
   const int p = static_cast<int>(cand.size());
   const size_t up = static_cast<size_t>(p);
   const size_t w = up + 1;  // the candidates and y
@@ -93,7 +83,8 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
   for (long long first = 0; first < m; first += kChunk) {
     const long long rows = std::min(kChunk, m - first);
     const size_t ur = static_cast<size_t>(rows);
-    ParallelFor(static_cast<long long>(w), threads, [&](long long jj) {
+    if (progress) progress({BestProgress::kSums, 0, first, m});
+    ParallelFor(static_cast<long long>(w), workers, [&](long long jj) {
       const size_t j = static_cast<size_t>(jj);
       std::vector<Quad> q(ur);
       if (j == up) {
@@ -118,7 +109,7 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
       DD* dst = &v[j * static_cast<size_t>(kChunk)];
       for (size_t i = 0; i < ur; ++i) dst[i] = DD::FromQuad(q[i] * down);
     });
-    ParallelFor(static_cast<long long>(w), threads, [&](long long ii) {
+    ParallelFor(static_cast<long long>(w), workers, [&](long long ii) {
       const size_t i = static_cast<size_t>(ii);
       const DD* a = &v[i * static_cast<size_t>(kChunk)];
       for (size_t j = 0; j <= i; ++j) {
@@ -342,8 +333,24 @@ Projection ProjectionOf(const Products& pr, const Set& set, bool* ok) {
 // the path's members and the r, c of each level are kept in arrays of the
 // path, so that going down a level writes one row and one pair of arrays
 // and copies nothing.
+//
+// SubsetsFrom(after, depth): the subsets of up to depth members that begin
+// with a given start followed by `after` more candidates, for the progress.
+long long SubsetsFrom(int after, int depth) {
+  double n = 0.0;
+  double choose = 1.0;  // C(after, k)
+  for (int k = 0; k < depth && k <= after; ++k) {
+    n += choose;
+    choose = choose * static_cast<double>(after - k) / static_cast<double>(k + 1);
+  }
+  return static_cast<long long>(n);
+}
+
+// tally, when given, is called as each start is done with the number of
+// subsets that begin with it (from any of the workers' threads).
 void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, size_t keep,
-               const Products& pr, int threads, std::vector<TopList>* tops) {
+               const Products& pr, Workers& workers, std::vector<TopList>* tops,
+               const std::function<void(long long)>* tally = nullptr) {
   const int np = static_cast<int>(pool.size());
   if (np == 0 || depth < 1) return;
   const size_t up = static_cast<size_t>(pr.p);
@@ -352,7 +359,7 @@ void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, 
   const size_t nb = static_cast<size_t>(base.size());
   const size_t ud = static_cast<size_t>(depth);
   std::vector<std::vector<TopList>> parts(pool.size());
-  ParallelFor(np, threads, [&](long long first) {
+  ParallelFor(np, workers, [&](long long first) {
     std::vector<TopList>& mine = parts[static_cast<size_t>(first)];
     mine.assign(ud + 1, TopList(keep));
     // rows: the base's, then one a level; r and c: one pair a level.
@@ -421,6 +428,7 @@ void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, 
       ++level;
       next[level] = at + 1;
     }
+    if (tally) (*tally)(SubsetsFrom(np - 1 - static_cast<int>(first), depth));
   });
   for (const auto& part : parts)
     for (size_t s = 0; s < part.size(); ++s) (*tops)[s].Merge(part[s]);
@@ -452,7 +460,7 @@ int ExhaustiveDepth(int p, int most) {
 struct Search {
   const Products* pr;
   const std::vector<int>* group;  // the column of each candidate
-  int threads;
+  Workers* workers;
 };
 
 // A change is taken only when it lowers the residual by more than this
@@ -503,7 +511,7 @@ bool BestPairSwap(const Search& se, Scored* cur, int width) {
   for (size_t a = 0; a < k; ++a)
     for (size_t b = a + 1; b < k; ++b) pairs.push_back({a, b});
   std::vector<Scored> found(pairs.size(), *cur);
-  ParallelFor(static_cast<long long>(pairs.size()), se.threads, [&](long long pi) {
+  ParallelFor(static_cast<long long>(pairs.size()), *se.workers, [&](long long pi) {
     const auto [a, b] = pairs[static_cast<size_t>(pi)];
     Set rest;
     for (size_t i = 0; i < k; ++i)
@@ -574,7 +582,7 @@ bool BestBlock(const Search& se, Scored* cur) {
     const Projection pj = ProjectionOf(pr, rest, &ok);
     if (!ok) continue;
     std::vector<TopList> tops(static_cast<size_t>(count) + 1, TopList(1));
-    Enumerate(pj, mine, count, 1, pr, se.threads, &tops);
+    Enumerate(pj, mine, count, 1, pr, *se.workers, &tops);
     const TopList& got = tops[static_cast<size_t>(count)];
     if (!got.empty() && Improves(got.items().front().rss, best.rss, pr) &&
         Better(got.items().front(), best))
@@ -613,9 +621,8 @@ constexpr double kFalseEntry = 1.0E-3;
 double EntryPenalty(long long m, int n, int p) {
   const long long dof = m - n - 1;
   if (dof < 1) return std::numeric_limits<double>::infinity();
-  const boost::math::students_t_distribution<double, NoThrowPolicy> t(static_cast<double>(dof));
-  const double q = boost::math::quantile(
-      boost::math::complement(t, kFalseEntry / (2.0 * static_cast<double>(std::max(p, 1)))));
+  const double q =
+      StudentUpperQuantile(kFalseEntry / (2.0 * static_cast<double>(std::max(p, 1))), dof);
   const double d = static_cast<double>(dof);
   return static_cast<double>(m) * std::log1p(q * q / d);
 }
@@ -632,7 +639,7 @@ std::vector<double> Penalties(long long m, int n, int p) {
 // minus infinity for an exact fit.
 double Criterion(Real rss, const Products& pr, long long m, int n,
                  const std::vector<double>& penalty) {
-  if (!(rss > Real(kExactFit))) return -std::numeric_limits<double>::infinity();
+  if (!(rss > Real(kExactFitRelative))) return -std::numeric_limits<double>::infinity();
   double c = static_cast<double>(m) * (Log(rss) + pr.log_yy);
   for (int i = 0; i < n; ++i) c += penalty[static_cast<size_t>(i)];
   return c;
@@ -672,8 +679,7 @@ bool Simpler(const Scored& a, const Scored& b, const std::vector<FormulaTerm>& c
 
 Branch SearchBranch(const Products& pr, const std::vector<FormulaTerm>& cand,
                     const std::vector<int>& group, bool constant, long long m, int most,
-                    int threads, const std::function<void(int, int)>& progress,
-                    int progress_max) {
+                    Workers& workers, const BestProgressFn& progress) {
   Branch br;
   br.constant = constant;
   const int extra = constant ? 1 : 0;
@@ -681,24 +687,35 @@ Branch SearchBranch(const Products& pr, const std::vector<FormulaTerm>& cand,
   const int depth = std::min(ExhaustiveDepth(pr.p, most), most);
   std::vector<TopList> tops(static_cast<size_t>(most) + 1, TopList(keep));
   tops[0].Offer(pr.yy, {});
-  if (progress) progress(extra + 1, progress_max);
   if (depth >= 1) {
     std::vector<int> all;
     for (int j = 0; j < pr.p; ++j) all.push_back(j);
-    Enumerate(Projection(pr), all, depth, keep, pr, threads, &tops);
+    long long total = 0;
+    for (int first = 0; first < pr.p; ++first) total += SubsetsFrom(pr.p - 1 - first, depth);
+    std::atomic<long long> done{0};
+    const std::function<void(long long)> tally = [&](long long n) {
+      if (progress)
+        progress({BestProgress::kExhaustive, depth + extra, done.fetch_add(n) + n, total});
+    };
+    if (progress) progress({BestProgress::kExhaustive, depth + extra, 0, total});
+    Enumerate(Projection(pr), all, depth, keep, pr, workers, &tops, &tally);
   }
-  const Search se{&pr, &group, threads};
+  const Search se{&pr, &group, &workers};
   const std::vector<double> penalty = Penalties(m, most + extra, pr.p);
   double lowest = Criterion(pr.yy, pr, m, extra, penalty);
   int best_size = 0;
   int reached = 0;
   for (int k = 1; k <= most; ++k) {
     if (k > depth) {
-      if (progress) progress(k + extra, progress_max);
       // Every kept set of one size less, with every candidate added.
       const std::vector<Scored>& seeds = tops[static_cast<size_t>(k) - 1].items();
       std::vector<TopList> grown(seeds.size(), TopList(keep));
-      ParallelFor(static_cast<long long>(seeds.size()), threads, [&](long long si) {
+      const long long models = static_cast<long long>(seeds.size()) * pr.p;
+      std::atomic<long long> done{0};
+      if (progress) progress({BestProgress::kGrow, k + extra, 0, models});
+      ParallelFor(static_cast<long long>(seeds.size()), workers, [&](long long si) {
+        if (progress)
+          progress({BestProgress::kGrow, k + extra, done.fetch_add(pr.p) + pr.p, models});
         bool ok;
         const Projection pj = ProjectionOf(pr, seeds[static_cast<size_t>(si)].set, &ok);
         if (!ok) return;
@@ -757,7 +774,7 @@ struct TermProducts {
 };
 
 TermProducts ProductsOf(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
-                        int threads) {
+                        Workers& workers) {
   TermProducts tp;
   tp.n = static_cast<int>(terms.size());
   const size_t n = terms.size();
@@ -766,7 +783,7 @@ TermProducts ProductsOf(const TableQ& t, int ycol, const std::vector<FormulaTerm
   const long long chunks = (m + kChunk - 1) / kChunk;
   std::vector<std::vector<Quad>> parts(static_cast<size_t>(chunks));
   const std::vector<Quad>& y = t.col[static_cast<size_t>(ycol)];
-  ParallelFor(chunks, threads, [&](long long ch) {
+  ParallelFor(chunks, workers, [&](long long ch) {
     std::vector<Quad>& sum = parts[static_cast<size_t>(ch)];
     sum.assign(w * w, 0);
     std::vector<Quad> v(w);
@@ -838,10 +855,9 @@ bool SolveFromProducts(const TermProducts& tp, const std::vector<size_t>& idx, Q
 // that lowers the residual most), with the figures of each row's fit; the
 // last row's are the final fit's.
 std::vector<SelectStep> Steps(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
-                              const ExtFit& fit, int threads) {
-  const TermProducts tp = ProductsOf(t, ycol, terms, threads);
+                              const ExtFit& fit, Workers& workers) {
+  const TermProducts tp = ProductsOf(t, ycol, terms, workers);
   const size_t n = terms.size();
-  const Quad mq = static_cast<Quad>(t.points);
   std::vector<SelectStep> steps;
   std::vector<size_t> prefix;
   std::vector<char> taken(n, 0);
@@ -881,12 +897,12 @@ std::vector<SelectStep> Steps(const TableQ& t, int ycol, const std::vector<Formu
       Quad c = 0;
       for (size_t q = 0; q < prefix.size(); ++q)
         c += best_coef[q] * best_coef[q] * tp.g[prefix[q] * n + prefix[q]];
-      const Quad np = static_cast<Quad>(prefix.size());
       st.residual = static_cast<double>(best_rss);
       st.compactness = tp.total == 0 ? 0.0 : static_cast<double>(c / tp.total);
-      st.F = best_rss <= static_cast<Quad>(1.0E-30) * tp.total
+      st.F = best_rss <= static_cast<Quad>(kExactFitRelative) * tp.total
                  ? 0.0
-                 : static_cast<double>((mq - np) * ((tp.total - best_rss) / best_rss) / np);
+                 : static_cast<double>(FValue<Quad>(best_rss, tp.total, t.points,
+                                                     static_cast<long long>(prefix.size())));
     }
     steps.push_back(st);
   }
@@ -926,8 +942,8 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
     if (!(r.min < r.max)) continue;
     const bool trig = std::find(options.trig_columns.begin(), options.trig_columns.end(), c) !=
                       options.trig_columns.end();
-    for (int n = 2; n <= (trig ? 60 : 40); ++n) {
-      if (!SuitQ(r.min, r.max, n)) continue;
+    for (int n = 2; n <= kFunctions; ++n) {
+      if ((IsTrig(n) && !trig) || !SuitQ(r.min, r.max, n)) continue;
       cand.push_back({c, n, 0});
       group.push_back(c);
     }
@@ -938,12 +954,14 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
   }
   const int max_terms =
       static_cast<int>(std::min<long long>(std::max(options.max_terms, 1), m - 1));
-  const int threads = ThreadCount(options.threads);
-  const Sums sums = CrossProducts(t, ycol, cand, threads);
+  std::optional<Workers> own;  // when the caller hands none
+  Workers& workers =
+      options.workers != nullptr ? *options.workers : own.emplace(WorkerThreads(options.threads));
+  const Sums sums = CrossProducts(t, ycol, cand, workers, options.progress);
 
   const int p = static_cast<int>(cand.size());
   Branch with = SearchBranch(sums.centred, cand, group, true, m, std::min(max_terms - 1, p),
-                             threads, options.progress, max_terms);
+                             workers, options.progress);
   // A formula through the origin is the exception: models without the
   // constant are searched only when leaving the constant out of the model
   // chosen with it lowers the criterion (the constant is not worth its
@@ -963,15 +981,15 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
       br.chosen = with.chosen;
       br.criterion = crit_drop;
       const Branch without = SearchBranch(sums.plain, cand, group, false, m,
-                                          std::min({max_terms, p, n + 1}), threads,
-                                          options.progress, max_terms);
+                                          std::min({max_terms, p, n + 1}), workers,
+                                          options.progress);
       if (without.criterion < crit_drop && !without.chosen.empty()) br = without;
     }
   } else if (max_terms == 1) {
     // One term only: the constant, or the best single term if that scores
     // lower.
     const Branch without =
-        SearchBranch(sums.plain, cand, group, false, m, 1, threads, options.progress, max_terms);
+        SearchBranch(sums.plain, cand, group, false, m, 1, workers, options.progress);
     if (without.criterion < with.criterion && !without.chosen.empty()) br = without;
   }
   std::vector<FormulaTerm> terms;
@@ -984,12 +1002,13 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
     return ca != cb ? ca < cb : a.function < b.function;
   });
 
-  res.fit = FitTermsQ(t, ycol, terms, threads);
+  if (options.progress) options.progress({BestProgress::kFinalFit, 0, 0, 0});
+  res.fit = FitTermsQ(t, ycol, terms, workers);
   res.status = res.fit.status;
   if (res.status != ExtStatus::kFit) return res;
   res.terms = terms;
 
-  res.steps = Steps(t, ycol, terms, res.fit, threads);
+  res.steps = Steps(t, ycol, terms, res.fit, workers);
   return res;
 }
 

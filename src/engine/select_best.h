@@ -15,11 +15,12 @@
 //   columns (each held in t, none equal to ycol, no repeats).
 //   options.max_terms: at most this many terms, the constant included;
 //   never more than points - 1 (values below 1 count as 1).
-//   options.threads: worker threads (0: the machine's hardware threads);
-//   the result is the same bit for bit for any count.
-//   options.progress: when set, called in the calling thread as the search
-//   goes on with (size, max): the search is now at models of `size` terms of
-//   at most `max`.
+//   options.workers: the caller's worker threads; when null, a Workers of
+//   options.threads threads (0: the machine's hardware threads) made for
+//   the call. The result is the same bit for bit for any count.
+//   options.progress: when set, called as the search goes on with what it
+//   is doing (BestProgress), from the calling thread and the workers'
+//   threads, possibly at once.
 // Result:
 //   status kFit: terms holds the chosen terms, the constant first, then by
 //   column and function number; fit is FitTermsQ of them; steps (below).
@@ -33,8 +34,11 @@
 // row adds the term of the chosen set that lowers the residual most), with
 // the residual, compactness and F-value (as in ext_fit.h) of the fit of the
 // terms up to that row: the same columns as the interactive program's term
-// table. The last row's figures are those of the final fit. The row of the
-// empty model (residual T, compactness 1, F 0) is not included.
+// table. The last row's figures are those of `fit`, the quadruple-precision
+// fit of the chosen terms; a caller that fits the terms again in other
+// arithmetic (velto-fit in single precision) has other figures for the same
+// terms, and its report must say whose the row is. The row of the empty
+// model (residual T, compactness 1, F 0) is not included.
 //
 // The search:
 // 1. Cross products. Every candidate's value and y at every point are formed
@@ -95,11 +99,25 @@
 
 namespace velto::engine {
 
+// Where the search is: summing the cross products (done of total points);
+// every subset of up to `size` terms (done of total subsets); the kept
+// models of one term less with each candidate added, `size` terms (done of
+// total models); the final fit.
+struct BestProgress {
+  enum Stage { kSums, kExhaustive, kGrow, kFinalFit };
+  Stage stage = kSums;
+  int size = 0;  // terms, the constant counted
+  long long done = 0;
+  long long total = 0;
+};
+using BestProgressFn = std::function<void(const BestProgress&)>;
+
 struct BestOptions {
   int max_terms = 20;
   std::vector<int> trig_columns;  // columns whose sines and cosines may enter
   int threads = 0;
-  std::function<void(int size, int max)> progress;
+  Workers* workers = nullptr;  // when set, used instead of threads
+  BestProgressFn progress;
 };
 
 struct SelectStep {

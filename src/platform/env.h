@@ -16,14 +16,19 @@
 
 namespace velto {
 
+// A bracketed paste that sends nothing for this long has lost its end mark.
+constexpr int kPasteGapMs = 5000;
+
 // The three outcomes of reading a line of the console.
 enum class LineStatus { kRead, kEnded, kFailed };
 
 // How the console is driven, settled once at start.
 struct ConsoleKind {
-  bool raw_keys = false;  // a terminal: keys one at a time without echo
-  // The terminal takes no control sequences (TERM unset, empty or "dumb"):
-  // only characters, the bell, backspace and line ends go to it.
+  // Standard input is a terminal: keys one at a time without echo.
+  bool raw_keys = false;
+  // Standard output takes no control sequences (TERM unset, empty or
+  // "dumb", or standard output is no terminal): only characters, the bell,
+  // backspace and line ends go to it.
   bool plain = false;
   bool utf8 = false;  // the terminal shows UTF-8 (from the locale)
 };
@@ -42,12 +47,23 @@ class Env {
   // waits for ever) or when a resume cut the wait short (see ConsoleResumed).
   virtual int ReadKeyByte(int timeout_ms) = 0;
   // Terminal: puts it back in the mode it had before Console(); safe to call
-  // more than once.
+  // more than once. First the rest of a paste that has begun (see
+  // ConsolePasteOpen) and every other byte waiting are read and dropped, so
+  // that none reaches the program that reads the terminal next (the shell).
+  // Every other way out (exit(), a signal that ends the program, a stop)
+  // does the same.
   virtual void ConsoleRestore() {}
+  // Terminal: the keys read from now on are inside a bracketed paste (open),
+  // or not; told by the key decoder as it meets the paste's marks.
+  virtual void ConsolePasteOpen(bool open) { (void)open; }
   // Terminal: true once after the program was stopped and continued, or the
   // window was resized: the keys are raw again and the console lays out its
   // screen afresh for the window's size.
   virtual bool ConsoleResumed() { return false; }
+  // Terminal: the resume ConsoleResumed told last was a continue after the
+  // program was stopped (Ctrl-Z and fg), when the shell has written over the
+  // terminal; false after a resize alone.
+  virtual bool ConsoleWasStopped() { return false; }
   // Terminal: the window's size now; false when it cannot be told.
   virtual bool ConsoleSize(int* rows, int* cols) {
     (void)rows;
@@ -55,6 +71,9 @@ class Env {
     return false;
   }
   virtual void WriteOut(std::string_view bytes) = 0;
+  // Writes to standard error as it stands; async-signal-safe (the fatal
+  // signal hook uses it).
+  virtual void WriteErr(std::string_view bytes) { (void)bytes; }
   // A signal that ends the program (interrupt, termination, hang-up, quit)
   // runs hook from its handler once the terminal is put back, before the
   // program dies; hook must be async-signal-safe. nullptr: none. The printed

@@ -83,6 +83,18 @@ void PosixEnv::WriteOut(std::string_view bytes) {
   }
 }
 
+void PosixEnv::WriteErr(std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(2, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
 // ---- Files ----
 
 int PosixEnv::OpenRead(const std::string& name, int* fd) {

@@ -26,9 +26,12 @@ class PosixEnv final : public Env {
   int ReadKeyByte(int timeout_ms) override;
   void ConsoleRestore() override;
   bool ConsoleResumed() override;
+  bool ConsoleWasStopped() override { return was_stopped_; }
   bool ConsoleSize(int* rows, int* cols) override;
   void WriteOut(std::string_view bytes) override;
+  void WriteErr(std::string_view bytes) override;
   void SetFatalSignalHook(FatalSignalHook hook) override;
+  void ConsolePasteOpen(bool open) override;
 
   int OpenRead(const std::string& name, int* fd) override;
   long Read(int fd, char* buf, size_t n) override;
@@ -51,6 +54,7 @@ class PosixEnv final : public Env {
   bool out_gone_ = false;
 
   // The console, settled by the first Console() call.
+  bool was_stopped_ = false;  // the resume told last came after a stop
   bool console_settled_ = false;
   ConsoleKind console_kind_;
 

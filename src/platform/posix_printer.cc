@@ -18,6 +18,10 @@ namespace velto {
 
 bool PosixEnv::PrinterStart() {
   if (lp_pid_ > 0) return false;  // one copy at a time
+  // A spooler that goes away unread gives EPIPE on the next write instead
+  // of ending the program: SIGPIPE is ignored for the rest of the run, as
+  // the console has it once it is settled.
+  ::signal(SIGPIPE, SIG_IGN);
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return false;
   // A pipe end on fd 0 could not be handed to the child by the spawn.
@@ -65,11 +69,6 @@ bool PosixEnv::PrinterStart() {
 
 bool PosixEnv::PrinterWrite(const char* buf, size_t n) {
   if (lp_fd_ < 0) return false;
-  // A spooler that has gone away gives EPIPE here instead of ending us.
-  struct sigaction ignore = {}, previous = {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, &previous);
   bool ok = true;
   while (n > 0) {
     const ssize_t w = ::write(lp_fd_, buf, n);
@@ -81,7 +80,6 @@ bool PosixEnv::PrinterWrite(const char* buf, size_t n) {
     buf += w;
     n -= static_cast<size_t>(w);
   }
-  ::sigaction(SIGPIPE, &previous, nullptr);
   if (!ok) {
     ::close(lp_fd_);  // nothing more can reach it
     lp_fd_ = -1;

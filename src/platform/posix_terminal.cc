@@ -2,8 +2,16 @@
 // putting the terminal back on every way out of the program.
 //
 // The keys are raw (no echo, no line buffering, CR kept as CR) with ISIG on,
-// so that Ctrl-C is SIGINT and Ctrl-Z is SIGTSTP; a terminal that takes
-// control sequences also has its bracketed paste on while the keys are raw.
+// so that Ctrl-C is SIGINT and Ctrl-Z is SIGTSTP, and NOFLSH, so that what
+// came before such a key stays to be read and dropped here; a terminal that
+// takes control sequences also has its bracketed paste on while the keys are
+// raw.
+//
+// Nothing typed or pasted for the program reaches the shell after it: every
+// way out (the end of a run, exit(), a signal that ends it, a stop) first
+// reads and drops the rest of a paste that has begun and what else is
+// waiting, then flushes the terminal's input, and only then gives the
+// terminal back.
 // What the handlers touch is written before they are installed or is a
 // sig_atomic_t, and they call only async-signal-safe functions.
 #include <errno.h>
@@ -28,6 +36,8 @@ struct termios raw_mode;
 volatile sig_atomic_t raw_on = 0;     // the keys are raw now
 volatile sig_atomic_t sequences = 0;  // the terminal takes control sequences
 volatile sig_atomic_t resumed = 0;    // continued or resized since last asked
+volatile sig_atomic_t stopped = 0;    // and the program was stopped meanwhile
+volatile sig_atomic_t paste_open = 0;  // the keys read are inside a paste
 std::atomic<Env::FatalSignalHook> fatal_hook{nullptr};
 static_assert(std::atomic<Env::FatalSignalHook>::is_always_lock_free,
               "the hook is read from a signal handler");
@@ -54,14 +64,77 @@ void SetMode(const struct termios* mode) {
   }
 }
 
+// Milliseconds since an arbitrary start; async-signal-safe.
+long long NowMs() {
+  struct timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Follows the marks of a bracketed paste (ESC [ 200 ~ begins it, ESC [ 201 ~
+// ends it) through bytes fed one at a time.
+class PasteMarks {
+ public:
+  explicit PasteMarks(bool open) : open_(open) {}
+  bool open() const { return open_; }
+  void Feed(unsigned char b) {
+    static const char kMark[] = "\033[20";  // then '0' or '1', then '~'
+    if (got_ < 4) {
+      got_ = b == static_cast<unsigned char>(kMark[got_]) ? got_ + 1 : (b == 27 ? 1 : 0);
+    } else if (got_ == 4) {
+      which_ = b;
+      got_ = b == '0' || b == '1' ? 5 : (b == 27 ? 1 : 0);
+    } else {
+      if (b == '~') open_ = which_ == '0';
+      got_ = b == 27 ? 1 : 0;
+    }
+  }
+
+ private:
+  bool open_;
+  int got_ = 0;  // bytes of a mark matched
+  unsigned char which_ = 0;
+};
+
+// Async-signal-safe. Reads and drops what the terminal sends for the
+// program: the rest of a paste up to its end mark (a paste that sends
+// nothing for kPasteGapMs has lost its end mark), then whatever comes until
+// nothing has come for kQuietMs (kQuietSpanMs at most); then flushes what the
+// terminal's input still holds.
+constexpr int kQuietMs = 100;
+constexpr int kQuietSpanMs = 1000;
+void DrainInput() {
+  PasteMarks marks(paste_open != 0);
+  const long long quiet_until = NowMs() + kQuietSpanMs;
+  for (;;) {
+    const bool open = marks.open();
+    if (!open && NowMs() >= quiet_until) break;
+    struct pollfd pfd = {0, POLLIN, 0};
+    const int r = ::poll(&pfd, 1, open ? kPasteGapMs : kQuietMs);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0 || (pfd.revents & POLLIN) == 0) break;
+    unsigned char buf[256];
+    const ssize_t n = ::read(0, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;  // the end of the input, or the terminal is gone
+    for (ssize_t i = 0; i < n; ++i) marks.Feed(buf[i]);
+  }
+  paste_open = 0;
+  while (::tcflush(0, TCIFLUSH) != 0 && errno == EINTR) {
+  }
+}
+
 // Async-signal-safe. fresh_line: the program did not end its own last line
 // (a signal, exit() from inside a run), so the shell's prompt gets one.
 void Restore(bool fresh_line) {
   if (!raw_on) return;
+  const int saved_errno = errno;
+  DrainInput();
   if (sequences) WriteAll(kUndraw, sizeof kUndraw - 1);
   if (fresh_line) WriteAll("\r\n", 2);
   SetMode(&saved_mode);
   raw_on = 0;
+  errno = saved_errno;
 }
 
 void EnterRaw() {
@@ -110,7 +183,10 @@ void OnStop(int) {
   // Continued: raw mode and the screen come back in the main flow
   // (ConsoleResumed), where a stop by SIGTTOU cannot cut them short.
   SetHandler(SIGTSTP, OnStop);
-  if (was_raw) resumed = 1;
+  if (was_raw) {
+    stopped = 1;
+    resumed = 1;
+  }
   errno = saved_errno;
 }
 
@@ -173,14 +249,17 @@ ConsoleKind PosixEnv::Console() {
   // on to the end of its input: WriteOut then discards what would be shown,
   // and the printed copy is made whole.
   SetHandler(SIGPIPE, SIG_IGN);
-  if (::isatty(0) && ::isatty(1) && ::tcgetattr(0, &saved_mode) == 0) {
+  // Standard input a terminal and standard output not (velto | tee log): the
+  // keys are raw as well, and what the screen shows goes to standard output
+  // without control sequences, the answers echoed there once.
+  if (::isatty(0) && ::tcgetattr(0, &saved_mode) == 0) {
     kind.raw_keys = true;
-    kind.plain = PlainTerminal();
+    kind.plain = PlainTerminal() || !::isatty(1);
     kind.utf8 = LocaleIsUtf8();
     raw_mode = saved_mode;
     raw_mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
     raw_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
-    raw_mode.c_lflag |= ISIG;
+    raw_mode.c_lflag |= ISIG | NOFLSH;
     raw_mode.c_cc[VMIN] = 1;
     raw_mode.c_cc[VTIME] = 0;
     sequences = kind.plain ? 0 : 1;
@@ -240,6 +319,8 @@ void PosixEnv::ConsoleRestore() { Restore(false); }
 
 void PosixEnv::SetFatalSignalHook(FatalSignalHook hook) { fatal_hook.store(hook); }
 
+void PosixEnv::ConsolePasteOpen(bool open) { paste_open = open ? 1 : 0; }
+
 bool PosixEnv::ConsoleSize(int* rows, int* cols) {
   struct winsize ws = {};
   if (::ioctl(1, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
@@ -251,6 +332,8 @@ bool PosixEnv::ConsoleSize(int* rows, int* cols) {
 bool PosixEnv::ConsoleResumed() {
   if (!resumed) return false;
   resumed = 0;
+  was_stopped_ = stopped != 0;
+  stopped = 0;
   if (console_kind_.raw_keys) EnterRaw();
   return true;
 }

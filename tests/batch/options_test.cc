@@ -21,7 +21,7 @@ TEST(Options, EveryOptionSetsItsField) {
   Options o;
   std::string error;
   ASSERT_EQ(Parse({"-y", "3", "-x", "1, 2", "--auto=5", "--select=velto", "--trig=1",
-                   "--precision=single", "--json", "--agreement", "--predict", "p.csv",
+                   "--precision=single", "--agreement", "--predict", "p.csv",
                    "--threads=3", "data.txt"},
                   &o, &error),
             ParseStatus::kRun)
@@ -33,7 +33,7 @@ TEST(Options, EveryOptionSetsItsField) {
   EXPECT_TRUE(o.trig);
   EXPECT_EQ(o.trig_columns, (std::vector<std::string>{"1"}));
   EXPECT_EQ(o.precision, Precision::kSingle);
-  EXPECT_TRUE(o.json);
+  EXPECT_FALSE(o.json);
   EXPECT_TRUE(o.agreement);
   EXPECT_EQ(o.predict, "p.csv");
   EXPECT_EQ(o.threads, 3);
@@ -63,6 +63,23 @@ TEST(Options, DefaultsAndStandardInput) {
   EXPECT_EQ(Parse({"-V"}, &o, &error), ParseStatus::kVersion);
 }
 
+// A unique beginning of a long option's name stands for it; blanks around
+// a column are removed from -y as from each column of -x.
+TEST(Options, AbbreviationsAndBlanks) {
+  Options o;
+  std::string error;
+  ASSERT_EQ(Parse({"--js", "--prec=single", "--sel=velto", "-y", " 2 ", "-x", " 1", "d"}, &o,
+                  &error),
+            ParseStatus::kRun)
+      << error;
+  EXPECT_TRUE(o.json);
+  EXPECT_EQ(o.precision, Precision::kSingle);
+  EXPECT_EQ(o.select, Selection::kVelto);
+  EXPECT_EQ(o.y, "2");
+  EXPECT_EQ(o.x, (std::vector<std::string>{"1"}));
+  EXPECT_EQ(Parse({"--vers"}, &o, &error), ParseStatus::kVersion);
+}
+
 TEST(Options, Refusals) {
   const struct {
     std::vector<std::string> args;
@@ -85,6 +102,17 @@ TEST(Options, Refusals) {
       {{"--terms", "1", "--select=velto", "d"}, "--terms gives the model: --select"},
       {{"--terms", "1", "--trig", "d"}, "--terms gives the model: --trig"},
       {{"--threads=0", "d"}, "--threads=N needs a whole number from 1 to 1024"},
+      {{"--json=1", "d"}, "--json takes no value"},
+      {{"--agree=yes", "d"}, "--agreement takes no value"},
+      {{"--help=me"}, "--help takes no value"},
+      {{"--p", "d"}, "option --p is ambiguous: it may be --precision, --predict, --plot"},
+      {{"--t=3", "d"}, "option --t is ambiguous: it may be --terms, --trig, --threads"},
+      {{"-y", " ", "d"}, "-y needs a column"},
+      {{"--predict", "p", "--json", "d"}, "--predict writes its rows as CSV: --json cannot"},
+      {{"--predict", "-", "-"}, "--predict - and the data file - would both read standard input"},
+      {{"--plot", "d.svg", "d.svg"}, "--plot d.svg is the data file"},
+      {{"--predict", "d", "d"}, "--predict d is the data file"},
+      {{"--predict", "p.svg", "--plot", "p.svg", "d"}, "--plot p.svg is the --predict file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

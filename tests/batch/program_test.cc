@@ -2,12 +2,19 @@
 // reports, the predictions and every refusal with its exit status.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "batch/fit_run_support.h"
+#include "batch/program.h"
+#include "engine/catalogue.h"
+#include "engine/parallel_for.h"
 #include "support/temp_dir.h"
 
 namespace velto::batch_test {
@@ -185,13 +192,23 @@ TEST(Program, EveryRefusalHasItsStatusAndOneLine) {
   dir.Write("bad.csv", "a,b\n1,2\n3,x\n");
   dir.Write("words.txt", "no numbers here\n");
   dir.Write("huge.txt", "1 -5e12\n2 0\n3 5e12\n4 1e12\n");
+  std::string wide;  // 12 columns, 20 points
+  for (int i = 0; i < 20; ++i) {
+    for (int c = 0; c < 12; ++c) wide += std::to_string((i * 7 + c * c * 3) % 11 + c) + " ";
+    wide += "\n";
+  }
+  dir.Write("wide.txt", wide);
   std::filesystem::create_directory(dir.path() / "folder");
   const struct {
     std::vector<std::string> args;
     int status;
-    const char* message;  // the start of the line after "velto-fit: "
+    std::string message;  // the start of the line after "velto-fit: "
   } cases[] = {
       {{"--bogus", kVapour}, 2, "unknown option --bogus"},
+      {{"--json=1", kVapour}, 2, "--json takes no value"},
+      {{"--terms", "1,2:X,3:X,4:X,5:X,6:X,7:X,8:X,9:X,10:X,11:X", "wide.txt"},
+       2,
+       "--terms: the terms use 10 independent columns: at most 8, as with -x"},
       {{"-y"}, 2, "option -y needs a value"},
       {{"-y", "9", kVapour}, 2, "-y: unknown column 9 (the data have 3 columns)"},
       {{"-y", "3", "-x", "T", kVapour}, 2, "-x: unknown column T"},
@@ -224,6 +241,48 @@ TEST(Program, EveryRefusalHasItsStatusAndOneLine) {
     EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   }
+}
+
+// A column name that is not UTF-8 is written in JSON with its bytes as the
+// characters U+0080..U+00FF, escaped.
+TEST(Program, NamesThatAreNotUtf8InJson) {
+  TempDir dir;
+  dir.Write("latin.csv", "x,caf\xe9\n1,2\n2,4.1\n3,5.9\n4,8.2\n");
+  const FitRun r = RunFit(dir.path(), {"--json", "-y", "2", "--terms", "1,1:X", "latin.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"name\":\"caf\\u00e9\""), std::string::npos) << r.out;
+  EXPECT_EQ(json::parse(r.out)["dependent"]["name"].get<std::string>(), "caf\u00e9");
+}
+
+// Standard output that cannot be written is told with the reason.
+TEST(Program, StandardOutputThatCannotBeWritten) {
+  TempDir dir;
+  const std::string command = std::string(VELTO_FIT_BINARY) + " " + kVapour + " >/dev/full 2>" +
+                              (dir.path() / "err").string();
+  const int st = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 2);
+  std::ifstream f(dir.path() / "err");
+  std::string line;
+  std::getline(f, line);
+  EXPECT_EQ(line, "velto-fit: standard output could not be written: No space left on device");
+}
+
+// velto-fit's consistency stop throws, also from a worker thread, so that
+// the program's one error barrier ends the run with status 2 and never 0.
+TEST(Program, ConsistencyStopThrows) {
+  const engine::ConsistencyStop before = engine::SetConsistencyStop(&batch::StopInconsistent);
+  EXPECT_THROW(engine::FOFX(1.0f, 61), batch::InternalError);
+  engine::Workers workers(3);
+  std::vector<float> x(10, 1.0f);
+  std::vector<float> out(10);
+  EXPECT_THROW(engine::ParallelFor(4, workers,
+                                   [&](long long i) {
+                                     engine::FofxColumn(x.data(), 10, i == 2 ? 0 : 1, out.data(),
+                                                        1);
+                                   }),
+               batch::InternalError);
+  engine::SetConsistencyStop(before);
 }
 
 TEST(Program, HelpAndVersion) {

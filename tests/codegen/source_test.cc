@@ -73,6 +73,19 @@ TEST(Source, NamesOfTheFunctionAndItsArguments) {
        {"X1", "b"}},
       {"f90: the module's name", Language::kF90, {"y_fit", "y"}, 2, {1}, "y", {"X1"}},
       {"the constant alone has no arguments", Language::kOctave, {"y"}, 1, {}, "y", {}},
+      {"R: a base function's name gets a suffix, an argument keeps it", Language::kR,
+       {"c", "length"}, 2, {1}, "length_fit", {"c"}},
+      {"C: a library name gets a suffix, an argument's an underscore", Language::kC,
+       {"time", "signal"}, 2, {1}, "signal_fit", {"time_"}},
+      {"C++: std names too", Language::kCpp, {"x", "distance"}, 2, {1}, "distance_fit", {"x"}},
+      {"Fortran 77 has no underscore: a clash takes X<n>", Language::kF77, {"T", "SIGNAL"}, 2,
+       {1}, "X2", {"T"}},
+      {"Fortran 90: intrinsics in any case", Language::kF90, {"T", "Time"}, 2, {1}, "Time_fit",
+       {"T"}},
+      {"Octave: built-in functions", Language::kOctave, {"t", "load"}, 2, {1}, "load_fit", {"t"}},
+      {"Python: builtins", Language::kPython, {"t", "print"}, 2, {1}, "print_fit", {"t"}},
+      {"JavaScript: globals of node and of a browser", Language::kJsClassic, {"t", "status"},
+       2, {1}, "status_fit", {"t"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -86,6 +99,32 @@ TEST(Source, NamesOfTheFunctionAndItsArguments) {
     EXPECT_EQ(n.function, c.function);
     EXPECT_EQ(n.arguments, c.arguments);
   }
+}
+
+// --name: the name given, an argument of that name giving way; the order of
+// -x, columns it does not list after it.
+TEST(Source, NameAndOrderAsTheCommandLineChose) {
+  engine::Formula f;
+  f.y_column = 4;
+  f.names = {"", "a", "b", "c", "y"};
+  f.terms = {{0, 1, 0}, {1, 2, 0}, {2, 2, 0}, {3, 2, 0}};
+  codegen::Names n = codegen::MakeNames(f, Language::kPython, {"b", {3, 1}});
+  EXPECT_EQ(n.function, "b");
+  EXPECT_EQ(n.columns, (std::vector<int>{3, 1, 2}));
+  EXPECT_EQ(n.arguments, (std::vector<std::string>{"c", "a", "X2"}));
+  n = codegen::MakeNames(f, Language::kCpp, {"thermo::water::psat", {}});
+  EXPECT_EQ(n.name_space, "thermo::water");
+  EXPECT_EQ(n.function, "psat");
+  n = codegen::MakeNames(f, Language::kF77, {"psat", {}});
+  EXPECT_EQ(n.function, "PSAT");
+  n = codegen::MakeNames(f, Language::kF90, {"psat", {}});
+  EXPECT_EQ(n.module, "psat_fit");
+  std::string why;
+  EXPECT_TRUE(codegen::ValidFunctionName("psat.water", Language::kR, &why)) << why;
+  EXPECT_FALSE(codegen::ValidFunctionName("psat.water", Language::kPython, &why));
+  EXPECT_FALSE(codegen::ValidFunctionName("a__b", Language::kC, &why));
+  EXPECT_FALSE(codegen::ValidFunctionName("abcdefg", Language::kF77, &why));
+  EXPECT_EQ(why, "\"abcdefg\" is longer than 6 characters");
 }
 
 TEST(MathText, TermsAndFormulas) {

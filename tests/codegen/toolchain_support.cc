@@ -53,7 +53,8 @@ struct Called {
 
 Called CallOf(const Fit& fit, Language lang) {
   const codegen::Names n = codegen::MakeNames(fit.formula, lang);
-  return {n.function, n.columns, fit.formula.single};
+  const std::string qualified = n.name_space.empty() ? n.function : n.name_space + "::" + n.function;
+  return {qualified, n.columns, fit.formula.single};
 }
 
 // The points file: for each fit "n m", then n lines of the m arguments.
@@ -93,8 +94,27 @@ std::string SourceOf(const Fit& fit, Language lang) {
 // Drivers: read the points file from standard input (or the file named),
 // write one value a line with all its digits.
 
+// C++: a second translation unit that includes every header twice and
+// calls each function, linked with the driver: the include guard and inline
+// hold.
+std::string SecondUnit(const std::vector<Fit>& fits) {
+  std::string d;
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t f = 0; f < fits.size(); ++f) d += "#include \"fit_" + std::to_string(f) + ".hpp\"\n";
+  d += "\ndouble Second(double x);\n\ndouble Second(double x) {\n    double sum = 0.0;\n";
+  for (const Fit& fit : fits) {
+    const Called c = CallOf(fit, Language::kCpp);
+    std::string args;
+    for (size_t j = 0; j < c.columns.size(); ++j)
+      args += (j == 0 ? "" : ", ") + std::string(c.single ? "static_cast<float>(x)" : "x");
+    d += "    sum += static_cast<double>(" + c.function + "(" + args + "));\n";
+  }
+  return d + "    return sum;\n}\n";
+}
+
 std::string CDriver(const std::vector<Fit>& fits, Language lang, bool cpp) {
   std::string d = "#include <stdio.h>\n";
+  if (cpp) d += "double Second(double x);\n";
   for (size_t f = 0; f < fits.size(); ++f) {
     const Called c = CallOf(fits[f], lang);
     if (cpp) {
@@ -131,6 +151,7 @@ std::string CDriver(const std::vector<Fit>& fits, Language lang, bool cpp) {
       d += "    { constexpr double probe = " + c.function + "(" + lits + "); (void)probe; }\n";
     }
   }
+  if (cpp) d += "    if (Second(1.5) != Second(1.5)) printf(\"nan\\n\");\n";
   d += "    return 0;\n}\n";
   return d;
 }
@@ -224,6 +245,29 @@ std::string JsDriver(const std::vector<Fit>& fits) {
   return d;
 }
 
+// The classic files through require, as node's CommonJS loads them.
+std::string JsClassicDriver(const std::vector<Fit>& fits) {
+  std::string d = "\"use strict\";\nconst fs = require(\"node:fs\");\n";
+  d += "const chk_t = fs.readFileSync(process.argv[2], \"utf8\").split(/\\s+/).filter(Boolean).map(Number);\n"
+       "let chk_pos = 0;\nconst chk_out = [];\n"
+       "function chk_run(fn) {\n"
+       "  const n = chk_t[chk_pos++], m = chk_t[chk_pos++];\n"
+       "  for (let i = 0; i < n; ++i) {\n"
+       "    chk_out.push(String(fn(...chk_t.slice(chk_pos, chk_pos + m))));\n    chk_pos += m;\n  }\n}\n";
+  for (size_t f = 0; f < fits.size(); ++f) {
+    const std::string file = "./fit_" + std::to_string(f) + ".js";
+    const std::string fn = CallOf(fits[f], Language::kJsClassic).function;
+    // require gives the function, with itself as a property of its name.
+    d += "if (require(\"" + file + "\")." + fn + " !== require(\"" + file + "\")) throw new Error(\"" +
+         fn + "\");\n";
+    d += "chk_run(require(\"" + file + "\"));\n";
+  }
+  d += "if (Object.keys(globalThis).some((k) => !(k in chk_seen)))\n"
+       "  throw new Error(\"a file defined a global\");\n";
+  d += "process.stdout.write(chk_out.join(\"\\n\") + \"\\n\");\n";
+  return "const chk_seen = Object.fromEntries(Object.keys(globalThis).map((k) => [k, true]));\n" + d;
+}
+
 std::string RDriver(const std::vector<Fit>& fits) {
   std::string d = "options(warn = 2)\nchk_t <- scan(\"points.txt\", quiet = TRUE)\nchk_pos <- 1\n"
                   "chk_run <- function(fn) {\n"
@@ -283,7 +327,8 @@ std::string Toolchain(Language lang) {
       if (std::system("/usr/bin/python3 -c 'import numpy' > /dev/null 2>&1") == 0)
         return "/usr/bin/python3";
       return std::system("python3 -c 'import numpy' > /dev/null 2>&1") == 0 ? "python3" : "";
-    case Language::kJs: tool = "node"; break;
+    case Language::kJs:
+    case Language::kJsClassic: tool = "node"; break;
     case Language::kR: tool = "Rscript"; break;
     case Language::kOctave: tool = "octave-cli"; break;
   }
@@ -293,7 +338,7 @@ std::string Toolchain(Language lang) {
 Outcome RunToolchain(Language lang, const std::vector<Fit>& fits, const std::string& dir) {
   Outcome o;
   const std::string tool = Toolchain(lang);
-  static const char* const kExtension[] = {".f", ".f90", ".c", ".hpp", ".py", ".mjs", ".R", ".m"};
+  static const char* const kExtension[] = {".f", ".f90", ".c", ".hpp", ".py", ".mjs", ".js", ".R", ".m"};
   for (size_t f = 0; f < fits.size(); ++f) {
     std::string file = "fit_" + std::to_string(f);
     if (lang == Language::kOctave) file = CallOf(fits[f], lang).function;  // the file takes the function's name
@@ -307,19 +352,33 @@ Outcome RunToolchain(Language lang, const std::vector<Fit>& fits, const std::str
   const std::string build = dir + "/build.out";
   bool ok = false;
   switch (lang) {
-    case Language::kC:
+    case Language::kC: {
+      // C89 and C99, with the warnings a careful C programmer turns on.
+      const std::string flags =
+          " -Wall -Wextra -Werror -pedantic -Wmissing-prototypes -Wdouble-promotion -O2";
       WriteFile(dir + "/main.c", CDriver(fits, lang, false));
-      ok = Step(tool + " -std=c99 -Wall -Wextra -Werror -pedantic -O2 -o check" + files +
-                    " main.c -lm",
-                dir, build, true, &o.log) &&
+      ok = Step(tool + " -std=c89" + flags + " -c" + files, dir, build, true, &o.log) &&
+           Step(tool + " -std=c99" + flags + " -o check" + files + " main.c -lm", dir, build,
+                true, &o.log) &&
            Step("./check < points.txt", dir, out, false, &o.log);
       break;
-    case Language::kCpp:
+    }
+    case Language::kCpp: {
+      // Two translation units, clean in every standard from C++11 to C++20;
+      // the program built and run in C++11.
+      const std::string flags = " -Wall -Wextra -Werror -pedantic -Wshadow -O2";
       WriteFile(dir + "/main.cpp", CDriver(fits, lang, true));
-      ok = Step(tool + " -std=c++17 -Wall -Wextra -Werror -pedantic -O2 -o check main.cpp", dir,
-                build, true, &o.log) &&
+      WriteFile(dir + "/second.cpp", SecondUnit(fits));
+      ok = true;
+      for (const char* std : {"c++14", "c++17", "c++20"})
+        ok = ok && Step(tool + " -std=" + std + flags + " -fsyntax-only main.cpp second.cpp", dir,
+                        build, true, &o.log);
+      ok = ok &&
+           Step(tool + " -std=c++11" + flags + " -o check main.cpp second.cpp", dir, build, true,
+                &o.log) &&
            Step("./check < points.txt", dir, out, false, &o.log);
       break;
+    }
     case Language::kF77:
       WriteFile(dir + "/main.f", F77Driver(fits));
       ok = Step(tool + " -std=legacy -Wall -Wextra -Werror -O2 -o check" + files + " main.f",
@@ -339,6 +398,13 @@ Outcome RunToolchain(Language lang, const std::vector<Fit>& fits, const std::str
     case Language::kJs:
       WriteFile(dir + "/driver.mjs", JsDriver(fits));
       ok = Step(tool + " driver.mjs points.txt", dir, out, false, &o.log);
+      break;
+    case Language::kJsClassic:
+      // The folder's own package.json: .js files are CommonJS here, whatever
+      // a folder above says.
+      WriteFile(dir + "/package.json", "{ \"type\": \"commonjs\" }\n");
+      WriteFile(dir + "/driver.js", JsClassicDriver(fits));
+      ok = Step(tool + " driver.js points.txt", dir, out, false, &o.log);
       break;
     case Language::kR:
       WriteFile(dir + "/driver.R", RDriver(fits));

@@ -142,7 +142,46 @@ TEST(NarrowFace, ResizedInTheMiddleOfALine) {
   EXPECT_EQ(t.Text(8), "enter file name pts.dat");
 }
 
+// The blanks that pad a fixed-width line are not sent: in a window narrower
+// than the line they would wrap into a row that looks empty. A prompt's
+// last blank is sent, the cursor standing after it.
+TEST(NarrowFace, TrailingBlanksOfALineAreNotSent) {
+  TerminalRun run(20, 60);
+  FakeTerminal& t = run.term;
+  SCRCLR();
+  SCRTXT("  1    X=X0   1.            4.99981E-02" + std::string(41, ' ') + "<");
+  SCRTXT("  2 " + std::string(70, ' ') + "x<");
+  SCRTXT("enter file name _");
+  EXPECT_EQ(t.Text(0), "  1    X=X0   1.            4.99981E-02");
+  EXPECT_EQ(t.Text(1), "  2");
+  EXPECT_EQ(t.Text(2), std::string(14, ' ') + "x");
+  EXPECT_EQ(t.Text(3), "enter file name");
+  EXPECT_EQ(t.col, 16);
+  EXPECT_EQ(t.out.find("      \n"), std::string::npos);
+}
+
 // ---- A terminal that takes no control sequences, or of unknown size ----
+
+// TERM=dumb: Ctrl-Z and fg write the prompt and what is typed of the answer
+// again on the row the shell left; a resize writes nothing again.
+TEST(PlainTerminal, AfterAStopThePromptAndTheTypedTextComeAgain) {
+  TerminalRun run(24, 60, true, true);
+  FakeTerminal& t = run.term;
+  SCRCLR();
+  t.Type("pts");
+  t.Resume();
+  t.Type(".d");
+  t.Resize(24, 50);
+  t.Type("at\r");
+  SCRTXT("enter file name _");
+  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+  EXPECT_EQ(Line(), "pts.dat");
+  EXPECT_EQ(t.Text(0), "[1]+  Stopped    velto");
+  EXPECT_EQ(t.Text(1), "$ fg");
+  EXPECT_EQ(t.Text(2), "enter file name pts.dat");
+  EXPECT_EQ(t.Text(3), "");
+  EXPECT_EQ(t.stray_controls, 0);
+}
 
 TEST(PlainTerminal, TheStreamWithAWrongKeyOnAFreshLine) {
   for (const bool sized : {true, false}) {

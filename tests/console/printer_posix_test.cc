@@ -98,7 +98,7 @@ TEST_F(StandInLp, FailuresAreReported) {
     EXPECT_FALSE(env.PrinterFinish());
     struct sigaction now;
     ASSERT_EQ(sigaction(SIGPIPE, nullptr, &now), 0);
-    EXPECT_EQ(now.sa_handler, SIG_DFL);  // put back after the write
+    EXPECT_EQ(now.sa_handler, SIG_IGN);  // ignored for the rest of the run
   }
   // No lp at all.
   setenv("PATH", (dir_ + "/nothing").c_str(), 1);

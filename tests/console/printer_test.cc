@@ -340,7 +340,9 @@ TEST_F(Spool, EmergencyCloseWritesWhatIsHeld) {
   PRTTXT("tail<");
   SpoolEmergencyClose();
   EXPECT_EQ(ReadWholeFile("CUT.LST"), block + "tail\r\n");  // no closing byte
+  EXPECT_EQ(run.env.err, "printed copy CUT.LST cut short\n");
   SpoolEmergencyClose();  // a second call does nothing
+  EXPECT_EQ(run.env.err, "printed copy CUT.LST cut short\n");
   PRTTXT("after<");       // discarded
   EXPECT_EQ(Spool1("PRN"), 0);
   EXPECT_EQ(ReadWholeFile("CUT.LST"), block + "tail\r\n");

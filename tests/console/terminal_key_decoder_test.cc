@@ -23,6 +23,15 @@ struct DecodeCase {
   std::vector<int> keys;
 };
 
+void TypeWithPauses(FakeTerminal* term, const char* bytes) {
+  for (const char* p = bytes; *p; ++p) {
+    if (*p == '|')
+      term->Pause();
+    else
+      term->Type(std::string_view(p, 1));
+  }
+}
+
 TEST(KeyDecoder, SequencesToKeys) {
   const std::vector<DecodeCase> cases = {
       {"a", {'a'}},
@@ -87,12 +96,7 @@ TEST(KeyDecoder, SequencesToKeys) {
     }
     SCOPED_TRACE(shown);
     TerminalRun run;
-    for (const char* p = c.bytes; *p; ++p) {
-      if (*p == '|')
-        run.term.Pause();
-      else
-        run.term.Type(std::string_view(p, 1));
-    }
+    TypeWithPauses(&run.term, c.bytes);
     KeyDecoder decoder;
     std::vector<int> got;
     for (int k = decoder.Next(); k != kKeyEnded; k = decoder.Next()) {
@@ -172,6 +176,51 @@ TEST(KeyDecoder, GetkeyMapsToPcCodes) {
     char key = 0;
     ASSERT_TRUE(GETKEY(&key));
     EXPECT_EQ(static_cast<unsigned char>(key), c.key);
+  }
+}
+
+// In a UTF-8 locale a character of several bytes is one key; bytes that
+// are not well-formed UTF-8 (cut short by a pause or another byte, overlong,
+// a surrogate) are keys of their own. Without it, every byte is a key.
+TEST(KeyDecoder, Utf8CharactersAreOneKey) {
+  constexpr int K = kUtf8Key;
+  const std::vector<DecodeCase> cases = {
+      {"\xc3\xa9", {K | 0xe9}},
+      {"\xe2\x82\xacx", {K | 0x20ac, 'x'}},
+      {"\xf0\x9f\x98\x80", {K | 0x1f600}},
+      {"\xc3x", {0xc3, 'x'}},
+      {"\xe2\x82x", {0xe2, 0x82, 'x'}},
+      {"\xe2\x82|\xac", {0xe2, 0x82, 0xac}},
+      {"\xc0\xaf", {0xc0, 0xaf}},
+      {"\xe0\x80\xaf", {0xe0, 0x80, 0xaf}},
+      {"\xed\xa0\x80", {0xed, 0xa0, 0x80}},
+      {"\xc3\x1b[A", {0xc3, F(72)}},
+  };
+  for (const DecodeCase& c : cases) {
+    TerminalRun run;
+    TypeWithPauses(&run.term, c.bytes);
+    KeyDecoder decoder;
+    decoder.SetUtf8(true);
+    std::vector<int> got;
+    for (int k = decoder.Next(); k != kKeyEnded; k = decoder.Next()) got.push_back(k);
+    EXPECT_EQ(got, c.keys) << c.bytes;
+  }
+}
+
+// At a question a character typed as several bytes is one wrong key: one
+// bell, and it is echoed as the one character it is. Under LANG=C each of
+// its bytes is a wrong key.
+TEST(KeyDecoder, Utf8AtAQuestionIsOneKey) {
+  for (const bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "LANG=C");
+    TerminalRun run(25, 80, utf8);
+    run.term.Type("\xc3\xa9y");
+    EXPECT_EQ(AskKey("answer?(Y/N)_", "YN"), 'Y');
+    EXPECT_EQ(run.term.bells, utf8 ? 1 : 2);
+    EXPECT_EQ(run.term.Text(0), "answer?(Y/N)Y");
+    if (utf8) {
+      EXPECT_NE(run.term.out.find("\xc3\xa9"), std::string::npos);  // not two glyphs
+    }
   }
 }
 

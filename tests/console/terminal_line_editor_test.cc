@@ -130,10 +130,37 @@ TEST(LineEditor, PastedLines) {
   run.term.Paste("1 2\r\r2\t4\r\n\r\n   \r3 6\n\n4 8\x7f\x04\r\r5");
   run.term.Type("0\r");
   std::vector<std::string> got;
-  while (RDLINE(G.INPLIN) == LineStatus::kRead) got.push_back(Line());
+  std::vector<bool> pasted;
+  bool p = false;
+  while (ReadDataLine(G.INPLIN, &p) == LineStatus::kRead) {
+    got.push_back(Line());
+    pasted.push_back(p);
+  }
   const std::vector<std::string> want = {"1 2", "2 4", "   3 6", "4 8", "50"};
   EXPECT_EQ(got, want);
+  // The last line has pasted characters, though its line end was typed.
+  EXPECT_EQ(pasted, std::vector<bool>(5, true));
   EXPECT_EQ(run.term.Differs(ScreenModel()), "");
+}
+
+// At every prompt but "=" the first pasted line is the answer and the rest
+// of its paste answers nothing; what is typed after the paste is the next
+// answer. A line typed, or a pasted line erased and typed again, is typed.
+TEST(LineEditor, APastedAnswerDropsTheRestOfItsPaste) {
+  TerminalRun run;
+  run.term.Paste("first.dat\rtouch PASTED\r1 2\r");
+  run.term.Type("3\r");
+  run.term.Paste("junk");
+  run.term.Type("\x15typed\r");
+  bool p = false;
+  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+  EXPECT_EQ(Line(), "first.dat");
+  ASSERT_EQ(ReadDataLine(G.INPLIN, &p), LineStatus::kRead);
+  EXPECT_EQ(Line(), "3");
+  EXPECT_FALSE(p);
+  ASSERT_EQ(ReadDataLine(G.INPLIN, &p), LineStatus::kRead);
+  EXPECT_EQ(Line(), "typed");
+  EXPECT_FALSE(p);
 }
 
 TEST(LineEditor, LengthLimit) {
@@ -288,6 +315,112 @@ TEST(LineEditor, PlainTerminalErasesRecallsAndTakesCtrlDAsEnter) {
   EXPECT_EQ(Line(), "");
   EXPECT_EQ(run.term.out, "one\nxy\b \b\b \btwo\a\ntwo\b \b\b \b\b \bone\n\n");
   EXPECT_EQ(run.term.unknown_sequences, 0);
+}
+
+// ---- Characters typed as several bytes (UTF-8) ----
+
+constexpr char kE[] = "\xc3\xa9";       // e acute, 2 bytes
+constexpr char kMu[] = "\xc2\xb5";      // micro sign, 2 bytes
+constexpr char kEuro[] = "\xe2\x82\xac";  // euro sign, 3 bytes
+
+// In a UTF-8 locale a character typed as several bytes is one cell on the
+// screen, one step of the cursor and one Backspace; its bytes are stored.
+// Under LANG=C every byte is a character of its own, as it always was.
+TEST(LineEditor, Utf8CharactersAreOneCellEach) {
+  {
+    TerminalRun run;  // UTF-8
+    SCRTXT("enter _");
+    run.term.Type(std::string("a") + kE + "x\x7f\x7f" + kMu + kLeft + kEuro + kRight + "b" +
+                  kHome + kDel + "\r");
+    ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+    EXPECT_EQ(Line(), std::string(kEuro) + kMu + "b");
+    EXPECT_EQ(run.term.Text(0), "enter " + std::string(kEuro) + kMu + "b");
+    EXPECT_EQ(ScreenModel().cell[0][7].typed, U'\u00b5');
+    EXPECT_EQ(ScreenModel().cell[0][8].ch, 'b');
+    EXPECT_EQ(run.term.Differs(ScreenModel()), "");
+  }
+  {
+    TerminalRun run(25, 80, false);  // LANG=C
+    SCRTXT("enter _");
+    run.term.Type(std::string("a") + kE + "\x7f\r");
+    ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+    EXPECT_EQ(Line(), "a\xc3");
+    EXPECT_EQ(run.term.Text(0), "enter a?");
+  }
+}
+
+// A character that does not fit the bytes left rings the bell, whole; a
+// recalled line is cut before a character it cannot hold whole.
+TEST(LineEditor, Utf8CharactersAreNeverCutInTwo) {
+  TerminalRun run;
+  run.term.Type(std::string("ab") + kE + "\r");
+  run.term.Type(std::string(kUp) + "\r");
+  char text[3];
+  ASSERT_EQ(RDLINE(text, 3), LineStatus::kRead);
+  EXPECT_EQ(std::string(text, 3), "ab ");
+  EXPECT_EQ(run.term.bells, 1);
+  ASSERT_EQ(RDLINE(text, 3), LineStatus::kRead);
+  EXPECT_EQ(std::string(text, 3), "ab ");
+}
+
+// A sequence that is not well-formed UTF-8 is bytes, each a character.
+TEST(LineEditor, Utf8StrayBytesAreCharactersOfTheirOwn) {
+  TerminalRun run;
+  SCRTXT("enter _");
+  run.term.Type("\xc3x\xe2\x82");
+  run.term.Pause();  // the sequence cut short
+  run.term.Type("\xa9\r");
+  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+  EXPECT_EQ(Line(), "\xc3x\xe2\x82\xa9");
+  EXPECT_EQ(ScreenModel().col, 0);
+  EXPECT_EQ(run.term.Differs(ScreenModel()), "");
+}
+
+// A wide character (two columns on a terminal) takes two cells, the second
+// its right half; the cursor and Backspace step over both.
+TEST(LineEditor, Utf8WideCharactersTakeTwoCells) {
+  constexpr char kZhong[] = "\xe4\xb8\xad";  // two columns wide
+  constexpr char kWen[] = "\xe6\x96\x87";
+  {
+    TerminalRun run;
+    SCRTXT("enter _");
+    run.term.Type(std::string(kZhong) + kWen + kLeft + "a" + kEnd + "\x7f" + "x");
+    ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kEnded);
+    EXPECT_EQ(ScreenModel().cell[0][6].typed, U'\u4e2d');
+    EXPECT_EQ(ScreenModel().cell[0][7].typed, kRightHalf);
+    EXPECT_EQ(ScreenModel().cell[0][8].ch, 'a');
+    EXPECT_EQ(ScreenModel().cell[0][9].ch, 'x');
+    EXPECT_EQ(ScreenModel().col, 10);
+    EXPECT_EQ(run.term.Text(0), "enter " + std::string(kZhong) + "ax");
+    EXPECT_EQ(run.term.Differs(ScreenModel()), "");
+  }
+  {
+    TerminalRun run(24, 60, true, true);  // TERM=dumb
+    SCRTXT("enter _");
+    run.term.Type(std::string(kZhong) + "\x7f" + "1\r");
+    ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+    EXPECT_EQ(Line(), "1");
+    EXPECT_EQ(run.term.out, "enter " + std::string(kZhong) + "\b \b\b \b1\n");
+  }
+}
+
+TEST(LineEditor, Utf8OnAPlainTerminalAndANarrowWindow) {
+  {
+    TerminalRun run(24, 60, true, true);  // TERM=dumb
+    SCRTXT("enter _");
+    run.term.Type(std::string(kE) + "\x7f" + kMu + "\r");
+    ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+    EXPECT_EQ(Line(), kMu);
+    EXPECT_EQ(run.term.out, "enter " + std::string(kE) + "\b \b" + kMu + "\n");
+  }
+  {
+    TerminalRun run(24, 60);  // narrow
+    SCRTXT("enter _");
+    run.term.Type(std::string(kE) + kE + "\x7f" + "x\r");
+    ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+    EXPECT_EQ(Line(), std::string(kE) + "x");
+    EXPECT_EQ(run.term.Text(0), "enter " + std::string(kE) + "x");
+  }
 }
 
 }  // namespace

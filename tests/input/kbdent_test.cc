@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "state/shared_state.h"
+#include "console/rdline.h"
+#include "console/screen.h"
 #include "input/read_error_env.h"
+#include "support/fake_terminal.h"
 #include "support/memory_env.h"
 
 namespace velto {
@@ -131,6 +134,104 @@ TEST(Kbdent, At500PointsTheNextLineIsRefused) {
   EXPECT_EQ(G.NPTS, 500);
   EXPECT_EQ(G.DATTAB(1, 500), 500.0f);
   EXPECT_FALSE(G.QUIT);
+}
+
+// Data pasted at "=" on a terminal, as a spreadsheet gives it: a heading and
+// a remark in the paste are passed over with a note, and every pasted point
+// is taken; the entry goes on until a line is typed that is no point. The
+// rest of a paste the entry did not read (after the 500th point) answers
+// nothing after it.
+TEST(Kbdent, APastedHeadingIsPassedOver) {
+  TerminalRun run;
+  run.term.Type("2\r");
+  run.term.Paste("T (K)\tln P\n280\t3.49\ntouch PASTED\n290\t4.15\n" + std::string(90, 'w') +
+                 "\n300 4.8\n");
+  run.term.Type("abc\r");
+  KBDENT();
+  EXPECT_EQ(G.NPTS, 3);
+  EXPECT_FALSE(G.QUIT);
+  EXPECT_EQ(G.DATTAB(1, 3), 300.0f);
+  EXPECT_EQ(G.DATTAB(2, 2), 4.15f);
+  std::vector<std::string> rows;
+  char buf[kScreenCols];
+  for (int r = 0; r < kScreenRows; ++r) {
+    std::string row(ScreenModel().RowText(r, buf));
+    row.erase(row.find_last_not_of(' ') + 1);
+    if (!row.empty()) rows.push_back(row);
+  }
+  std::string cut = "line passed over: ";
+  cut.append(80 - 18, 'w');
+  std::string first_row = "=";
+  first_row.append(79, 'w');
+  const std::vector<std::string> want = {
+      std::string(kAsk) + "2", "enter data (blank to quit)", "=T (K) ln P",
+      "line passed over: T (K) ln P", "=280 3.49", "=touch PASTED",
+      "line passed over: touch PASTED", "=290 4.15", first_row, std::string(11, 'w'), cut,
+      "=300 4.8", "=abc", "data points entered   3"};
+  EXPECT_EQ(rows, want);
+  EXPECT_EQ(run.term.Differs(ScreenModel()), "");
+}
+
+// The note is cut to the row by characters: a heading in UTF-8 shows each
+// of its characters as one cell, and none is cut in two.
+TEST(Kbdent, TheNoteOfAUtf8HeadingIsCutByCharacters) {
+  TerminalRun run;
+  // 70 degree signs, two bytes each.
+  auto degrees_of = [](int n) {
+    std::string d(static_cast<size_t>(2 * n), '\xc2');
+    for (size_t i = 1; i < d.size(); i += 2) d[i] = '\xb0';
+    return d;
+  };
+  const std::string degrees = degrees_of(70);
+  run.term.Type("2\r");
+  run.term.Paste(degrees + "\n1 2\n2 3\n3 4\n");
+  run.term.Type("\r");
+  KBDENT();
+  EXPECT_EQ(G.NPTS, 3);
+  std::string want = "line passed over: ";
+  want.append(degrees_of(62));
+  int row = -1;
+  for (int r = 0; r < run.term.rows(); ++r)
+    if (run.term.Text(r).rfind("line passed over", 0) == 0) row = r;
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(run.term.Text(row), want);
+  EXPECT_EQ(run.term.Text(row + 1), "=1 2");
+  EXPECT_EQ(run.term.Differs(ScreenModel()), "");
+}
+
+// A wide character takes two cells of the row: 31 of them fit after the
+// note's 18 characters, the 32nd is not cut in two.
+TEST(Kbdent, TheNoteOfAWideHeadingIsCutByCharacters) {
+  TerminalRun run;
+  std::string wide;
+  for (int i = 0; i < 40; ++i) wide.append("\xe4\xb8\xad");
+  run.term.Type("2\r");
+  run.term.Paste(wide + "\n1 2\n2 3\n3 4\n");
+  run.term.Type("\r");
+  KBDENT();
+  EXPECT_EQ(G.NPTS, 3);
+  std::string want = "line passed over: ";
+  want.append(wide.substr(0, 31 * 3));
+  int row = -1;
+  for (int r = 0; r < run.term.rows(); ++r)
+    if (run.term.Text(r).rfind("line passed over", 0) == 0) row = r;
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(run.term.Text(row), want);
+  EXPECT_EQ(run.term.Text(row + 1), "=1 2");
+  EXPECT_EQ(run.term.Differs(ScreenModel()), "");
+}
+
+TEST(Kbdent, ThePasteAfterThe500thPointAnswersNothing) {
+  TerminalRun run;
+  std::string paste;
+  for (int i = 1; i <= 502; ++i) paste += std::to_string(i) + " 1\n";
+  run.term.Type("2\r");
+  run.term.Paste(paste);
+  run.term.Type("typed\r");
+  KBDENT();
+  EXPECT_EQ(G.NPTS, 500);
+  ASSERT_EQ(RDLINE(G.INPLIN), LineStatus::kRead);
+  EXPECT_EQ(std::string(G.INPLIN.view()).substr(0, 6), "typed ");
 }
 
 }  // namespace

@@ -86,6 +86,7 @@ int FakeTerminal::ReadKeyByte(int timeout_ms) {
       keys_.pop_front();
       Feed("\x1b[r\x1b[H\x1b[2J[1]+  Stopped    velto\r\n$ fg\r\n");
       resumed_ = true;
+      stopped_ = true;
       continue;
     }
     if (k == kResize) {
@@ -108,6 +109,8 @@ int FakeTerminal::ReadKeyByte(int timeout_ms) {
 bool FakeTerminal::ConsoleResumed() {
   const bool was = resumed_;
   resumed_ = false;
+  if (was) was_stopped_ = stopped_;
+  stopped_ = false;
   return was;
 }
 
@@ -119,7 +122,8 @@ void FakeTerminal::WriteOut(std::string_view bytes) {
 
 std::string FakeTerminal::Row(int r) const {
   std::string s;
-  for (char32_t cp : grid_[static_cast<size_t>(r)]) AppendUtf8(&s, cp);
+  for (char32_t cp : grid_[static_cast<size_t>(r)])
+    if (cp != 0) AppendUtf8(&s, cp);  // a wide character's right half: shown with it
   return s;
 }
 
@@ -134,7 +138,8 @@ std::string FakeTerminal::Differs(const Screen& s, int top) const {
   for (int r = 0; r < shown; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
       std::string want;
-      AppendGlyph(&want, s.cell[top + r][c].ch, utf8_);
+      AppendGlyph(&want, s.cell[top + r][c].ch, s.cell[top + r][c].typed, utf8_);
+      if (s.cell[top + r][c].typed == kRightHalf) want.push_back('\0');
       std::string have;
       AppendUtf8(&have, grid_[static_cast<size_t>(r)][static_cast<size_t>(c)]);
       if (want != have)
@@ -167,6 +172,8 @@ void FakeTerminal::Print(char32_t cp) {
     LineFeed();
   }
   grid_[static_cast<size_t>(row)][static_cast<size_t>(col)] = cp;
+  // A wide character takes the next column too (0 there: its right half).
+  if (WideGlyph(cp) && col < cols_ - 1) grid_[static_cast<size_t>(row)][static_cast<size_t>(++col)] = 0;
   if (col == cols_ - 1)
     wrap_pending_ = true;
   else

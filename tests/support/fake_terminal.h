@@ -69,6 +69,7 @@ class FakeTerminal final : public Env {
   int ReadKeyByte(int timeout_ms) override;
   void ConsoleRestore() override { ++restores; }
   bool ConsoleResumed() override;
+  bool ConsoleWasStopped() override { return was_stopped_; }
   bool ConsoleSize(int* rows, int* cols) override;
   void WriteOut(std::string_view bytes) override;
 
@@ -99,6 +100,8 @@ class FakeTerminal final : public Env {
   std::deque<int> keys_;
   std::deque<std::pair<int, int>> sizes_;
   bool resumed_ = false;
+  bool stopped_ = false;      // the resume pending is a continue after a stop
+  bool was_stopped_ = false;  // the resume told last was
   std::vector<std::vector<char32_t>> grid_;
   int top_ = 0;      // scroll region, 0-based rows
   int bottom_;

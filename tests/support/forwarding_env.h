@@ -21,8 +21,11 @@ class ForwardingEnv : public Env {
   int ReadKeyByte(int timeout_ms) override { return base_->ReadKeyByte(timeout_ms); }
   void ConsoleRestore() override { base_->ConsoleRestore(); }
   bool ConsoleResumed() override { return base_->ConsoleResumed(); }
+  bool ConsoleWasStopped() override { return base_->ConsoleWasStopped(); }
+  void ConsolePasteOpen(bool open) override { base_->ConsolePasteOpen(open); }
   bool ConsoleSize(int* rows, int* cols) override { return base_->ConsoleSize(rows, cols); }
   void WriteOut(std::string_view bytes) override { base_->WriteOut(bytes); }
+  void WriteErr(std::string_view bytes) override { base_->WriteErr(bytes); }
   void SetFatalSignalHook(FatalSignalHook hook) override { base_->SetFatalSignalHook(hook); }
 
   int OpenRead(const std::string& name, int* fd) override { return base_->OpenRead(name, fd); }

@@ -20,6 +20,7 @@ class MemoryEnv final : public Env {
   std::string input_;      // what standard input holds
   size_t in_pos_ = 0;
   std::string out;         // what standard output received
+  std::string err;         // what standard error received
   std::string printed;     // what the print spooler received
   bool printer_fails_to_start = false;
   bool printer_fails_on_write = false;
@@ -32,6 +33,7 @@ class MemoryEnv final : public Env {
   LineStatus ReadInputLine(std::string* line, size_t keep) override;
   int ReadKeyByte(int) override { return -1; }
   void WriteOut(std::string_view bytes) override { out.append(bytes); }
+  void WriteErr(std::string_view bytes) override { err.append(bytes); }
 
   int OpenRead(const std::string& name, int* fd) override { return real_.OpenRead(name, fd); }
   long Read(int fd, char* buf, size_t n) override { return real_.Read(fd, buf, n); }

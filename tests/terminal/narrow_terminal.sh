@@ -4,7 +4,9 @@
 # character 187 before (a '?' outside UTF-8); a typed line is edited in
 # place with Left, and a line longer than its room scrolls sideways within
 # the row; Ctrl-D at the column count is an empty line, which ends the data
-# input and with it the run.
+# input and with it the run. In a window of 52 columns the statistics rows
+# (51 characters and the 4 blanks of their last field) take one row each:
+# the blanks that end a row are not sent, so none wraps into an empty row.
 source "$(dirname "$0")/lib.sh"
 start_shell 70 20
 make_points
@@ -44,6 +46,19 @@ wait_for_bells 4
 grep -qF '(Y/N)?' "$WORK/raw" || fail "F1 was not echoed as ? outside UTF-8"
 T send-keys -t velto Space
 wait_for 'Stop - Program terminated.'
+
+resize_to 52 20
+shell_runs "clear; '$VELTO'"
+wait_for 'do you want a printed copy?(Y/N)'
+T send-keys -t velto n y pts.dat Enter 2 Enter n
+wait_for 'enter the column of dependent variable'
+T capture-pane -p -t velto -S -100 > "$WORK/narrow52"
+grep -A1 -xF ' 1    1.0000       500.00       250.50       144.48' "$WORK/narrow52" | tail -1 |
+  grep -q '^ 2    5.0100' || fail "a row of the statistics wrapped into an empty row"
+T send-keys -t velto Enter
+wait_for 'Stop - Program terminated.'
+wait_for_prompt
+resize_to 70 20
 shell_runs "stty -g > after; cmp before after && echo 'mode kept'"
 wait_for_line 'mode kept'
 echo "PASS"

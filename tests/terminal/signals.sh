@@ -2,7 +2,7 @@
 # the agreement listing, in the terminal face with a spool file: the
 # terminal gets its mode back and the shell echoes again, the program dies
 # by the signal, and the spool file keeps what had been printed (the buffer
-# written out).
+# written out) and standard error says that it was cut short.
 source "$(dirname "$0")/lib.sh"
 make_points
 (cd "$WORK" && printf 'y\npts.dat\n2\nn\n1\n2\nm\n1\n2\n\nn\ny\nn\nn\n' | "$VELTO" ref.lst >/dev/null)
@@ -29,8 +29,8 @@ wait_held() {
 run_case() {
   local sig=$1 moment=$2 number pid before_listing=0
   number=$(kill -l "$sig")
-  rm -f "$WORK/SIG.LST"
-  T send-keys -t velto "clear; '$VELTO' sig.lst" Enter
+  rm -f "$WORK/SIG.LST" "$WORK/err.txt"
+  T send-keys -t velto "clear; '$VELTO' sig.lst 2> err.txt" Enter
   wait_for 'do you want to read the data from a file?(Y/N)'
   pid=$(program_pid)
   case $moment in
@@ -87,6 +87,8 @@ run_case() {
     [ "$(head -c "$size" "$WORK/REF.LST" | tr -cd '\n' | wc -c)" -eq 3 ] ||
       fail "$sig during $moment: the spool file holds more than the banner"
   fi
+  [ "$(cat "$WORK/err.txt")" = 'printed copy SIG.LST cut short' ] ||
+    fail "$sig during $moment: standard error holds '$(cat "$WORK/err.txt")'"
   echo "ok: $sig during $moment"
 }
 
