@@ -1,5 +1,6 @@
 // The fast path of a table row: a line whose every field is a plain decimal
-// number, read in one pass over its bytes.
+// number, its fields found in one pass over its bytes (digits eight at a
+// time) and then their values formed without the general scan.
 //
 // A plain field is an optional sign, digits with at most one point among
 // them (one digit at least), and an optional exponent (E or e, an optional
