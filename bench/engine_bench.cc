@@ -67,7 +67,7 @@ void BM_Select(benchmark::State& state) {
   for (auto _ : state) {
     ResetPeak();
     std::vector<float> design(static_cast<size_t>(m) * 20), coef(20), resid(static_cast<size_t>(m));
-    const Selection<float> sel =
+    const ForwardSelection<float> sel =
         Select<Single>(p, o, Matrix<float>{design.data(), m, 1}, coef.data(), resid.data());
     peak = PeakMB();
     terms = sel.terms.size();

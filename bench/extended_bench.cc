@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/extended.h"
+#include "engine/extended_policies.h"
 #include "engine/problems.h"
 #include "engine/select_best.h"
 #include "engine/selection.h"
@@ -70,7 +70,7 @@ double RunVelto() {
   o.threads = 1;
   std::vector<T> design(static_cast<size_t>(w.points) * 20), coef(20), resid(static_cast<size_t>(w.points));
   const auto t0 = std::chrono::steady_clock::now();
-  const Selection<T> sel =
+  const ForwardSelection<T> sel =
       Select<P>(p, o, Matrix<T>{design.data(), w.points, 1}, coef.data(), resid.data());
   benchmark::DoNotOptimize(sel.terms.size());
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

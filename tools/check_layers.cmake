@@ -37,7 +37,7 @@ set(may_use_model    state platform engine format console input)
 set(may_use_fit      state platform engine format console input)
 set(may_use_report   state platform engine format console input codegen)
 set(may_use_driver   state platform engine format console input model fit report)
-set(may_use_batch    engine input codegen plot)
+set(may_use_batch    engine format input codegen plot)
 set(may_use_.        console driver batch)
 
 if(NOT DEFINED ROOT)

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "batch/quad_number.h"
+#include "engine/column_stats.h"
 #include "engine/line_text.h"
 #include "engine/parallel.h"
 #include "input/scan_fields.h"
@@ -220,71 +221,28 @@ bool IsName(std::string_view field) {
   return k == Field::kNotNumber || k == Field::kByte;
 }
 
-// Running statistics of one column.
-struct SingleSums {
-  float lo = std::numeric_limits<float>::infinity();
-  float hi = -std::numeric_limits<float>::infinity();
-  float s = 0.0f;
-  float q = 0.0f;
+// Running statistics of one column, in the precision read
+// (engine/column_stats.h), and the count of the values added.
+template <class T, class W>
+struct ReadSums : engine::ColumnSums<T, W> {
   long long n = 0;
-  void Add(float x) {
-    if (x < lo) lo = x;
-    if (x > hi) hi = x;
-    const double d = x;
-    s = static_cast<float>(static_cast<double>(s) + d);
-    q = static_cast<float>(static_cast<double>(q) + d * d);
+  void Add(T x) {
+    engine::ColumnSums<T, W>::Add(x);
     ++n;
   }
   // k zeros, wherever they stand among the values: adding a zero changes
   // no sum but a -0 into +0, so one addition stands for them all.
   void AddZeros(long long k) {
     if (k == 0) return;
-    Add(0.0f);
+    Add(T(0.0f));
     n += k - 1;
   }
   ColumnStats Stats() const {
     ColumnStats c;
-    c.min = lo;
-    c.max = hi;
-    const long long m = n;
-    const double nd = static_cast<double>(m);
-    const float a = static_cast<float>(static_cast<double>(s) / nd);
-    const double var = m > 1 ? (static_cast<double>(q) - nd * a * a) / (nd - 1.0) : 0.0;
-    c.mean = a;
-    c.sd = var > 0.0 ? static_cast<float>(std::sqrt(var)) : 0.0f;
-    return c;
-  }
-};
-
-extern "C" Quad sqrtq(Quad);
-
-struct WideSums {
-  Quad lo = 0;
-  Quad hi = 0;
-  Quad s = 0;
-  Quad q = 0;
-  long long n = 0;
-  void Add(Quad x) {
-    if (n == 0 || x < lo) lo = x;
-    if (n == 0 || x > hi) hi = x;
-    ++n;
-    s += x;
-    q += x * x;
-  }
-  void AddZeros(long long k) {  // as SingleSums::AddZeros
-    if (k == 0) return;
-    Add(0);
-    n += k - 1;
-  }
-  ColumnStats Stats() const {
-    ColumnStats c;
-    c.min = lo;
-    c.max = hi;
-    const Quad m = static_cast<Quad>(n);
-    const Quad a = s / m;
-    const Quad var = n > 1 ? (q - m * a * a) / (m - 1) : 0;
-    c.mean = static_cast<double>(a);
-    c.sd = var > 0 ? static_cast<double>(sqrtq(var)) : 0.0;
+    c.min = this->lo;
+    c.max = this->hi;
+    c.mean = static_cast<double>(this->Mean(n));
+    c.sd = static_cast<double>(this->StdDev(n));
     return c;
   }
 };
@@ -569,7 +527,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
                          Progress* progress, std::string* error) {
   constexpr bool kWide = P == Precision::kExtended;
   using T = std::conditional_t<kWide, Quad, float>;
-  using Sums = std::conditional_t<kWide, WideSums, SingleSums>;
+  using Sums = std::conditional_t<kWide, ReadSums<Quad, Quad>, ReadSums<float, double>>;
   const T kNone = static_cast<T>(std::numeric_limits<float>::quiet_NaN());
   const int ncols = columns_;
   const size_t width = static_cast<size_t>(ncols);

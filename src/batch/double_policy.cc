@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/catalogue_formula.h"
 #include "engine/int_power.h"
 
 namespace velto::batch {
@@ -20,6 +21,18 @@ bool PowColumnOf(int k, const double* x, std::ptrdiff_t m, double* out, std::ptr
   return ((k == K ? (PowColumn<K>(x, m, out, stride), true) : false) || ...);
 }
 
+struct DoubleMath {
+  using T = double;
+  static double Sqrt(double x) { return std::sqrt(x); }
+  static double Cbrt(double x) { return std::cbrt(x); }
+  static double Log(double x) { return std::log(x); }
+  static double Exp(double x) { return std::exp(x); }
+  static double Nan() { return std::numeric_limits<double>::quiet_NaN(); }
+  static double Trig(double k, double x, bool sine) {
+    return sine ? std::sin(k * x) : std::cos(k * x);
+  }
+};
+
 }  // namespace
 
 void FofxDColumn(const double* x, std::ptrdiff_t m, int n, double* out,
@@ -31,68 +44,6 @@ void FofxDColumn(const double* x, std::ptrdiff_t m, int n, double* out,
   for (std::ptrdiff_t i = 0; i < m; ++i) out[i * stride] = FofxD(x[i], n);
 }
 
-double FofxD(double x, int n) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  if (n >= 1 && n <= 10) return engine::IntPower(x, n - 1);
-  if (n >= 11 && n <= 19) return engine::IntPower(x, 10 - n);
-  if (n >= 22 && n <= 31 && x < 0) return nan;
-  switch (n) {
-    case 20:
-      return std::log(x);
-    case 21:
-      return x * std::log(x);
-    case 22:
-      return std::sqrt(std::sqrt(x));
-    case 23:
-      return std::cbrt(x);
-    case 24:
-      return std::sqrt(x);
-    case 25: {
-      const double c = std::cbrt(x);
-      return c * c;
-    }
-    case 26: {
-      const double r = std::sqrt(std::sqrt(x));
-      return r * r * r;
-    }
-    case 27:
-      return 1.0 / std::sqrt(std::sqrt(x));
-    case 28:
-      return 1.0 / std::cbrt(x);
-    case 29:
-      return 1.0 / std::sqrt(x);
-    case 30: {
-      const double c = std::cbrt(x);
-      return 1.0 / (c * c);
-    }
-    case 31: {
-      const double r = std::sqrt(std::sqrt(x));
-      return 1.0 / (r * r * r);
-    }
-    case 32:
-      return std::exp(x);
-    case 33:
-      return x * std::exp(x);
-    case 34:
-      return std::exp(x) / x;
-    case 35:
-      return std::exp(1.0 / x);
-    case 36:
-      return x * std::exp(1.0 / x);
-    case 37:
-      return std::exp(1.0 / x) / x;
-    case 38:
-      return std::exp(-x);
-    case 39:
-      return x * std::exp(-x);
-    case 40:
-      return std::exp(-x) / x;
-    default:
-      break;
-  }
-  if (n >= 41 && n <= 50) return std::sin(static_cast<double>(n - 40) * x);
-  if (n >= 51 && n <= 60) return std::cos(static_cast<double>(n - 50) * x);
-  return nan;
-}
+double FofxD(double x, int n) { return engine::CatalogueFormula<DoubleMath>(x, n); }
 
 }  // namespace velto::batch

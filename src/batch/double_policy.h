@@ -1,7 +1,8 @@
 // The arithmetic in which velto-fit's extended precision runs the
 // interactive program's forward rules (--select=velto): every value a
 // double, every sum and product in double, the catalogue's functions by
-// the expressions of FofxQ (engine/quad.h) in double. The terms it chooses
+// the expressions of FofxQ (engine/catalogue_formula.h) in double, the
+// sines and cosines of k x as the library gives them for the rounded k x. The terms it chooses
 // are then fitted in quadruple precision.
 #ifndef VELTO_BATCH_DOUBLE_POLICY_H_
 #define VELTO_BATCH_DOUBLE_POLICY_H_

@@ -211,7 +211,7 @@ bool SelectVelto(const std::vector<const typename P::Stored*>& x_values,
   std::vector<T> resid(static_cast<size_t>(m));
   int step = 1;  // the step under way
   if (progress) progress->Step(step, options.limit);
-  const engine::Selection<T> sel =
+  const engine::ForwardSelection<T> sel =
       engine::Select<P>(problem, options, {design.data(), m, 1}, coef.data(), resid.data(),
                         [&](const engine::Step<T>&) {
                           if (progress && step < options.limit)

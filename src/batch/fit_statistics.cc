@@ -1,18 +1,20 @@
 #include "batch/fit_statistics.h"
 
-#include <boost/math/distributions/students_t.hpp>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "batch/double_policy.h"
+#include "engine/fit.h"
 #include "engine/parallel_for.h"
+#include "engine/statistics.h"
 
 namespace velto::batch {
 
 namespace {
 
-constexpr long long kBlock = 1 << 14;  // points a task sums
+constexpr long long kSumBlock = 1 << 14;  // points a task sums
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kPi = 3.14159265358979323846;
 
 // The inverse of the symmetric positive n x n matrix a (row-major) by
 // Gauss-Jordan elimination with partial pivoting; false when a pivot is 0.
@@ -50,66 +52,52 @@ bool Invert(std::vector<double> a, int n, std::vector<double>* inv) {
 
 }  // namespace
 
-double TwoSidedP(double t, long long dof) {
-  if (std::isnan(t)) return kNaN;
-  if (std::isinf(t)) return 0.0;
-  const boost::math::students_t dist(static_cast<double>(dof));
-  return 2.0 * boost::math::cdf(boost::math::complement(dist, std::fabs(t)));
-}
-
-double Quantile975(long long dof) {
-  const boost::math::students_t dist(static_cast<double>(dof));
-  return boost::math::quantile(dist, 0.975);
-}
-
 void SingleFitStatistics(const float* design, const float* y, int n, long long m, double S,
                          bool has_constant, engine::Workers& workers, std::vector<TermRow>* rows,
                          FitFiguresRow* fit) {
   const size_t nn = static_cast<size_t>(n);
-  const long long blocks = (m + kBlock - 1) / kBlock;
-  const size_t width = nn * nn + 2;  // X'X, then the sums of y and of y^2
-  std::vector<double> part(static_cast<size_t>(blocks) * width, 0.0);
+  // X'X in double by the engine's assembly, over fixed blocks of points
+  // whose sums are then added in their order.
+  const long long blocks = (m + kSumBlock - 1) / kSumBlock;
+  std::vector<double> block_xtx(static_cast<size_t>(blocks) * nn * nn, 0.0);
   engine::ParallelFor(blocks, workers, [&](long long b) {
-    double* s = part.data() + static_cast<size_t>(b) * width;
-    const long long lo = b * kBlock;
-    const long long hi = std::min(m, lo + kBlock);
-    for (size_t j = 0; j < nn; ++j) {
-      const float* dj = design + static_cast<long long>(j) * m;
-      for (size_t k = 0; k <= j; ++k) {
-        const float* dk = design + static_cast<long long>(k) * m;
-        double sum = 0.0;
-        for (long long i = lo; i < hi; ++i)
-          sum += static_cast<double>(dj[i]) * static_cast<double>(dk[i]);
-        s[j * nn + k] = sum;
-      }
-    }
+    const long long lo = b * kSumBlock;
+    const long long len = std::min(m, lo + kSumBlock) - lo;
+    std::vector<double> xty(nn);
+    engine::NormalRows<DoubleArithmetic>(
+        engine::Matrix<float>{const_cast<float*>(design) + lo, m, 1},
+        engine::Column<float>{y + lo, 1}, 0, n, len,
+        block_xtx.data() + static_cast<size_t>(b) * nn * nn, n, xty.data());
+  });
+  std::vector<double> xtx(nn * nn, 0.0);
+  for (long long b = 0; b < blocks; ++b)
+    for (size_t e = 0; e < nn * nn; ++e) xtx[e] += block_xtx[static_cast<size_t>(b) * nn * nn + e];
+  // The sums of y and of its squares, then its squares about the mean, over
+  // fixed blocks of points added in their order.
+  std::vector<double> part(static_cast<size_t>(blocks) * 2, 0.0);
+  engine::ParallelFor(blocks, workers, [&](long long b) {
+    const long long lo = b * kSumBlock;
+    const long long hi = std::min(m, lo + kSumBlock);
     double sy = 0.0;
     double syy = 0.0;
     for (long long i = lo; i < hi; ++i) {
       sy += y[i];
       syy += static_cast<double>(y[i]) * static_cast<double>(y[i]);
     }
-    s[nn * nn] = sy;
-    s[nn * nn + 1] = syy;
+    part[static_cast<size_t>(b) * 2] = sy;
+    part[static_cast<size_t>(b) * 2 + 1] = syy;
   });
-  std::vector<double> xtx(nn * nn, 0.0);
   double sy = 0.0;
   double total = 0.0;
   for (long long b = 0; b < blocks; ++b) {
-    const double* s = part.data() + static_cast<size_t>(b) * width;
-    for (size_t j = 0; j < nn; ++j)
-      for (size_t k = 0; k <= j; ++k) xtx[j * nn + k] += s[j * nn + k];
-    sy += s[nn * nn];
-    total += s[nn * nn + 1];
+    sy += part[static_cast<size_t>(b) * 2];
+    total += part[static_cast<size_t>(b) * 2 + 1];
   }
-  for (size_t j = 0; j < nn; ++j)
-    for (size_t k = j + 1; k < nn; ++k) xtx[j * nn + k] = xtx[k * nn + j];
-  // The sum of squares about the mean, in a second pass.
   const double mean = sy / static_cast<double>(m);
   std::vector<double> dev(static_cast<size_t>(blocks), 0.0);
   engine::ParallelFor(blocks, workers, [&](long long b) {
-    const long long lo = b * kBlock;
-    const long long hi = std::min(m, lo + kBlock);
+    const long long lo = b * kSumBlock;
+    const long long hi = std::min(m, lo + kSumBlock);
     double s = 0.0;
     for (long long i = lo; i < hi; ++i) {
       const double d = static_cast<double>(y[i]) - mean;
@@ -120,34 +108,29 @@ void SingleFitStatistics(const float* design, const float* y, int n, long long m
   double syy = 0.0;
   for (const double d : dev) syy += d;
 
-  const long long dof = m - n;
-  const double md = static_cast<double>(m);
-  const double s2 = S / static_cast<double>(dof);
-  fit->dof = dof;
-  fit->residual_sd = std::sqrt(s2);
-  const double denom = has_constant ? syy : total;
-  fit->r2 = denom > 0.0 ? 1.0 - S / denom : 1.0;
-  fit->r2_adjusted = has_constant ? 1.0 - (1.0 - fit->r2) * (md - 1.0) / static_cast<double>(dof)
-                                  : 1.0 - (1.0 - fit->r2) * md / static_cast<double>(dof);
-  if (S > 0.0) {
-    const double ll = md * std::log(2.0 * kPi * S / md) + md;
-    fit->aic = ll + 2.0 * (n + 1);
-    fit->bic = ll + (n + 1) * std::log(md);
-  } else {
-    fit->aic = fit->bic = -std::numeric_limits<double>::infinity();
-  }
-
   std::vector<double> inv;
   const bool ok = Invert(xtx, n, &inv);
-  const double q = Quantile975(dof);
+  std::vector<double> coef(nn), inverse_diagonal(nn);
+  for (size_t k = 0; k < nn; ++k) {
+    coef[k] = (*rows)[k].coefficient;
+    inverse_diagonal[k] = ok ? inv[k * nn + k] : kNaN;
+  }
+  const engine::FitStatistics st = engine::StatisticsOf<double>(
+      m, n, S, has_constant ? syy : total, has_constant, coef.data(), inverse_diagonal.data());
+  fit->dof = st.dof;
+  fit->residual_sd = st.residual_sd;
+  fit->r2 = st.r2;
+  fit->r2_adjusted = st.r2_adjusted;
+  fit->aic = st.aic;
+  fit->bic = st.bic;
   for (size_t k = 0; k < nn; ++k) {
     TermRow& r = (*rows)[k];
-    const double v = ok ? inv[k * nn + k] : kNaN;
-    r.std_error = v >= 0.0 ? std::sqrt(s2 * v) : kNaN;
-    r.t = r.coefficient / r.std_error;
-    r.p = TwoSidedP(r.t, dof);
-    r.ci95_low = r.coefficient - q * r.std_error;
-    r.ci95_high = r.coefficient + q * r.std_error;
+    const engine::TermStatistics& t = st.terms[k];
+    r.std_error = t.std_error;
+    r.t = t.t;
+    r.p = t.p;
+    r.ci95_low = t.ci95_low;
+    r.ci95_high = t.ci95_high;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "batch/agreement.h"
+#include "batch/figures_precision.h"
 #include "engine/formula.h"
 
 namespace velto::batch {
@@ -78,6 +79,9 @@ void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   Json doc;
   doc["points"] = data.points;
   doc["precision"] = r.precision == Precision::kSingle ? "single" : "extended";
+  doc["fit_precision"] = PrecisionWord(FitPrecision(r));
+  doc["statistics_precision"] = PrecisionWord(StatisticsPrecision(r));
+  if (r.automatic) doc["steps_precision"] = PrecisionWord(StepsPrecision(r));
   const Reading& rd = data.reading;
   doc["rows_read"] = rd.rows_read;
   doc["rows_used"] = data.points;

@@ -1,6 +1,10 @@
 // The report as one JSON document on standard output (--json), with these
 // names, which scripts may rely on:
 //   points, precision ("single" or "extended"),
+//   fit_precision, statistics_precision and (automatic selection only)
+//   steps_precision: "single", "double" or "quadruple", the arithmetic in
+//   which the fit (with the columns and the agreement), its statistics and
+//   the steps were formed (batch/figures_precision.h),
 //   dependent {column, name}, independent [{column, name}],
 //   columns [{name, min, max, mean, sd}] for every column of the data,
 //   steps [{column, function, name, residual, compactness, F}] (automatic

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "format/format.h"
+
 namespace velto::batch {
 
 std::string Shortest(double v) {
@@ -17,9 +19,7 @@ std::string Shortest(double v) {
 std::string Sci(double v, int digits) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*E", digits, v);
-  return buf;
+  return Scientific(v, digits);
 }
 
 std::string SciField(double v, int width, int digits) {

@@ -13,12 +13,13 @@
 #include "batch/plot_output.h"
 
 #include "codegen/identifier.h"
+#include "engine/limits.h"
 
 namespace velto::batch {
 
 namespace {
 
-constexpr int kMaxIndependent = 8;
+using engine::kMaxIndependent;
 
 enum LongOnly {
   kTerms = 256,

@@ -24,14 +24,15 @@
 #include "codegen/source.h"
 #include "engine/catalogue.h"
 #include "engine/parallel.h"
+#include "engine/limits.h"
 
 namespace velto::batch {
 
 namespace {
 
-constexpr int kMaxIndependent = 8;
-constexpr long long kMinPoints = 3;
-constexpr double kSingleOverflow = 2.0E+9;  // beyond it the single sums overflow
+using engine::kMaxIndependent;
+using engine::kMinPoints;
+using engine::kSingleOverflow;
 
 int Fail(int status, const std::string& message) {
   std::fflush(stdout);

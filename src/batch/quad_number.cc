@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <string>
 
-// libquadmath's decimal conversion, declared here: its header is GCC's own.
-extern "C" velto::engine::Quad strtoflt128(const char* s, char** end);
+#include "engine/quad_math.h"
 
 namespace velto::batch {
 

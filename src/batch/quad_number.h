@@ -5,7 +5,8 @@
 // Short numbers (at most 19 significant digits, a decimal exponent within
 // 48) take an exact path: the digits as a 64-bit integer and a power of ten
 // are both exact in quadruple precision, so one multiplication or division
-// rounds once, correctly. Others go through libquadmath's strtoflt128.
+// rounds once, correctly. Others go through the library's correctly rounded
+// conversion (strtoflt128, engine/quad_math.h).
 // REQUIRES: field was found by a scan of line.
 #ifndef VELTO_BATCH_QUAD_NUMBER_H_
 #define VELTO_BATCH_QUAD_NUMBER_H_
@@ -17,7 +18,8 @@ namespace velto::batch {
 
 engine::Quad QuadOfField(const char* line, const ScanField& field);
 
-// The same through strtoflt128 alone, for the tests of the exact path.
+// The same through the library conversion alone: the path of the numbers
+// that the exact path does not take, and the tests' reference for it.
 engine::Quad QuadOfFieldSlow(const char* line, const ScanField& field);
 
 }  // namespace velto::batch

@@ -1,15 +1,12 @@
 // The interactive program's fit of given terms (engine/fit.h: BasisColumn,
-// NormalFit, FitFigures) with its work shared out over threads: every
-// basis value, every element of the normal equations and every figure is
-// the same running sum, over the points in their order, as the engine's
-// routines form it, so the results are theirs bit for bit whatever the
-// number of threads.
+// NormalFit, FitFigures) with its work shared out over threads: the
+// engine's routines themselves, their fixed plan run on the workers, so the
+// results are theirs bit for bit whatever the number of threads.
 //
 // SingleDesign: design[k * m + i], the value of term k at point i (a power
 //   term X**k beyond the catalogue: the single value of x**k formed in
 //   double); x[c] holds column c's single values.
-// SingleNormalFit: NormalFit's equations of terms 0..n-1, solved as it
-//   solves them; its status.
+// SingleNormalFit: NormalFit of terms 0..n-1; its status.
 // SingleFitFigures: FitFigures' residuals and figures.
 #ifndef VELTO_BATCH_SINGLE_FIT_H_
 #define VELTO_BATCH_SINGLE_FIT_H_

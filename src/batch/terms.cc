@@ -6,6 +6,7 @@
 #include "batch/number_format.h"
 #include "batch/options.h"
 #include "engine/catalogue.h"
+#include "engine/limits.h"
 
 namespace velto::batch {
 
@@ -14,7 +15,7 @@ namespace {
 using engine::FormulaTerm;
 using engine::Quad;
 
-constexpr int kFunctions = 60;
+using engine::kFunctions;
 constexpr int kMaxPower = 20;
 
 // Upper case without blanks: the form names are compared in.
@@ -44,7 +45,7 @@ bool ParseFunction(const std::string& text, FormulaTerm* t, std::string* error) 
   if (!f.empty() && f.find_first_not_of("0123456789") == std::string::npos) {
     const int n = f.size() <= 3 ? std::atoi(f.c_str()) : 0;
     if (n < 1 || n > kFunctions) {
-      *error = "no catalogue function " + text + " (1 to 60)";
+      *error = "no catalogue function " + text + " (1 to " + std::to_string(kFunctions) + ")";
       return false;
     }
     t->function = n;
@@ -76,8 +77,8 @@ bool ParseFunction(const std::string& text, FormulaTerm* t, std::string* error) 
       return true;
     }
   }
-  *error = "no catalogue function " + text +
-           " (a number 1..60, a name such as ALOG(X) or X**(-1), or X**k)";
+  *error = "no catalogue function " + text + " (a number 1.." + std::to_string(kFunctions) +
+           ", a name such as ALOG(X) or X**(-1), or X**k)";
   return false;
 }
 

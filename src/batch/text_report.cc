@@ -3,6 +3,7 @@
 #include <string>
 
 #include "batch/agreement.h"
+#include "batch/figures_precision.h"
 #include "batch/number_format.h"
 #include "batch/terms.h"
 #include "engine/formula.h"
@@ -44,6 +45,29 @@ void Line(std::FILE* out, const std::string& s) {
   std::fputc('\n', out);
 }
 
+// The lines above the term table of an automatic selection: which
+// selection made the steps, in which arithmetic, and whether its last row
+// is the fit printed below it. It is not where the selection worked in
+// other arithmetic, nor where the forward rules' fit of the terms in their
+// order of choice differs from the fit of the same terms sorted.
+void StepsTitle(std::FILE* out, const FitReport& r) {
+  const bool velto = r.select == Selection::kVelto;
+  const FiguresPrecision steps = StepsPrecision(r);
+  const bool other = steps != FitPrecision(r);
+  const bool differs = !r.steps.empty() && r.steps.back().residual != r.fit.residual;
+  Line(out, Cat(velto ? "the steps of the forward selection, in "
+                      : "the steps of the best-subset search, in ",
+                PrecisionName(steps), other || differs ? ";" : ""));
+  const char* whose = velto ? "selection" : "search";
+  if (other) {
+    Line(out, Cat("its last row is the ", whose, "'s own fit, not the ",
+                  PrecisionWord(FitPrecision(r)), "-precision fit below"));
+  } else if (differs) {
+    Line(out, Cat("its last row is the ", whose,
+                  "'s own fit, not the fit below of the same terms in sorted order"));
+  }
+}
+
 }  // namespace
 
 void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bool agreement) {
@@ -59,6 +83,7 @@ void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   for (const std::string& note : ReadingLines(data.reading)) Line(out, note);
 
   Line(out, "");
+  Line(out, Cat("the columns, in ", PrecisionName(FitPrecision(r))));
   Line(out, "col    minimum      maximum      average     std. dev.   name");
   for (int c = 1; c <= data.columns; ++c) {
     const ColumnStats& s = data.stats[static_cast<size_t>(c)];
@@ -69,6 +94,7 @@ void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
 
   if (r.automatic) {
     Line(out, "");
+    StepsTitle(out, r);
     Line(out, "term variable function        residual   compactness    F-value");
     Line(out, Cat("  0    none   none         ", E12(r.total), "  1.00000E+00  0.00000E+00"));
     int k = 0;
@@ -78,6 +104,7 @@ void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   }
 
   Line(out, "");
+  Line(out, Cat("the fit, in ", PrecisionName(FitPrecision(r))));
   Line(out, "term variable function      coefficient");
   int k = 0;
   for (const TermRow& t : r.terms) Line(out, Cat(TermLead(++k, t.term), " ", E12(t.coefficient)));
@@ -86,6 +113,7 @@ void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   Line(out, Cat(" ", E12(r.fit.residual), " ", E12(r.fit.compactness), " ", E12(r.fit.F)));
 
   Line(out, "");
+  Line(out, Cat("the statistics of the fit, in ", PrecisionName(StatisticsPrecision(r))));
   Line(out,
        "term variable function                  coefficient   std. error      t value"
        "      p value   95% interval from          to");
@@ -107,6 +135,7 @@ void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
 
   if (!agreement) return;
   Line(out, "");
+  Line(out, Cat("the agreement of data and fit, in ", PrecisionName(FitPrecision(r))));
   std::string head = "   point";
   for (const int c : r.x_columns) head += Right(data.Label(c), 14);
   head += "          data           fit         error      residual    rel. error";

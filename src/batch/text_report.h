@@ -1,10 +1,13 @@
 // The text report on standard output: the model, the statistics of every
 // column, the term table of an automatic selection, the coefficients and
 // the fit figures as the interactive program's tables show them (its field
-// layouts, numbers in 1PE12.5 form), then for every coefficient its
-// standard error, t and p values and 95 % interval, and R^2, adjusted R^2,
-// the residual standard deviation, the degrees of freedom, AIC and BIC;
-// with --agreement the point-by-point agreement and its three figures.
+// layouts, numbers in 1PE12.5 form rounded as it rounds them), each table
+// under a line that says in which arithmetic its figures were formed (and,
+// for the term table, when its last row is not the fit below), then for
+// every coefficient its standard error, t and p values and 95 % interval,
+// and R^2, adjusted R^2, the residual standard deviation, the degrees of
+// freedom, AIC and BIC; with --agreement the point-by-point agreement and
+// its three figures.
 // The coefficients of the statistics table carry 17 significant digits,
 // enough to give back the double.
 #ifndef VELTO_BATCH_TEXT_REPORT_H_

@@ -6,31 +6,25 @@
 #include "console/printer.h"
 #include "console/screen.h"
 #include "state/shared_state.h"
-#include "engine/precision.h"
+#include "engine/column_stats.h"
+#include "engine/limits.h"
 
 namespace velto {
-
-using engine::AddProduct;
-using engine::Round;
-using engine::Widen;
 
 namespace {
 
 constexpr float kStartMin = 1.0E+30f;
 constexpr float kStartMax = -1.0E+30f;
-constexpr float kOverflow = 2.0E+9f;  // beyond it the fit's sums overflow
 
 }  // namespace
 
 void COLSTA() {
+  engine::ColumnSums<float, double> sums[kMaxCols + 1];
   for (int j = 1; j <= G.NCOLS; ++j) {
-    float lo = kStartMin;
-    float hi = kStartMax;
-    for (int i = 1; i <= G.NPTS; ++i) {
-      const float x = G.DATTAB(j, i);
-      if (x < lo) lo = x;
-      if (x > hi) hi = x;
-    }
+    sums[j] = {kStartMin, kStartMax};
+    for (int i = 1; i <= G.NPTS; ++i) sums[j].Add(G.DATTAB(j, i));
+    const float lo = sums[j].lo;
+    const float hi = sums[j].hi;
     G.COLMIN(j) = lo;
     G.COLMAX(j) = hi;
     if (lo == hi) {
@@ -39,7 +33,7 @@ void COLSTA() {
       G.QUIT = true;
       return;
     }
-    if (std::fmax(std::fabs(lo), std::fabs(hi)) >= kOverflow) {
+    if (std::fmax(std::fabs(lo), std::fabs(hi)) >= engine::kSingleOverflow) {
       Fmt().T("data column ").I(1, j).T(" is too large (overflow will occur)<").Out();
       SCRTXT(G.OUTLIN);
       G.QUIT = true;
@@ -49,19 +43,9 @@ void COLSTA() {
 
   SHOWLN("<");
   SHOWLN("col    minimum      maximum      average     std. dev.<");
-  const double n = G.NPTS;
   for (int j = 1; j <= G.NCOLS; ++j) {
-    float s = 0.0f;
-    float q = 0.0f;
-    for (int i = 1; i <= G.NPTS; ++i) {
-      const float x = G.DATTAB(j, i);
-      s = Round(Widen(s) + Widen(x));
-      q = AddProduct(q, x, x);
-    }
-    const float a = Round(Widen(s) / n);
-    // Rounding can make the estimate of a nearly constant column negative.
-    const double var = (Widen(q) - n * Widen(a) * Widen(a)) / (n - 1.0);
-    const float sd = var > 0.0 ? Round(std::sqrt(var)) : 0.0f;
+    const float a = sums[j].Mean(G.NPTS);
+    const float sd = sums[j].StdDev(G.NPTS);
     Fmt()
         .I(2, j)
         .X(1)

@@ -16,9 +16,9 @@
 // from float (the engine's constants are single values, widened exactly).
 //
 // Single is the interactive program's arithmetic (precision.h): float stored,
-// double formed, FOFX. A policy for an extended precision (for example
-// __float128 stored and formed, Stored = Wide, Widen and Round the identity)
-// is written the same way by the program that needs it.
+// double formed, FOFX. A program that runs the engine's templates in other
+// arithmetic writes its policy the same way: velto-fit's DoubleArithmetic
+// (batch/double_policy.h), double stored and formed, is one.
 #ifndef VELTO_ENGINE_ARITHMETIC_H_
 #define VELTO_ENGINE_ARITHMETIC_H_
 

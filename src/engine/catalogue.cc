@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/precision.h"
 
@@ -11,50 +12,119 @@ namespace velto::engine {
 
 namespace {
 
-// Names in function-number order; each is a FORTRAN 77 expression in X and
-// is copied into generated source as it stands.
-constexpr char kNames[kFunctions][13] = {
-    "1.          ", "X           ", "X**2        ", "X**3        ",
-    "X**4        ", "X**5        ", "X**6        ", "X**7        ",
-    "X**8        ", "X**9        ", "X**(-1)     ", "X**(-2)     ",
-    "X**(-3)     ", "X**(-4)     ", "X**(-5)     ", "X**(-6)     ",
-    "X**(-7)     ", "X**(-8)     ", "X**(-9)     ", "ALOG(X)     ",
-    "X*ALOG(X)   ", "X**(1./4.)  ", "X**(1./3.)  ", "X**(1./2.)  ",
-    "X**(2./3.)  ", "X**(3./4.)  ", "X**(-1./4.) ", "X**(-1./3.) ",
-    "X**(-1./2.) ", "X**(-2./3.) ", "X**(-3./4.) ", "EXP(X)      ",
-    "X*EXP(X)    ", "EXP(X)/X    ", "EXP(1./X)   ", "X*EXP(1./X) ",
-    "EXP(1./X)/X ", "EXP(-X)     ", "X*EXP(-X)   ", "EXP(-X)/X   ",
-    "SIN(X)      ", "SIN(2.*X)   ", "SIN(3.*X)   ", "SIN(4.*X)   ",
-    "SIN(5.*X)   ", "SIN(6.*X)   ", "SIN(7.*X)   ", "SIN(8.*X)   ",
-    "SIN(9.*X)   ", "SIN(10.*X)  ", "COS(X)      ", "COS(2.*X)   ",
-    "COS(3.*X)   ", "COS(4.*X)   ", "COS(5.*X)   ", "COS(6.*X)   ",
-    "COS(7.*X)   ", "COS(8.*X)   ", "COS(9.*X)   ", "COS(10.*X)  ",
+// The catalogue, in function-number order: the name (a FORTRAN 77
+// expression in X, copied into generated source as it stands, 12
+// characters), the exponent of a power as a single value widened (0 for
+// the functions that are not powers), and the rule by which SUIT judges a
+// range: kBelow, every magnitude below `large`; kNegativePower, every
+// magnitude above `small` and below `large` and the range on one side of
+// zero; kPositive, xmin > 0; kNonNegative, xmin >= 0; kExponential, every
+// magnitude at most `large`; kExponentialPositive, that and xmin >= `small`;
+// kTrig, the rule of the sines and cosines (a width of 1.5 to 6.3 centred
+// within 0 to 3.2).
+struct Entry {
+  char name[13];
+  double exponent;
+  SuitRule rule;
+  float small;
+  float large;
+};
+
+constexpr double kThird = Widen(1.0f / 3.0f);       // 0.333333343
+constexpr double kTwoThirds = Widen(2.0f / 3.0f);   // 0.666666687
+
+constexpr Entry kCatalogue[kFunctions] = {
+    {"1.          ", 0.0, SuitRule::kAlways, 0.0f, 0.0f},  // 1
+    {"X           ", 1.0, SuitRule::kBelow, 0.0f, 4.0E+12f},  // 2
+    {"X**2        ", 2.0, SuitRule::kBelow, 0.0f, 3.0E+9f},  // 3
+    {"X**3        ", 3.0, SuitRule::kBelow, 0.0f, 1.0E+6f},  // 4
+    {"X**4        ", 4.0, SuitRule::kBelow, 0.0f, 30000.0f},  // 5
+    {"X**5        ", 5.0, SuitRule::kBelow, 0.0f, 3000.0f},  // 6
+    {"X**6        ", 6.0, SuitRule::kBelow, 0.0f, 700.0f},  // 7
+    {"X**7        ", 7.0, SuitRule::kBelow, 0.0f, 300.0f},  // 8
+    {"X**8        ", 8.0, SuitRule::kBelow, 0.0f, 100.0f},  // 9
+    {"X**9        ", 9.0, SuitRule::kBelow, 0.0f, 60.0f},  // 10
+    {"X**(-1)     ", -1.0, SuitRule::kNegativePower, 2.0E-13f, 4.0E+12f},  // 11
+    {"X**(-2)     ", -2.0, SuitRule::kNegativePower, 3.0E-10f, 3.0E+9f},  // 12
+    {"X**(-3)     ", -3.0, SuitRule::kNegativePower, 1.0E-6f, 1.0E+6f},  // 13
+    {"X**(-4)     ", -4.0, SuitRule::kNegativePower, 3.0E-5f, 30000.0f},  // 14
+    {"X**(-5)     ", -5.0, SuitRule::kNegativePower, 3.0E-4f, 30000.0f},  // 15
+    {"X**(-6)     ", -6.0, SuitRule::kNegativePower, 0.001f, 700.0f},  // 16
+    {"X**(-7)     ", -7.0, SuitRule::kNegativePower, 0.003f, 300.0f},  // 17
+    {"X**(-8)     ", -8.0, SuitRule::kNegativePower, 0.01f, 100.0f},  // 18
+    {"X**(-9)     ", -9.0, SuitRule::kNegativePower, 0.02f, 60.0f},  // 19
+    {"ALOG(X)     ", 0.0, SuitRule::kPositive, 0.0f, 0.0f},  // 20
+    {"X*ALOG(X)   ", 0.0, SuitRule::kPositive, 0.0f, 0.0f},  // 21
+    {"X**(1./4.)  ", 0.25, SuitRule::kNonNegative, 0.0f, 0.0f},  // 22
+    {"X**(1./3.)  ", kThird, SuitRule::kNonNegative, 0.0f, 0.0f},  // 23
+    {"X**(1./2.)  ", 0.5, SuitRule::kNonNegative, 0.0f, 0.0f},  // 24
+    {"X**(2./3.)  ", kTwoThirds, SuitRule::kNonNegative, 0.0f, 0.0f},  // 25
+    {"X**(3./4.)  ", 0.75, SuitRule::kNonNegative, 0.0f, 0.0f},  // 26
+    {"X**(-1./4.) ", -0.25, SuitRule::kPositive, 0.0f, 0.0f},  // 27
+    {"X**(-1./3.) ", -kThird, SuitRule::kPositive, 0.0f, 0.0f},  // 28
+    {"X**(-1./2.) ", -0.5, SuitRule::kPositive, 0.0f, 0.0f},  // 29
+    {"X**(-2./3.) ", -kTwoThirds, SuitRule::kPositive, 0.0f, 0.0f},  // 30
+    {"X**(-3./4.) ", -0.75, SuitRule::kPositive, 0.0f, 0.0f},  // 31
+    {"EXP(X)      ", 0.0, SuitRule::kExponential, 0.0f, 25.0f},  // 32
+    {"X*EXP(X)    ", 0.0, SuitRule::kExponential, 0.0f, 25.0f},  // 33
+    {"EXP(X)/X    ", 0.0, SuitRule::kExponentialPositive, 0.04f, 25.0f},  // 34
+    {"EXP(1./X)   ", 0.0, SuitRule::kExponentialPositive, 0.04f, 25.0f},  // 35
+    {"X*EXP(1./X) ", 0.0, SuitRule::kExponentialPositive, 0.04f, 25.0f},  // 36
+    {"EXP(1./X)/X ", 0.0, SuitRule::kExponentialPositive, 0.04f, 25.0f},  // 37
+    {"EXP(-X)     ", 0.0, SuitRule::kExponential, 0.0f, 25.0f},  // 38
+    {"X*EXP(-X)   ", 0.0, SuitRule::kExponential, 0.0f, 25.0f},  // 39
+    {"EXP(-X)/X   ", 0.0, SuitRule::kExponentialPositive, 0.04f, 25.0f},  // 40
+    {"SIN(X)      ", 0.0, SuitRule::kTrig, 0.0f, 0.0f},  // 41
+    {"SIN(2.*X)   ", 0.0, SuitRule::kTrig, 0.0f, 0.0f},  // 42
+    {"SIN(3.*X)   ", 0.0, SuitRule::kTrig, 0.0f, 0.0f},  // 43
+    {"SIN(4.*X)   ", 0.0, SuitRule::kTrig, 0.0f, 0.0f},  // 44
+    {"SIN(5.*X)   ", 0.0, SuitRule::kTrig, 0.0f, 0.0f},  // 45
+    {"SIN(6.*X)   ", 0.0, SuitRule::kTrig, 0.0f, 0.0f},  // 46
+    {"SIN(7.*X)   ", 0.0, SuitRule::kTrig, 0.0f, 0.0f},  // 47
+    {"SIN(8.*X)   ", 0.0, SuitRule::kTrig, 0.0f, 0.0f},  // 48
+    {"SIN(9.*X)   ", 0.0, SuitRule::kTrig, 0.0f, 0.0f},  // 49
+    {"SIN(10.*X)  ", 0.0, SuitRule::kTrig, 0.0f, 0.0f},  // 50
+    {"COS(X)      ", 0.0, SuitRule::kTrig, 0.0f, 0.0f},  // 51
+    {"COS(2.*X)   ", 0.0, SuitRule::kTrig, 0.0f, 0.0f},  // 52
+    {"COS(3.*X)   ", 0.0, SuitRule::kTrig, 0.0f, 0.0f},  // 53
+    {"COS(4.*X)   ", 0.0, SuitRule::kTrig, 0.0f, 0.0f},  // 54
+    {"COS(5.*X)   ", 0.0, SuitRule::kTrig, 0.0f, 0.0f},  // 55
+    {"COS(6.*X)   ", 0.0, SuitRule::kTrig, 0.0f, 0.0f},  // 56
+    {"COS(7.*X)   ", 0.0, SuitRule::kTrig, 0.0f, 0.0f},  // 57
+    {"COS(8.*X)   ", 0.0, SuitRule::kTrig, 0.0f, 0.0f},  // 58
+    {"COS(9.*X)   ", 0.0, SuitRule::kTrig, 0.0f, 0.0f},  // 59
+    {"COS(10.*X)  ", 0.0, SuitRule::kTrig, 0.0f, 0.0f},  // 60
 };
 
 constexpr bool AllNamesTwelve() {
-  for (const auto& name : kNames) {
+  for (const Entry& e : kCatalogue) {
     int len = 0;
-    while (name[len] != '\0') ++len;
-    if (len != 12 || name[0] == ' ') return false;
+    while (e.name[len] != '\0') ++len;
+    if (len != 12 || e.name[0] == ' ') return false;
   }
   return true;
 }
 static_assert(AllNamesTwelve(), "every name is 12 characters, left-aligned");
 
-// Exponents of the real powers (functions 4 to 19 and 22 to 31), as single
-// values widened. Read through volatile so that no compiler can see a
+constexpr bool TrigRuleIsTheTrigRange() {
+  for (int n = 1; n <= kFunctions; ++n)
+    if ((kCatalogue[n - 1].rule == SuitRule::kTrig) != IsTrig(n)) return false;
+  return true;
+}
+static_assert(TrigRuleIsTheTrigRange(), "the sines and cosines are the functions from kSine");
+
+// The exponents read through volatile, so that no compiler can see a
 // constant exponent and swap the library power for multiplications or a
-// square root: every build must give the same bits.
-constexpr double kThird = Widen(1.0f / 3.0f);       // 0.333333343
-constexpr double kTwoThirds = Widen(2.0f / 3.0f);   // 0.666666687
-const volatile double kExponent[kFunctions + 1] = {
-    0.0,                                                       // unused
-    0.0,   0.0,  0.0,   3.0,   4.0,  5.0,  6.0,  7.0,  8.0,  9.0,  // 1-10
-    -1.0,  -2.0, -3.0,  -4.0,  -5.0, -6.0, -7.0, -8.0, -9.0, 0.0,  // 11-20
-    0.0,   0.25, kThird, 0.5,  kTwoThirds, 0.75,                   // 21-26
-    -0.25, -kThird, -0.5, -kTwoThirds, -0.75,                      // 27-31
+// square root: every build must give the same bits. kExponent[n] is that of
+// function n (kExponent[0] unused).
+template <class Indices>
+struct VolatileExponents;
+template <std::size_t... N>
+struct VolatileExponents<std::index_sequence<N...>> {
+  static inline const volatile double value[] = {(N == 0 ? 0.0 : kCatalogue[N - 1].exponent)...};
 };
-static_assert(sizeof kExponent / sizeof kExponent[0] == 61);
+const volatile double* const kExponent =
+    VolatileExponents<std::make_index_sequence<kFunctions + 1>>::value;
 
 // Fast powers. The library power of a float widened, rounded to float, is
 // formed here without the library wherever that gives the same float:
@@ -216,9 +286,9 @@ bool NegPower(float xmin, float xmax, float small, float large) {
          OneSide(xmin, xmax);
 }
 
-// M <= 25 for the exponentials.
-bool ExpRange(float xmin, float xmax) {
-  return std::fabs(xmin) <= 25.0f && std::fabs(xmax) <= 25.0f;
+// M <= lim for the exponentials.
+bool ExpRange(float xmin, float xmax, float lim) {
+  return std::fabs(xmin) <= lim && std::fabs(xmax) <= lim;
 }
 
 bool TrigRange(float xmin, float xmax) {
@@ -342,49 +412,27 @@ void FofxColumn(const float* x, std::ptrdiff_t count, int n, float* out, std::pt
   }
 }
 
+SuitRule SuitRuleOf(int n) { return kCatalogue[n - 1].rule; }
+
 bool SUIT(float xmin, float xmax, int n) {
-  switch (n) {
-    case 1: return true;
-    case 2: return Below(xmin, xmax, 4.0E+12f);
-    case 3: return Below(xmin, xmax, 3.0E+9f);
-    case 4: return Below(xmin, xmax, 1.0E+6f);
-    case 5: return Below(xmin, xmax, 30000.0f);
-    case 6: return Below(xmin, xmax, 3000.0f);
-    case 7: return Below(xmin, xmax, 700.0f);
-    case 8: return Below(xmin, xmax, 300.0f);
-    case 9: return Below(xmin, xmax, 100.0f);
-    case 10: return Below(xmin, xmax, 60.0f);
-    case 11: return NegPower(xmin, xmax, 2.0E-13f, 4.0E+12f);
-    case 12: return NegPower(xmin, xmax, 3.0E-10f, 3.0E+9f);
-    case 13: return NegPower(xmin, xmax, 1.0E-6f, 1.0E+6f);
-    case 14: return NegPower(xmin, xmax, 3.0E-5f, 30000.0f);
-    case 15: return NegPower(xmin, xmax, 3.0E-4f, 30000.0f);
-    case 16: return NegPower(xmin, xmax, 0.001f, 700.0f);
-    case 17: return NegPower(xmin, xmax, 0.003f, 300.0f);
-    case 18: return NegPower(xmin, xmax, 0.01f, 100.0f);
-    case 19: return NegPower(xmin, xmax, 0.02f, 60.0f);
-    case 20: case 21:
-    case 27: case 28: case 29: case 30: case 31:
-      return xmin > 0.0f;
-    case 22: case 23: case 24: case 25: case 26:
-      return xmin >= 0.0f;
-    case 32: case 33: case 38: case 39:
-      return ExpRange(xmin, xmax);
-    case 34: case 35: case 36: case 37: case 40:
-      return ExpRange(xmin, xmax) && xmin >= 0.04f;
-    case 41: case 42: case 43: case 44: case 45:
-    case 46: case 47: case 48: case 49: case 50:
-    case 51: case 52: case 53: case 54: case 55:
-    case 56: case 57: case 58: case 59: case 60:
-      return TrigRange(xmin, xmax);
-    default:
-      NoSuchFunction("SUIT: NO SUCH FUNCTION!");
+  if (n < 1 || n > kFunctions) NoSuchFunction("SUIT: NO SUCH FUNCTION!");
+  const Entry& e = kCatalogue[n - 1];
+  switch (e.rule) {
+    case SuitRule::kAlways: return true;
+    case SuitRule::kBelow: return Below(xmin, xmax, e.large);
+    case SuitRule::kNegativePower: return NegPower(xmin, xmax, e.small, e.large);
+    case SuitRule::kPositive: return xmin > 0.0f;
+    case SuitRule::kNonNegative: return xmin >= 0.0f;
+    case SuitRule::kExponential: return ExpRange(xmin, xmax, e.large);
+    case SuitRule::kExponentialPositive: return ExpRange(xmin, xmax, e.large) && xmin >= e.small;
+    case SuitRule::kTrig: return TrigRange(xmin, xmax);
   }
+  NoSuchFunction("SUIT: NO SUCH FUNCTION!");
 }
 
 std::string_view FUNNAM(int n) {
   if (n < 1 || n > kFunctions) return "            ";
-  return std::string_view(kNames[n - 1], 12);
+  return std::string_view(kCatalogue[n - 1].name, 12);
 }
 
 }  // namespace velto::engine

@@ -1,4 +1,6 @@
-// The catalogue of 60 one-variable basis functions.
+// The catalogue of 60 one-variable basis functions: one table of their
+// names, exponents and suitability rules (catalogue.cc) from which FOFX,
+// SUIT, FUNNAM and the other precisions' evaluators take their facts.
 //
 // FOFX(x, n): the value of function n at x, computed in double and rounded to
 // float once. SUIT(xmin, xmax, n): whether function n may be used for a
@@ -19,10 +21,9 @@
 #include <cstddef>
 #include <string_view>
 
-namespace velto::engine {
+#include "engine/limits.h"
 
-// Functions in the catalogue, numbered 1..kFunctions.
-constexpr int kFunctions = 60;
+namespace velto::engine {
 
 float FOFX(float x, int n);
 // out[i * stride] = FOFX(x[i], n) for i = 0..count-1, bit for bit, formed a
@@ -30,6 +31,20 @@ float FOFX(float x, int n);
 void FofxColumn(const float* x, std::ptrdiff_t count, int n, float* out, std::ptrdiff_t stride);
 bool SUIT(float xmin, float xmax, int n);
 std::string_view FUNNAM(int n);
+
+// How SUIT judges the range of function n (1..kFunctions): the catalogue's
+// rule, for the other precisions' suitability (SuitQ, quad.h).
+enum class SuitRule {
+  kAlways,
+  kBelow,
+  kNegativePower,
+  kPositive,
+  kNonNegative,
+  kExponential,
+  kExponentialPositive,
+  kTrig,
+};
+SuitRule SuitRuleOf(int n);
 
 using ConsistencyStop = void (*)(std::string_view text);
 

@@ -7,18 +7,13 @@
 #include <cmath>
 #include <limits>
 
-#include <boost/math/distributions/students_t.hpp>
-
 #include "engine/cpu_features.h"
 #include "engine/double_double.h"
+#include "engine/fit.h"
+#include "engine/limits.h"
 #include "engine/parallel_for.h"
-
-extern "C" {
-velto::engine::Quad sqrtq(velto::engine::Quad);
-velto::engine::Quad logq(velto::engine::Quad);
-velto::engine::Quad frexpq(velto::engine::Quad, int*);
-velto::engine::Quad scalbnq(velto::engine::Quad, int);
-}
+#include "engine/quad_math.h"
+#include "engine/statistics.h"
 
 namespace velto::engine {
 
@@ -26,13 +21,7 @@ namespace {
 
 // Points per block of the factorisation: a fixed size, so that the blocks,
 // and with them every rounding, do not depend on the number of threads.
-constexpr long long kBlock = 512;
-
-// Boost.Math reports through return values here, never by throwing.
-using NoThrow = boost::math::policies::policy<
-    boost::math::policies::domain_error<boost::math::policies::ignore_error>,
-    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
-    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
+constexpr long long kQrBlock = 512;
 
 bool Finite(Quad v) { return v == v && v - v == 0; }
 
@@ -226,7 +215,7 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
   fit.status = ExtStatus::kBadInput;
   if (terms.empty() || !t.Holds(ycol)) return fit;
   for (const FormulaTerm& term : terms) {
-    if (term.function < 0 || term.function > 60) return fit;
+    if (term.function < 0 || term.function > kFunctions) return fit;
     if (term.function == 0 && (term.power < -20 || term.power > 20)) return fit;
     if (term.function != 1 && !t.Holds(term.column)) return fit;
     if (term.function == 1) fit.has_constant = true;
@@ -241,12 +230,12 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
   const size_t uc = static_cast<size_t>(c);
   const std::vector<Quad>& y = t.col[static_cast<size_t>(ycol)];
 
-  const long long nblocks = (m + kBlock - 1) / kBlock;
+  const long long nblocks = (m + kQrBlock - 1) / kQrBlock;
   std::vector<BlockPart> parts(static_cast<size_t>(nblocks));
   ParallelFor(nblocks, workers, [&](long long b) {
     BlockPart& part = parts[static_cast<size_t>(b)];
-    const long long first = b * kBlock;
-    const long long rows = std::min(kBlock, m - first);
+    const long long first = b * kQrBlock;
+    const long long rows = std::min(kQrBlock, m - first);
     const size_t ur = static_cast<size_t>(rows);
     std::vector<Quad> a(ur * uc);
     for (int k = 0; k < n; ++k) {
@@ -346,10 +335,7 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
 
   const Quad S = R(n, n) * R(n, n);
   const Quad mq = static_cast<Quad>(m);
-  const Quad nq = static_cast<Quad>(n);
   const long long dof = m - n;
-  const Quad dofq = static_cast<Quad>(dof);
-  const Quad s2 = S / dofq;
 
   fit.status = ExtStatus::kFit;
   fit.dof = dof;
@@ -362,9 +348,9 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
   for (int k = 0; k < n; ++k)
     cq += coef[static_cast<size_t>(k)] * coef[static_cast<size_t>(k)] * dd[static_cast<size_t>(k)];
   fit.compactness = total == 0 ? 0.0 : static_cast<double>(cq / total);
-  fit.F = S <= static_cast<Quad>(1.0E-30) * total
+  fit.F = S <= static_cast<Quad>(kExactFitRelative) * total
               ? 0.0
-              : static_cast<double>(dofq * ((total - S) / S) / nq);
+              : static_cast<double>(FValue<Quad>(S, total, m, n));
   Quad syy = 0;
   if (fit.has_constant) {
     // By blocks of points, added in their order: the same bits for any
@@ -372,8 +358,8 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
     const Quad mean = sum_y / mq;
     std::vector<Quad> part_syy(static_cast<size_t>(nblocks), 0);
     ParallelFor(nblocks, workers, [&](long long b) {
-      const size_t first = static_cast<size_t>(b * kBlock);
-      const size_t last = static_cast<size_t>(std::min(m, (b + 1) * kBlock));
+      const size_t first = static_cast<size_t>(b * kQrBlock);
+      const size_t last = static_cast<size_t>(std::min(m, (b + 1) * kQrBlock));
       Quad s = 0;
       for (size_t i = first; i < last; ++i) s += (y[i] - mean) * (y[i] - mean);
       part_syy[static_cast<size_t>(b)] = s;
@@ -382,46 +368,27 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
   } else {
     syy = total;
   }
-  const Quad r2 = syy == 0 ? Quad(1) : 1 - S / syy;
-  fit.r2 = static_cast<double>(r2);
-  fit.r2_adjusted = static_cast<double>(
-      1 - (1 - r2) * (fit.has_constant ? mq - 1 : mq) / dofq);
-  fit.residual_sd = static_cast<double>(sqrtq(s2));
-  if (S == 0) {
-    fit.aic = fit.bic = -std::numeric_limits<double>::infinity();
-  } else {
-    constexpr double kTwoPi = 6.283185307179586476925286766559;
-    const Quad base = mq * logq(static_cast<Quad>(kTwoPi) * S / mq) + mq;
-    fit.aic = static_cast<double>(base + 2 * (nq + 1));
-    fit.bic = static_cast<double>(base + (nq + 1) * logq(mq));
-  }
-
-  const boost::math::students_t_distribution<double, NoThrow> student(static_cast<double>(dof));
-  const double q975 = boost::math::quantile(boost::math::complement(student, 0.025));
+  std::vector<Quad> inverse_diagonal(static_cast<size_t>(n));
   for (int k = 0; k < n; ++k) {
     Quad v = 0;
     for (int j = k; j < n; ++j) v += RI(k, j) * RI(k, j);
-    const Quad se = sqrtq(s2 * v);
-    const Quad ck = coef[static_cast<size_t>(k)];
-    const double cd = static_cast<double>(ck);
-    const double sed = static_cast<double>(se);
-    double tv;
-    if (se == 0) {
-      tv = ck == 0 ? std::numeric_limits<double>::quiet_NaN()
-                   : (ck > 0 ? 1.0 : -1.0) * std::numeric_limits<double>::infinity();
-    } else {
-      tv = static_cast<double>(ck / se);
-    }
-    double pv;
-    if (std::isnan(tv)) pv = tv;
-    else if (std::isinf(tv)) pv = 0.0;
-    else pv = 2.0 * boost::math::cdf(boost::math::complement(student, std::fabs(tv)));
-    fit.coef.push_back(cd);
-    fit.std_error.push_back(sed);
-    fit.t.push_back(tv);
-    fit.p.push_back(pv);
-    fit.ci95_low.push_back(static_cast<double>(ck - static_cast<Quad>(q975) * se));
-    fit.ci95_high.push_back(static_cast<double>(ck + static_cast<Quad>(q975) * se));
+    inverse_diagonal[static_cast<size_t>(k)] = v;
+  }
+  const FitStatistics st =
+      StatisticsOf<Quad>(m, n, S, syy, fit.has_constant, coef.data(), inverse_diagonal.data());
+  fit.r2 = st.r2;
+  fit.r2_adjusted = st.r2_adjusted;
+  fit.residual_sd = st.residual_sd;
+  fit.aic = st.aic;
+  fit.bic = st.bic;
+  for (int k = 0; k < n; ++k) {
+    const TermStatistics& row = st.terms[static_cast<size_t>(k)];
+    fit.coef.push_back(static_cast<double>(coef[static_cast<size_t>(k)]));
+    fit.std_error.push_back(row.std_error);
+    fit.t.push_back(row.t);
+    fit.p.push_back(row.p);
+    fit.ci95_low.push_back(row.ci95_low);
+    fit.ci95_high.push_back(row.ci95_high);
   }
   return fit;
 }

@@ -39,7 +39,8 @@
 //   total        T = sum y(i)^2, not about the mean, as the interactive
 //                program defines it.
 //   compactness  C = (sum_k coef[k]^2 * sum_i d_k(i)^2) / T; 0 when T = 0.
-//   F            F = (m - n) * ((T - S) / S) / n; 0 when S <= 1E-30 * T,
+//   F            F = (m - n) * ((T - S) / S) / n; 0 when S <= 1E-30 * T
+//                (kExactFitRelative),
 //                that is when the terms reproduce the data to the
 //                resolution of a double (the interactive program shows an
 //                exact fit the same way).
@@ -94,6 +95,14 @@ enum class ExtStatus : int {
 
 // See kSingular above.
 inline constexpr double kSingularTolerance = 1.0E-27;
+
+// An exact fit in extended precision: a residual S at most this fraction of
+// the total T (the F-value above; the best search's end and its steps).
+// The threshold is relative because S scales with the square of the data:
+// an absolute one would call every fit of small values exact and no fit of
+// large ones. The single precision keeps the interactive program's rule,
+// an absolute 1.0E-18 (kExactFit, fit.h), to give its figures bit for bit.
+inline constexpr double kExactFitRelative = 1.0E-30;
 
 struct ExtFit {
   ExtStatus status = ExtStatus::kBadInput;

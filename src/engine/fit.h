@@ -1,30 +1,53 @@
 // The least-squares fit of given terms: basis values, the normal equations
-// and the fit figures, over any number of points m.
+// and the fit figures, over any number of points m. Every program's fit in
+// an arithmetic P (the interactive program's, velto-fit's single precision,
+// the forward selection's steps) forms its sums here.
+//
+// The work is shared out over a fixed plan, the same for any number of
+// threads: a task is a group of kRowSums elements of one row of the normal
+// equations, or kFitBlock points of the residuals, or one term's sum of
+// squares, and every sum is a running sum over the points in their order
+// whoever forms it. `tasks` runs a plan: tasks(count, fn) calls fn(t) once
+// for every t in 0..count-1 and returns when all have returned, on any
+// threads (InOrder: in order on the calling thread). The results are the
+// same bit for bit for every way of running them.
 //
 // BasisColumn<P>(x, function, m, out, stride): out[i * stride] =
 //   P::Basis(x[i], function) for i = 0..m-1; exactly 1 for function 1,
 //   without reading x (which may then be empty).
 // SumOfSquares<P>(y, m): the running sum of y(i)^2 over the points in order,
 //   from 0, each addition rounded (AddProduct).
-// NormalFit<P>(design, y, n, m, a, b, order, coef): the normal equations of
-//   terms 0..n-1 of design, every element a running sum over the points in
-//   order: a(j, k) = sum d(j, i) d(k, i) in a (n * n, leading dimension n;
-//   the two triangles hold the same sums), b(k) = sum d(k, i) y(i); then
+// NormalRows<P>(design, y, first, n, a, lda, b, tasks): rows first..n-1 of
+//   the normal equations of terms 0..n-1: a(j, k) = a(k, j) = sum d(j, i)
+//   d(k, i) for j <= k at a[j * lda + k] and a[k * lda + j], and b(k) = sum
+//   d(k, i) y(i). The rows before `first` are left as they are (a selection
+//   adds one row a step). The design and y may be held in a narrower type
+//   than P::Stored (velto-fit's X'X in double of its single fit).
+// SolveSums<P>(sums, lds, rhs, n, a, b, order, coef): the equations whose
+//   sums NormalRows formed (leading dimension lds) copied into a (n * n,
+//   leading dimension n) and b, unless they are a and b themselves, and
 //   solved by Solve into coef. Returns Solve's status, or kNotFinite when a
 //   sum or a coefficient is infinite or not a number (beyond the stored
 //   range): such a solution is no fit; coef is then unchanged (a sum) or of
 //   no use (a coefficient). n below 1: kNoTerms, nothing written.
-// FitFigures<P>(design, y, coef, n, m, resid): resid(i) = y(i) minus the
-//   terms one by one (each subtraction rounded), and the figures of the fit:
-//   S the residual (sum of resid^2), T the sum of y^2, C the compactness
-//   (sum over k of coef(k)^2 times the sum of d(k, i)^2, over T) and F the
-//   F-value (m - n)(T - S) / S / n, 0 when S is at most kExactFit. Every sum
-//   is a running sum over the points in order.
+// NormalFit<P>(design, y, n, m, a, b, order, coef, tasks): NormalRows of
+//   every row into a and b, then SolveSums.
+// FitFigures<P>(design, y, coef, n, m, resid, tasks, squares, stride):
+//   resid(i) = y(i) minus the terms one by one (each subtraction rounded),
+//   and the figures of the fit: S the residual (sum of resid^2), T the sum
+//   of y^2, C the compactness (sum over k of coef(k)^2 times the sum of
+//   d(k, i)^2, over T) and F the F-value (m - n)(T - S) / S / n, 0 when S
+//   is at most kExactFit. The terms' sums of squares are squares[k *
+//   stride] when given (the diagonal of NormalRows' sums, the same running
+//   sums), else formed here.
 // Arrays are the caller's: design m x n (view.h), y m values, a n * n, b,
 // order and coef n each, resid m. The routines keep no state and may run on
 // different arrays in different threads.
 #ifndef VELTO_ENGINE_FIT_H_
 #define VELTO_ENGINE_FIT_H_
+
+#include <algorithm>
+#include <vector>
 
 #include "engine/arithmetic.h"
 #include "engine/simeq.h"
@@ -34,7 +57,17 @@
 namespace velto::engine {
 
 // A residual at or below this is an exact fit: no F-value, no further step.
+// It is the interactive program's absolute rule, kept for its single
+// precision; velto-fit's extended precision judges relative to the data
+// (kExactFitRelative, ext_fit.h).
 constexpr float kExactFit = 1.0E-18f;
+
+// The F-value (m - n) ((T - S) / S) / n formed in W: the one formula of
+// every fit's figures in every precision (where the fit is not exact).
+template <class W>
+W FValue(W S, W T, long long m, long long n) {
+  return static_cast<W>(m - n) * ((T - S) / S) / static_cast<W>(n);
+}
 
 template <class V>
 struct Figures {
@@ -65,29 +98,67 @@ typename P::Stored SumOfSquares(Column<typename P::Stored> y, Index m) {
   return t;
 }
 
-template <Arithmetic P, class I>
-Status NormalFit(Matrix<typename P::Stored> design, Column<typename P::Stored> y, Index n,
-                 Index m, typename P::Stored* a, typename P::Stored* b, I* order,
-                 typename P::Stored* coef) {
-  using T = typename P::Stored;
-  if (n < 1) return Status::kNoTerms;
-  for (Index e = 0; e < n; ++e) b[e] = T(0.0f);
-  for (Index e = 0; e < n * n; ++e) a[e] = T(0.0f);
-  // Every element keeps its own running sum over the points in order. The
-  // products d(k)d(j) and d(j)d(k) are the same exact value, so the two
-  // triangles hold the same sums: the lower one is accumulated, down the
-  // columns where storage is consecutive, and copied into the upper one.
-  for (Index i = 0; i < m; ++i) {
-    const T yi = y[i];
-    for (Index k = 0; k < n; ++k) b[k] = P::AddProduct(b[k], design(k, i), yi);
-    for (Index j = 0; j < n; ++j) {
-      T* col = a + j * n;
-      const T dj = design(j, i);
-      for (Index k = j; k < n; ++k) col[k] = P::AddProduct(col[k], design(k, i), dj);
-    }
+// Runs a plan's tasks in order on the calling thread.
+struct InOrder {
+  template <class Fn>
+  void operator()(Index count, const Fn& fn) const {
+    for (Index t = 0; t < count; ++t) fn(t);
   }
-  for (Index j = 0; j < n; ++j)
-    for (Index k = j + 1; k < n; ++k) a[k * n + j] = a[j * n + k];
+};
+
+// Elements of one row of the normal equations a task sums side by side.
+constexpr Index kRowSums = 4;
+// Points a task of the residuals takes.
+constexpr Index kFitBlock = Index{1} << 12;
+
+template <Arithmetic P, class D, class Tasks = InOrder>
+void NormalRows(Matrix<D> design, Column<D> y, Index first, Index n, Index m,
+                typename P::Stored* a, Index lda, typename P::Stored* b,
+                const Tasks& tasks = Tasks{}) {
+  using T = typename P::Stored;
+  // Row k has k + 2 sums: with terms 0..k, then with y. Task t of the plan
+  // is group group_of[t] of row row_of[t].
+  std::vector<Index> row_of, group_of;
+  for (Index k = first; k < n; ++k)
+    for (Index g = 0; g * kRowSums < k + 2; ++g) {
+      row_of.push_back(k);
+      group_of.push_back(g);
+    }
+  tasks(static_cast<Index>(row_of.size()), [&](Index t) {
+    const Index k = row_of[static_cast<size_t>(t)];
+    const Index from = group_of[static_cast<size_t>(t)] * kRowSums;
+    const Index count = std::min<Index>(kRowSums, k + 2 - from);
+    T acc[kRowSums];
+    for (Index u = 0; u < count; ++u) acc[u] = T(0.0f);
+    for (Index i = 0; i < m; ++i) {
+      const T dk = static_cast<T>(design(k, i));
+      for (Index u = 0; u < count; ++u) {
+        const Index j = from + u;
+        acc[u] = P::AddProduct(acc[u], dk, static_cast<T>(j <= k ? design(j, i) : y[i]));
+      }
+    }
+    for (Index u = 0; u < count; ++u) {
+      const Index j = from + u;
+      if (j <= k) {
+        a[j * lda + k] = acc[u];
+        a[k * lda + j] = acc[u];
+      } else {
+        b[k] = acc[u];
+      }
+    }
+  });
+}
+
+template <Arithmetic P, class I>
+Status SolveSums(const typename P::Stored* sums, Index lds, const typename P::Stored* rhs,
+                 Index n, typename P::Stored* a, typename P::Stored* b, I* order,
+                 typename P::Stored* coef) {
+  if (n < 1) return Status::kNoTerms;
+  if (sums != a)
+    for (Index c = 0; c < n; ++c)
+      for (Index r = 0; r < n; ++r) a[c * n + r] = sums[c * lds + r];
+  if (rhs != b)
+    for (Index r = 0; r < n; ++r) b[r] = rhs[r];
   // Sums that passed the stored range make a system whose solution means
   // nothing (an infinite pivot gives a zero coefficient): no fit.
   for (Index e = 0; e < n * n; ++e)
@@ -101,29 +172,16 @@ Status NormalFit(Matrix<typename P::Stored> design, Column<typename P::Stored> y
   return Status::kOk;
 }
 
+template <Arithmetic P, class I, class Tasks = InOrder>
+Status NormalFit(Matrix<typename P::Stored> design, Column<typename P::Stored> y, Index n,
+                 Index m, typename P::Stored* a, typename P::Stored* b, I* order,
+                 typename P::Stored* coef, const Tasks& tasks = Tasks{}) {
+  if (n < 1) return Status::kNoTerms;
+  NormalRows<P>(design, y, 0, n, m, a, n, b, tasks);
+  return SolveSums<P>(a, n, b, n, a, b, order, coef);
+}
+
 namespace detail {
-
-// The compactness and the F-value from S, T and the sum over the terms of
-// coef(k)^2 times the term's sum of squares (cc).
-template <Arithmetic P>
-void Finish(Figures<typename P::Stored>* fig, typename P::Stored cc, Index m, Index n) {
-  using T = typename P::Stored;
-  using W = typename P::Wide;
-  fig->C = P::Round(P::Widen(cc) / P::Widen(fig->T));
-  if (fig->S > T(kExactFit)) {
-    const W t = P::Widen(fig->T);
-    const W s = P::Widen(fig->S);
-    fig->F = P::Round(static_cast<W>(static_cast<double>(m - n)) * ((t - s) / s) /
-                         static_cast<W>(static_cast<double>(n)));
-  }
-}
-
-// One term's share of the compactness added: cc + dsum * c * c.
-template <Arithmetic P>
-typename P::Stored AddShare(typename P::Stored cc, typename P::Stored dsum,
-                            typename P::Stored c) {
-  return P::Round(P::Widen(cc) + P::Widen(dsum) * P::Widen(c) * P::Widen(c));
-}
 
 // The residual of one point: y minus the terms one by one.
 template <Arithmetic P>
@@ -137,29 +195,49 @@ typename P::Stored Residual(Matrix<typename P::Stored> design, typename P::Store
 
 }  // namespace detail
 
-template <Arithmetic P>
+template <Arithmetic P, class Tasks = InOrder>
 Figures<typename P::Stored> FitFigures(Matrix<typename P::Stored> design,
                                        Column<typename P::Stored> y,
                                        const typename P::Stored* coef, Index n, Index m,
-                                       typename P::Stored* resid) {
+                                       typename P::Stored* resid, const Tasks& tasks = Tasks{},
+                                       const typename P::Stored* squares = nullptr,
+                                       Index squares_stride = 1) {
   using T = typename P::Stored;
+  using W = typename P::Wide;
+  tasks((m + kFitBlock - 1) / kFitBlock, [&](Index blk) {
+    const Index end = std::min(m, (blk + 1) * kFitBlock);
+    for (Index i = blk * kFitBlock; i < end; ++i)
+      resid[i] = detail::Residual<P>(design, y[i], coef, n, i);
+  });
   Figures<T> fig = {T(0.0f), T(0.0f), T(0.0f), T(0.0f)};
   for (Index i = 0; i < m; ++i) {
-    const T yi = y[i];
-    const T r = detail::Residual<P>(design, yi, coef, n, i);
-    resid[i] = r;
-    fig.T = P::AddProduct(fig.T, yi, yi);
-    fig.S = P::AddProduct(fig.S, r, r);
+    fig.T = P::AddProduct(fig.T, y[i], y[i]);
+    fig.S = P::AddProduct(fig.S, resid[i], resid[i]);
   }
   // Each term's sum of squares over the points, then its share of the
   // compactness, term by term.
+  std::vector<T> own;
+  if (squares == nullptr) {
+    own.assign(static_cast<size_t>(n > 0 ? n : 0), T(0.0f));
+    tasks(n, [&](Index k) {
+      T dsum(0.0f);
+      for (Index i = 0; i < m; ++i) dsum = P::AddProduct(dsum, design(k, i), design(k, i));
+      own[static_cast<size_t>(k)] = dsum;
+    });
+    squares = own.data();
+    squares_stride = 1;
+  }
   T cc(0.0f);
   for (Index k = 0; k < n; ++k) {
-    T dsum(0.0f);
-    for (Index i = 0; i < m; ++i) dsum = P::AddProduct(dsum, design(k, i), design(k, i));
-    cc = detail::AddShare<P>(cc, dsum, coef[k]);
+    const W c = P::Widen(coef[k]);
+    cc = P::Round(P::Widen(cc) + P::Widen(squares[k * squares_stride]) * c * c);
   }
-  detail::Finish<P>(&fig, cc, m, n);
+  fig.C = P::Round(P::Widen(cc) / P::Widen(fig.T));
+  if (fig.S > T(kExactFit)) {
+    const W t = P::Widen(fig.T);
+    const W s = P::Widen(fig.S);
+    fig.F = P::Round(FValue<W>(s, t, m, n));
+  }
   return fig;
 }
 

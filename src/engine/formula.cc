@@ -21,31 +21,17 @@ float SingleTerm(const FormulaTerm& t, float x) {
 
 double EvaluateFormula(const Formula& f, const std::vector<double>& x) {
   if (f.single) {
-    float sum = 0.0f;
-    for (size_t k = 0; k < f.terms.size(); ++k) {
-      const FormulaTerm& t = f.terms[k];
-      const double c = static_cast<float>(f.coef[k]);
-      if (t.column == 0 || t.function == 1) {
-        sum = static_cast<float>(c + static_cast<double>(sum));
-        continue;
-      }
-      const float v = SingleTerm(t, static_cast<float>(x[static_cast<size_t>(t.column)]));
-      sum = static_cast<float>(c * static_cast<double>(v) + static_cast<double>(sum));
-    }
-    return sum;
+    return SingleSum(
+        static_cast<int>(f.terms.size()),
+        [&f](int k) { return static_cast<float>(f.coef[static_cast<size_t>(k)]); },
+        [&f, &x](int k) {
+          const FormulaTerm& t = f.terms[static_cast<size_t>(k)];
+          if (t.column == 0 || t.function == 1) return 1.0f;
+          return SingleTerm(t, static_cast<float>(x[static_cast<size_t>(t.column)]));
+        });
   }
-  Quad sum = 0;
-  for (size_t k = 0; k < f.terms.size(); ++k) {
-    const FormulaTerm& t = f.terms[k];
-    const Quad c = f.coef[k];
-    if (t.column == 0 || t.function == 1) {
-      sum += c;
-      continue;
-    }
-    const Quad v = x[static_cast<size_t>(t.column)];
-    sum += c * (t.function == 0 ? PowQ(v, t.power) : FofxQ(v, t.function));
-  }
-  return static_cast<double>(sum);
+  return static_cast<double>(
+      WideValue(f, [&x](int c) { return static_cast<Quad>(x[static_cast<size_t>(c)]); }));
 }
 
 std::string TermName(const FormulaTerm& t) {
@@ -57,7 +43,7 @@ std::string TermName(const FormulaTerm& t) {
     else if (k > 0) return "X**" + std::to_string(k);
     else return "X**(" + std::to_string(k) + ")";
   }
-  if (n < 1 || n > 60) return "?";
+  if (n < 1 || n > kFunctions) return "?";
   std::string name(FUNNAM(n));
   while (!name.empty() && name.back() == ' ') name.pop_back();
   return name;

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/precision.h"
+#include "engine/quad.h"
+
 namespace velto::engine {
 
 struct FormulaTerm {
@@ -36,8 +39,39 @@ struct Formula {
   double residual = 0.0;            // sum of squared residuals
 };
 
+// The interactive program's value of a sum of n terms: for k = 0..n-1 in
+// order, sum = AddProduct(sum, coef(k), value(k)) from 0, value(k) the
+// single value of term k (1 for the constant). Its evaluation, its listing
+// and velto-fit's single precision all sum so.
+template <class Coef, class Value>
+float SingleSum(int n, const Coef& coef, const Value& value) {
+  float sum = 0.0f;
+  for (int k = 0; k < n; ++k) sum = AddProduct(sum, coef(k), value(k));
+  return sum;
+}
+
+// The extended value of the formula: every term formed in quadruple
+// precision from its double coefficient at x(c), the quadruple value of
+// column c, and the terms summed in quadruple precision in order.
+template <class X>
+Quad WideValue(const Formula& f, const X& x) {
+  Quad sum = 0;
+  for (size_t k = 0; k < f.terms.size(); ++k) {
+    const FormulaTerm& t = f.terms[k];
+    const Quad c = f.coef[k];
+    if (t.column == 0 || t.function == 1) {
+      sum += c;
+      continue;
+    }
+    const Quad v = x(t.column);
+    sum += c * (t.function == 0 ? PowQ(v, t.power) : FofxQ(v, t.function));
+  }
+  return sum;
+}
+
 // The value of the formula where column c holds x[c] (x[0] unused; only the
-// columns of the terms are read). A term undefined at x (a logarithm of a
+// columns of the terms are read): SingleSum in single precision, WideValue
+// rounded to double once in extended precision. A term undefined at x (a logarithm of a
 // value at or below zero, a negative power of zero, ...) gives the value
 // that term's expression gives in IEEE arithmetic (an infinity or NaN),
 // which then carries into the sum.

@@ -6,18 +6,19 @@
 // handled in increasing i. n = 0 does nothing at all and stores no result.
 // Products and sums are formed in P::Wide and rounded when stored.
 //
-// Copy:   y(i) = x(i). With incx = 0 every y(i) gets x(1).
-// Dot:    *result = sum of x(i) * y(i), accumulated from 0 in P::Wide and
-//         rounded once.
-// MaxAt:  (m - 1) * incx + 1, the storage position of the first element of
-//         largest magnitude: a later element replaces the maximum only when
-//         its magnitude is strictly greater (a NaN never does; a NaN first
-//         stays). 0 when n is 0.
-// Axpy:   z(i) = a * x(i) + y(i), each rounded once; z may be y.
-// Swap:   exchanges x(i) and y(i).
-// VCOPY, VDOT, VIMAX, VAXPY and VSWAP are the single-precision kernels under
-// their own names (VIMAX stores a 16-bit position and requires
-// (n - 1) * incx + 1 <= 32767; with n = 0 it stores nothing).
+// VCOPY:  y(i) = x(i). With incx = 0 every y(i) gets x(1).
+// VDOT:   *result = sum of x(i) * y(i), accumulated from 0 in P::Wide and
+//         rounded once (P: Single unless named).
+// VIMAX:  *result = (m - 1) * incx + 1, the storage position of the first
+//         element of largest magnitude: a later element replaces the
+//         maximum only when its magnitude is strictly greater (a NaN never
+//         does; a NaN first stays). Nothing is stored when n is 0. The
+//         result's type must hold the position (the interactive program's
+//         16-bit one: (n - 1) * incx + 1 <= 32767).
+// VAXPY:  z(i) = a * x(i) + y(i), each rounded once; z may be y.
+// VSWAP:  exchanges x(i) and y(i).
+// The interactive program calls them on its single values, the solver
+// (simeq.h) in every arithmetic.
 #ifndef VELTO_ENGINE_KERNELS_H_
 #define VELTO_ENGINE_KERNELS_H_
 
@@ -29,22 +30,22 @@
 namespace velto::engine {
 
 template <class T>
-void Copy(const T* x, Index incx, T* y, Index incy, Index n) {
+void VCOPY(const T* x, Index incx, T* y, Index incy, Index n) {
   for (Index i = 0; i < n; ++i) y[i * incy] = x[i * incx];
 }
 
-template <Arithmetic P>
-void Dot(typename P::Stored* result, const typename P::Stored* x, Index incx,
-         const typename P::Stored* y, Index incy, Index n) {
+template <Arithmetic P = Single>
+void VDOT(typename P::Stored* result, const typename P::Stored* x, Index incx,
+          const typename P::Stored* y, Index incy, Index n) {
   if (n <= 0) return;
   typename P::Wide s(0.0f);
   for (Index i = 0; i < n; ++i) s += P::Widen(x[i * incx]) * P::Widen(y[i * incy]);
   *result = P::Round(s);
 }
 
-template <class T>
-Index MaxAt(const T* x, Index incx, Index n) {
-  if (n <= 0) return 0;
+template <class I, class T>
+void VIMAX(I* result, const T* x, Index incx, Index n) {
+  if (n <= 0) return;
   Index m = 0;
   T big = Magnitude(x[0]);
   for (Index i = 1; i < n; ++i) {
@@ -54,40 +55,25 @@ Index MaxAt(const T* x, Index incx, Index n) {
       m = i;
     }
   }
-  return m * incx + 1;
+  *result = static_cast<I>(m * incx + 1);
 }
 
-template <Arithmetic P>
-void Axpy(typename P::Stored a, const typename P::Stored* x, Index incx,
-          const typename P::Stored* y, Index incy, typename P::Stored* z, Index incz, Index n) {
+template <Arithmetic P = Single>
+void VAXPY(typename P::Stored a, const typename P::Stored* x, Index incx,
+           const typename P::Stored* y, Index incy, typename P::Stored* z, Index incz, Index n) {
   const typename P::Wide wa = P::Widen(a);
   for (Index i = 0; i < n; ++i)
     z[i * incz] = P::Round(wa * P::Widen(x[i * incx]) + P::Widen(y[i * incy]));
 }
 
 template <class T>
-void Swap(T* x, Index incx, T* y, Index incy, Index n) {
+void VSWAP(T* x, Index incx, T* y, Index incy, Index n) {
   for (Index i = 0; i < n; ++i) {
     const T t = x[i * incx];
     x[i * incx] = y[i * incy];
     y[i * incy] = t;
   }
 }
-
-inline void VCOPY(const float* x, int incx, float* y, int incy, int n) {
-  Copy(x, incx, y, incy, n);
-}
-inline void VDOT(float* result, const float* x, int incx, const float* y, int incy, int n) {
-  Dot<Single>(result, x, incx, y, incy, n);
-}
-inline void VIMAX(int16_t* result, const float* x, int incx, int n) {
-  if (n > 0) *result = static_cast<int16_t>(MaxAt(x, incx, n));
-}
-inline void VAXPY(float a, const float* x, int incx, const float* y, int incy, float* z,
-                  int incz, int n) {
-  Axpy<Single>(a, x, incx, y, incy, z, incz, n);
-}
-inline void VSWAP(float* x, int incx, float* y, int incy, int n) { Swap(x, incx, y, incy, n); }
 
 }  // namespace velto::engine
 

@@ -1,12 +1,12 @@
-// The extended precision of the batch program: IEEE quadruple precision
-// (__float128, 113-bit significand) through GCC's libquadmath, with the
-// catalogue's 60 functions and the integer powers formed in it.
+// The catalogue's functions and the integer powers in the batch program's
+// quadruple precision (Quad, IEEE binary128: engine/quad_math.h).
 //
-// FofxQ(x, n): function n (1..60) of the catalogue at x, with the exact
-// mathematical exponents (1/3 is one third, not its single value) and the
-// same expressions as the single-precision catalogue otherwise; outside
-// 1..60 it gives NaN. PowQ(x, k): x**k for an integer k, by repeated
-// squaring (1/x**|k| for k < 0), so 0**(-k) is an infinity.
+// FofxQ(x, n): function n (1..60) of the catalogue at x, the expressions of
+// engine/catalogue_formula.h in quadruple precision (the exact exponents:
+// 1/3 is one third, not its single value), the sines and cosines of k x
+// with the rounding error of k x taken in to first order; outside 1..60 it
+// gives NaN. PowQ(x, k): x**k for an integer k, by repeated squaring
+// (1/x**|k| for k < 0), so 0**(-k) is an infinity.
 //
 // SuitQ(xmin, xmax, n): the catalogue's suitability rule for function n
 // (1..60) on a range held in quadruple precision. The rules are those of
@@ -27,9 +27,9 @@
 #ifndef VELTO_ENGINE_QUAD_H_
 #define VELTO_ENGINE_QUAD_H_
 
-namespace velto::engine {
+#include "engine/quad_math.h"
 
-using Quad = __float128;
+namespace velto::engine {
 
 Quad FofxQ(Quad x, int n);
 Quad PowQ(Quad x, int k);

@@ -7,18 +7,13 @@
 #include <optional>
 #include <utility>
 
-#include <boost/math/distributions/students_t.hpp>
-
 #include "engine/double_double.h"
+#include "engine/fit.h"
+#include "engine/limits.h"
 #include "engine/parallel_for.h"
 #include "engine/quad.h"
-
-extern "C" {
-velto::engine::Quad sqrtq(velto::engine::Quad);
-velto::engine::Quad logq(velto::engine::Quad);
-velto::engine::Quad frexpq(velto::engine::Quad, int*);
-velto::engine::Quad ldexpq(velto::engine::Quad, int);
-}
+#include "engine/quad_math.h"
+#include "engine/statistics.h"
 
 namespace velto::engine {
 
@@ -36,13 +31,6 @@ constexpr long long kChunk = 1024;
 // coefficient would be a cancellation of the noise.
 const double kNearlyDependent = 1.0E-24;
 
-// A residual at or below this fraction of the total is an exact fit.
-const double kExactFit = 1.0E-30;
-
-using NoThrowPolicy = boost::math::policies::policy<
-    boost::math::policies::domain_error<boost::math::policies::ignore_error>,
-    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
-    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
 
 Quad TermValue(const FormulaTerm& t, Quad x) {
   return t.function == 1 ? Quad(1) : FofxQ(x, t.function);
@@ -633,9 +621,8 @@ constexpr double kFalseEntry = 1.0E-3;
 double EntryPenalty(long long m, int n, int p) {
   const long long dof = m - n - 1;
   if (dof < 1) return std::numeric_limits<double>::infinity();
-  const boost::math::students_t_distribution<double, NoThrowPolicy> t(static_cast<double>(dof));
-  const double q = boost::math::quantile(
-      boost::math::complement(t, kFalseEntry / (2.0 * static_cast<double>(std::max(p, 1)))));
+  const double q =
+      StudentUpperQuantile(kFalseEntry / (2.0 * static_cast<double>(std::max(p, 1))), dof);
   const double d = static_cast<double>(dof);
   return static_cast<double>(m) * std::log1p(q * q / d);
 }
@@ -652,7 +639,7 @@ std::vector<double> Penalties(long long m, int n, int p) {
 // minus infinity for an exact fit.
 double Criterion(Real rss, const Products& pr, long long m, int n,
                  const std::vector<double>& penalty) {
-  if (!(rss > Real(kExactFit))) return -std::numeric_limits<double>::infinity();
+  if (!(rss > Real(kExactFitRelative))) return -std::numeric_limits<double>::infinity();
   double c = static_cast<double>(m) * (Log(rss) + pr.log_yy);
   for (int i = 0; i < n; ++i) c += penalty[static_cast<size_t>(i)];
   return c;
@@ -871,7 +858,6 @@ std::vector<SelectStep> Steps(const TableQ& t, int ycol, const std::vector<Formu
                               const ExtFit& fit, Workers& workers) {
   const TermProducts tp = ProductsOf(t, ycol, terms, workers);
   const size_t n = terms.size();
-  const Quad mq = static_cast<Quad>(t.points);
   std::vector<SelectStep> steps;
   std::vector<size_t> prefix;
   std::vector<char> taken(n, 0);
@@ -911,12 +897,12 @@ std::vector<SelectStep> Steps(const TableQ& t, int ycol, const std::vector<Formu
       Quad c = 0;
       for (size_t q = 0; q < prefix.size(); ++q)
         c += best_coef[q] * best_coef[q] * tp.g[prefix[q] * n + prefix[q]];
-      const Quad np = static_cast<Quad>(prefix.size());
       st.residual = static_cast<double>(best_rss);
       st.compactness = tp.total == 0 ? 0.0 : static_cast<double>(c / tp.total);
-      st.F = best_rss <= static_cast<Quad>(1.0E-30) * tp.total
+      st.F = best_rss <= static_cast<Quad>(kExactFitRelative) * tp.total
                  ? 0.0
-                 : static_cast<double>((mq - np) * ((tp.total - best_rss) / best_rss) / np);
+                 : static_cast<double>(FValue<Quad>(best_rss, tp.total, t.points,
+                                                     static_cast<long long>(prefix.size())));
     }
     steps.push_back(st);
   }
@@ -956,8 +942,8 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
     if (!(r.min < r.max)) continue;
     const bool trig = std::find(options.trig_columns.begin(), options.trig_columns.end(), c) !=
                       options.trig_columns.end();
-    for (int n = 2; n <= (trig ? 60 : 40); ++n) {
-      if (!SuitQ(r.min, r.max, n)) continue;
+    for (int n = 2; n <= kFunctions; ++n) {
+      if ((IsTrig(n) && !trig) || !SuitQ(r.min, r.max, n)) continue;
       cand.push_back({c, n, 0});
       group.push_back(c);
     }

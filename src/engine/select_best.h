@@ -34,8 +34,11 @@
 // row adds the term of the chosen set that lowers the residual most), with
 // the residual, compactness and F-value (as in ext_fit.h) of the fit of the
 // terms up to that row: the same columns as the interactive program's term
-// table. The last row's figures are those of the final fit. The row of the
-// empty model (residual T, compactness 1, F 0) is not included.
+// table. The last row's figures are those of `fit`, the quadruple-precision
+// fit of the chosen terms; a caller that fits the terms again in other
+// arithmetic (velto-fit in single precision) has other figures for the same
+// terms, and its report must say whose the row is. The row of the empty
+// model (residual T, compactness 1, F 0) is not included.
 //
 // The search:
 // 1. Cross products. Every candidate's value and y at every point are formed

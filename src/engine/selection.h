@@ -17,7 +17,7 @@
 // selection goes on while steps stay, the residual is above kExactFit and
 // fewer than options.limit terms are in. A final step that does not stay is
 // dropped (but one term is always kept), and the list is sorted by column,
-// the constant first (SortTerms).
+// the constant first (SHSORT, engine/shsort.h).
 //
 // The caller owns the data and the arrays of the fit:
 //   design  points x limit: on return terms 0..chosen.size()-1 of the last
@@ -56,14 +56,13 @@
 #include "engine/arithmetic.h"
 #include "engine/catalogue.h"
 #include "engine/fit.h"
+#include "engine/shsort.h"
 #include "engine/status.h"
 #include "engine/parallel.h"
 #include "engine/view.h"
 
 namespace velto::engine {
 
-// The first of the trig functions: 41 to 60 share the rule of "SIN(X)".
-constexpr int kSine = 41;
 // The start of every sff: keeps the score of an all-zero function defined.
 constexpr float kSffStart = 1.0E-19f;
 // A step stays only with a compactness below this and an F-value above the
@@ -113,7 +112,7 @@ struct Step {
 };
 
 template <class T>
-struct Selection {
+struct ForwardSelection {
   Status status = Status::kOk;    // kOk; kSingular or kNotFinite: the first
                                   // step's equations failed; kNoFirstTerm
   T total{};                      // the sum of squared y: the residual before step 1
@@ -124,43 +123,12 @@ struct Selection {
 };
 
 template <Arithmetic P>
-Selection<typename P::Stored> Select(
+ForwardSelection<typename P::Stored> Select(
     const Problem<typename P::Stored>& problem, const SelectOptions& options,
     Matrix<typename P::Stored> design, typename P::Stored* coef, typename P::Stored* resid,
     const std::function<void(const Step<typename P::Stored>&)>& on_step = nullptr);
 
-// The fit of given terms as the interactive program's final fit makes it:
-// the design columns of terms (a variable of problem by its column, the
-// constant for function 1) in design, in the order given, then NormalFit
-// into coef and, when that succeeds, FitFigures into resid (figures and
-// resid are left alone otherwise). design points x terms.size(), coef
-// terms.size() values, resid points values. REQUIRES every term's column
-// other than 0 is a variable of problem.
-template <class T>
-struct TermFit {
-  Status status = Status::kOk;
-  Figures<T> figures{};
-};
-
-template <Arithmetic P>
-TermFit<typename P::Stored> FitTerms(const Problem<typename P::Stored>& problem,
-                                     const std::vector<Term>& terms,
-                                     Matrix<typename P::Stored> design,
-                                     typename P::Stored* coef, typename P::Stored* resid);
-
-// Shell sort with halving gaps of terms[0..n-1] by column, ascending; the
-// function moves with its column.
-void SortTerms(Term* terms, int n);
-
-// The same sort on two 16-bit arrays: key(1..n), carried(i) moving with
-// key(i); ascending or descending. key and carried point at element 1.
-void SHSORT(int16_t* key, int16_t* carried, int n, bool ascending);
-
 }  // namespace velto::engine
-
-namespace velto {
-using engine::SHSORT;
-}  // namespace velto
 
 #include "engine/selection_impl.h"
 

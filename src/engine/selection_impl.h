@@ -20,7 +20,6 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -37,11 +36,9 @@ constexpr int kLanes = 8;
 // Groups a scoring task takes side by side (1 to 5).
 constexpr int kTaskGroups = 3;
 // Points a task takes in the loops over points.
-constexpr Index kBlock = Index{1} << 12;
-// Sums a task takes in the loop over the new row of the normal equations.
-constexpr int kRowSums = 4;
+constexpr Index kScoreBlock = Index{1} << 12;
 
-inline Index Blocks(Index m) { return (m + kBlock - 1) / kBlock; }
+inline Index Blocks(Index m) { return (m + kScoreBlock - 1) / kScoreBlock; }
 
 template <Arithmetic P>
 class Basis {
@@ -103,8 +100,8 @@ class Basis {
         const Group& g = groups_[static_cast<size_t>(t / blocks)];
         const Column<T> x = problem_.x[static_cast<size_t>(g.var)].values;
         if (!g.values || x.stride != 1) return;
-        const Index start = (t % blocks) * kBlock;
-        FillBlock(g, x.data + start, std::min(kBlock, m - start), g.values.get() + start * kLanes);
+        const Index start = (t % blocks) * kScoreBlock;
+        FillBlock(g, x.data + start, std::min(kScoreBlock, m - start), g.values.get() + start * kLanes);
       });
     }
     workers.Run(static_cast<Index>(groups_.size()) + 1, [this, m](Index t) {
@@ -214,9 +211,9 @@ class Basis {
         if (g.values) {
           AddSquares(g.values.get(), m, sff);
         } else {
-          std::vector<T> scratch(static_cast<size_t>(kBlock) * kLanes);
-          for (Index start = 0; start < m; start += kBlock) {
-            const Index len = std::min(kBlock, m - start);
+          std::vector<T> scratch(static_cast<size_t>(kScoreBlock) * kLanes);
+          for (Index start = 0; start < m; start += kScoreBlock) {
+            const Index len = std::min(kScoreBlock, m - start);
             FillBlock(g, x.data + start, len, scratch.data());
             AddSquares(scratch.data(), len, sff);
           }
@@ -308,7 +305,7 @@ inline bool Earlier(const std::vector<Term>& chosen, int column, int function) {
 }  // namespace detail
 
 template <Arithmetic P>
-Selection<typename P::Stored> Select(
+ForwardSelection<typename P::Stored> Select(
     const Problem<typename P::Stored>& problem, const SelectOptions& options,
     Matrix<typename P::Stored> design, typename P::Stored* coef, typename P::Stored* resid,
     const std::function<void(const Step<typename P::Stored>&)>& on_step) {
@@ -317,9 +314,10 @@ Selection<typename P::Stored> Select(
   const Index m = problem.points;
   const Index limit = options.limit > 1 ? options.limit : 1;
   const Column<T> y = problem.y;
-  Selection<T> out;
+  ForwardSelection<T> out;
   std::optional<Workers> own;  // when the caller hands none
   Workers& workers = options.workers != nullptr ? *options.workers : own.emplace(options.threads);
+  const auto tasks = [&workers](Index count, const auto& fn) { workers.Run(count, fn); };
 
   out.total = SumOfSquares<P>(y, m);
   for (Index i = 0; i < m; ++i) resid[i] = y[i];
@@ -380,65 +378,18 @@ Selection<typename P::Stored> Select(
     const T* kept = f == 1 ? nullptr : basis.Kept(best_var, f);
     const Column<T> x = f == 1 ? Column<T>{} : problem.x[best_var].values;
     workers.Run(detail::Blocks(m), [&](Index blk) {
-      const Index end = std::min(m, (blk + 1) * detail::kBlock);
-      for (Index i = blk * detail::kBlock; i < end; ++i)
+      const Index end = std::min(m, (blk + 1) * detail::kScoreBlock);
+      for (Index i = blk * detail::kScoreBlock; i < end; ++i)
         design(k, i) = f == 1 ? T(1.0f) : kept ? kept[i * detail::kLanes] : P::Basis(x[i], f);
     });
 
-    // The new row of sums: with terms 0..k, then with y.
-    const Index row_tasks = (k + 2 + detail::kRowSums - 1) / detail::kRowSums;
-    workers.Run(row_tasks, [&](Index t) {
-      const Index first = t * detail::kRowSums;
-      const Index count = std::min<Index>(detail::kRowSums, k + 2 - first);
-      T acc[detail::kRowSums];
-      for (Index u = 0; u < count; ++u) acc[u] = T(0.0f);
-      for (Index i = 0; i < m; ++i) {
-        const T dk = design(k, i);
-        for (Index u = 0; u < count; ++u) {
-          const Index j = first + u;
-          acc[u] = P::AddProduct(acc[u], dk, j <= k ? design(j, i) : y[i]);
-        }
-      }
-      for (Index u = 0; u < count; ++u) {
-        const Index j = first + u;
-        if (j <= k) {
-          sums[static_cast<size_t>(j * limit + k)] = acc[u];
-          sums[static_cast<size_t>(k * limit + j)] = acc[u];
-        } else {
-          rhs[static_cast<size_t>(k)] = acc[u];
-        }
-      }
-    });
-
-    // The equations of terms 0..k solved, as NormalFit solves them.
-    status = Status::kOk;
-    for (Index c = 0; c < n; ++c)
-      for (Index r = 0; r < n; ++r) {
-        const T e = sums[static_cast<size_t>(c * limit + r)];
-        a[static_cast<size_t>(c * n + r)] = e;
-        if (!P::Finite(e)) status = Status::kNotFinite;
-      }
-    for (Index r = 0; r < n; ++r) {
-      b[static_cast<size_t>(r)] = rhs[static_cast<size_t>(r)];
-      if (!P::Finite(b[static_cast<size_t>(r)])) status = Status::kNotFinite;
-    }
-    if (status == Status::kOk) status = Solve<P>(a.data(), b.data(), coef, order.data(), n);
-    if (status == Status::kOk)
-      for (Index c = 0; c < n; ++c)
-        if (!P::Finite(coef[c])) status = Status::kNotFinite;
-
-    // The figures, as FitFigures forms them.
-    workers.Run(detail::Blocks(m), [&](Index blk) {
-      const Index end = std::min(m, (blk + 1) * detail::kBlock);
-      for (Index i = blk * detail::kBlock; i < end; ++i)
-        resid[i] = detail::Residual<P>(design, y[i], coef, n, i);
-    });
-    Figures<T> fig = {T(0.0f), out.total, T(0.0f), T(0.0f)};
-    for (Index i = 0; i < m; ++i) fig.S = P::AddProduct(fig.S, resid[i], resid[i]);
-    T cc(0.0f);
-    for (Index c = 0; c < n; ++c)
-      cc = detail::AddShare<P>(cc, sums[static_cast<size_t>(c * limit + c)], coef[c]);
-    detail::Finish<P>(&fig, cc, m, n);
+    // The new row of sums, the equations of terms 0..k solved, and the
+    // figures, the diagonal sums serving as the terms' sums of squares.
+    NormalRows<P>(design, y, k, n, m, sums.data(), limit, rhs.data(), tasks);
+    status = SolveSums<P>(sums.data(), limit, rhs.data(), n, a.data(), b.data(), order.data(),
+                          coef);
+    const Figures<T> fig =
+        FitFigures<P>(design, y, coef, n, m, resid, tasks, sums.data(), limit + 1);
 
     const T previous = s;
     s = fig.S;
@@ -455,31 +406,15 @@ Selection<typename P::Stored> Select(
   }
   const Index kept_terms = stays ? n : std::max<Index>(n - 1, 1);
   out.terms.assign(chosen.begin(), chosen.begin() + kept_terms);
-  if (kept_terms > 1) SortTerms(out.terms.data(), static_cast<int>(kept_terms));
-  return out;
-}
-
-template <Arithmetic P>
-TermFit<typename P::Stored> FitTerms(const Problem<typename P::Stored>& problem,
-                                     const std::vector<Term>& terms,
-                                     Matrix<typename P::Stored> design,
-                                     typename P::Stored* coef, typename P::Stored* resid) {
-  using T = typename P::Stored;
-  const Index n = static_cast<Index>(terms.size());
-  const Index m = problem.points;
-  for (Index k = 0; k < n; ++k) {
-    const Term t = terms[static_cast<size_t>(k)];
-    Column<T> x{};
-    for (const Variable<T>& v : problem.x)
-      if (t.function != 1 && v.column == t.column) x = v.values;
-    BasisColumn<P>(x, t.function, m, &design(k, 0), design.point_stride);
+  if (kept_terms > 1) {
+    std::vector<int> columns, functions;
+    for (const Term& t : out.terms) {
+      columns.push_back(t.column);
+      functions.push_back(t.function);
+    }
+    SHSORT(columns.data(), functions.data(), static_cast<int>(kept_terms), true);
+    for (size_t k = 0; k < out.terms.size(); ++k) out.terms[k] = Term{columns[k], functions[k]};
   }
-  const size_t nt = terms.size();
-  std::vector<T> a(nt * nt), b(nt);
-  std::vector<Index> order(nt);
-  TermFit<T> out;
-  out.status = NormalFit<P>(design, problem.y, n, m, a.data(), b.data(), order.data(), coef);
-  if (out.status == Status::kOk) out.figures = FitFigures<P>(design, problem.y, coef, n, m, resid);
   return out;
 }
 

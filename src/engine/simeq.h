@@ -52,14 +52,15 @@ Status Solve(typename P::Stored* a, typename P::Stored* b, typename P::Stored* x
 
   // Transpose in place, so that each equation is a run of n values: from
   // here on e(r, c), element r of equation c, is a[(c - 1) * n + r - 1].
-  for (Index i = 1; i < n; ++i) Swap(a + (i * n + i - 1), n, a + ((i - 1) * n + i), 1, n - i);
+  for (Index i = 1; i < n; ++i) VSWAP(a + (i * n + i - 1), n, a + ((i - 1) * n + i), 1, n - i);
   auto e = [a, n](Index r, Index c) -> T& { return a[(c - 1) * n + r - 1]; };
 
   for (Index k = 1; k < n; ++k) {
     // Positions below k hold exact zeros, so one search over equations
     // k..n finds the largest remaining coefficient; ties go to the lowest
     // equation, then the lowest position.
-    const Index where = MaxAt(&e(1, k), 1, n * (n - k + 1));
+    Index where = 0;
+    VIMAX(&where, &e(1, k), 1, n * (n - k + 1));
     const Index q = (where - 1) / n + k;
     const Index r = where - (q - k) * n;
     if (detail::TooSmall(e(r, q))) return Status::kSingular;
@@ -67,13 +68,13 @@ Status Solve(typename P::Stored* a, typename P::Stored* b, typename P::Stored* x
       const T t = b[k - 1];
       b[k - 1] = b[q - 1];
       b[q - 1] = t;
-      Swap(&e(1, k), 1, &e(1, q), 1, n);
+      VSWAP(&e(1, k), 1, &e(1, q), 1, n);
     }
     if (r != k) {
       const I t = order[k - 1];
       order[k - 1] = order[r - 1];
       order[r - 1] = t;
-      Swap(&e(k, 1), n, &e(r, 1), n, n);
+      VSWAP(&e(k, 1), n, &e(r, 1), n, n);
     }
     const W pivot = P::Widen(e(k, k));
     for (Index i = k + 1; i <= n; ++i) {
@@ -81,7 +82,7 @@ Status Solve(typename P::Stored* a, typename P::Stored* b, typename P::Stored* x
       if (Magnitude(t) >= W(kPivotTol)) {
         const T tf = P::Round(t);
         b[i - 1] = P::Round(P::Widen(b[i - 1]) - P::Widen(b[k - 1]) * P::Widen(tf));
-        Axpy<P>(-tf, &e(k + 1, k), 1, &e(k + 1, i), 1, &e(k + 1, i), 1, n - k);
+        VAXPY<P>(-tf, &e(k + 1, k), 1, &e(k + 1, i), 1, &e(k + 1, i), 1, n - k);
       }
       e(k, i) = T(0.0f);
     }
@@ -92,10 +93,10 @@ Status Solve(typename P::Stored* a, typename P::Stored* b, typename P::Stored* x
   x[n - 1] = P::Round(P::Widen(b[n - 1]) / P::Widen(e(n, n)));
   for (Index m = n - 1; m >= 1; --m) {
     T s(0.0f);
-    Dot<P>(&s, &e(m + 1, m), 1, x + m, 1, n - m);
+    VDOT<P>(&s, &e(m + 1, m), 1, x + m, 1, n - m);
     x[m - 1] = P::Round((P::Widen(b[m - 1]) - P::Widen(s)) / P::Widen(e(m, m)));
   }
-  Copy(x, 1, b, 1, n);
+  VCOPY(x, 1, b, 1, n);
   for (Index i = 1; i <= n; ++i) x[order[i - 1] - 1] = b[i - 1];
   return Status::kOk;
 }

@@ -17,8 +17,6 @@ namespace velto {
 
 namespace {
 
-static_assert(engine::kFunctions == kFunctions, "the catalogue has the functions of the menu");
-
 // SUITAB(c): the functions that may be tried on data column c.
 Vec<engine::Candidates, kMaxCols> SUITAB;
 
@@ -108,7 +106,7 @@ bool SELTRM() {
   engine::SelectOptions options;
   options.limit = limit;
   int shown = 0;
-  const engine::Selection<float> sel = engine::Select<engine::Single>(
+  const engine::ForwardSelection<float> sel = engine::Select<engine::Single>(
       problem, options, DesignView(), G.COEF.data(), G.RESID.data(),
       [&shown](const engine::Step<float>& step) {
         ShowRow(++shown, step.term, step.residual, step.compactness, step.F);

@@ -19,7 +19,8 @@
 // step's normal equations could not be solved; IERR 3, no candidate scored
 // above 0.0 in the first step (no row shown); or QUIT set, the console input
 // ended at a question.
-// SHSORT, the sort of the final list, is the engine's (engine/selection.h).
+// SHSORT, the sort of the final list, is the engine's (engine/shsort.h), and
+// the engine's selection sorts with it.
 #ifndef VELTO_FIT_SELTRM_H_
 #define VELTO_FIT_SELTRM_H_
 

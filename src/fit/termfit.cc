@@ -31,7 +31,7 @@ void NRMFIT() {
                                                   G.SOLWK.data(), G.COEF.data()));
 }
 
-FitFigures FITSTA() {
+Figures FITSTA() {
   const int n = G.NTERM;
   if (n >= 1) VELTO_BOUND(n, kMaxTerms);
   return engine::FitFigures<Single>(DesignView(), DataColumn(G.ICOL(1)), G.COEF.data(), n,
@@ -60,7 +60,7 @@ void FITMOD() {
     SHOWLN(G.OUTLIN);
   }
 
-  const FitFigures fig = FITSTA();
+  const Figures fig = FITSTA();
   SHOWLN("<");
   SHOWLN("    residual   compactness    F-value<");
   const float shown[3] = {fig.S, fig.C, fig.F};

@@ -32,14 +32,14 @@ namespace velto {
 // The fit figures, single precision: S the residual (sum of squared
 // residuals), T the sum of squared dependent values, C the compactness,
 // F the F-value (0.0 when S is at most kExactFit).
-using FitFigures = engine::Figures<float>;
+using Figures = engine::Figures<float>;
 
 using engine::kExactFit;
 
 void FITMOD();
 void DESCOL(int k);
 void NRMFIT();
-FitFigures FITSTA();
+Figures FITSTA();
 
 // The program-wide arrays as the engine sees them: DESIGN (term k - 1, point
 // i - 1) and column c of DATTAB.

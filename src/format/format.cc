@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace velto {
 
@@ -14,17 +15,25 @@ constexpr int kMaxDigits = 29;  // significant digits a field may ask for
 // The value rounded half away from zero to n significant digits (1..29):
 // digits[0..n) and the exponent e with |value| = 0.d1d2... x 10^e.
 // REQUIRES: value finite and not zero.
-void RoundDigits(float value, int n, char* digits, int* e) {
-  // A float's exact decimal expansion has at most 112 significant digits,
-  // so 120 digits after the point in %e form are its exact value (the C
-  // library converts exactly) and the digit after the n-th decides a tie.
-  char buf[160];
-  std::snprintf(buf, sizeof buf, "%.120e", std::fabs(static_cast<double>(value)));
+void RoundDigits(double value, int n, char* digits, int* e) {
+  // The C library converts exactly and rounds correctly. Four digits more
+  // than asked decide the rounding, except when they are 5000: the value is
+  // then within a few units of the tie, and its exact expansion (a double
+  // has at most 767 significant digits) says on which side it lies.
+  const double a = std::fabs(value);
+  char buf[800];
+  std::snprintf(buf, sizeof buf, "%.*e", n + 3, a);
   // buf: d.ddd...e[+-]XX
-  char all[kMaxDigits + 2];
+  char all[kMaxDigits + 4];
   all[0] = buf[0];
   const char* p = buf + 2;
-  for (int k = 1; k <= n; ++k) all[k] = *p++;
+  for (int k = 1; k < n + 4; ++k) all[k] = *p++;
+  if (all[n] == '5' && all[n + 1] == '0' && all[n + 2] == '0' && all[n + 3] == '0') {
+    std::snprintf(buf, sizeof buf, "%.770e", a);
+    all[0] = buf[0];
+    p = buf + 2;
+    for (int k = 1; k <= n; ++k) all[k] = *p++;
+  }
   const int exp10 = std::atoi(std::strchr(buf, 'e') + 1);  // value = d.ddd x 10^exp10
   *e = exp10 + 1;
   std::memcpy(digits, all, static_cast<size_t>(n));
@@ -40,7 +49,33 @@ void RoundDigits(float value, int n, char* digits, int* e) {
   }
 }
 
+// 1PE form of value without a field: s gets the characters, the count is
+// returned (at most 40). REQUIRES: value finite, 0 <= d < kMaxDigits.
+int Scientific(double value, int d, char* s) {
+  char dig[kMaxDigits];
+  int e = 1;  // zero is written 0.000...E+00
+  if (value == 0) {
+    std::memset(dig, '0', sizeof dig);
+  } else {
+    RoundDigits(value, d + 1, dig, &e);
+  }
+  int n = 0;
+  if (value < 0) s[n++] = '-';
+  s[n++] = dig[0];
+  s[n++] = '.';
+  std::memcpy(s + n, dig + 1, static_cast<size_t>(d));
+  n += d;
+  const int x = e - 1;  // one digit before the point
+  n += std::snprintf(s + n, 8, "E%c%02d", x < 0 ? '-' : '+', x < 0 ? -x : x);
+  return n;
+}
+
 }  // namespace
+
+std::string Scientific(double value, int d) {
+  char s[48];
+  return std::string(s, static_cast<size_t>(Scientific(value, d, s)));
+}
 
 void Fmt::Append(std::string_view s) {
   for (size_t i = 0; i < s.size() && len_ < kRecordMax; ++i) rec_[len_++] = s[i];
@@ -97,23 +132,8 @@ Fmt& Fmt::E(int w, int d, float value) {
     Stars(w);
     return *this;
   }
-  char dig[kMaxDigits];
-  int e = 1;  // zero is written 0.000...E+00
-  if (value == 0) {
-    std::memset(dig, '0', sizeof dig);
-  } else {
-    RoundDigits(value, d + 1, dig, &e);
-  }
   char s[48];
-  int n = 0;
-  if (value < 0) s[n++] = '-';
-  s[n++] = dig[0];
-  s[n++] = '.';
-  std::memcpy(s + n, dig + 1, static_cast<size_t>(d));
-  n += d;
-  const int x = e - 1;  // one digit before the point
-  n += std::snprintf(s + n, sizeof s - static_cast<size_t>(n), "E%c%02d", x < 0 ? '-' : '+',
-                     x < 0 ? -x : x);
+  const int n = Scientific(value, d, s);
   Field(w, s, n);
   return *this;
 }

@@ -11,7 +11,7 @@
 //                before the point: .50000), and zero; otherwise as E (P for
 //                the scale factor 1P, and no clash with the program-wide G)
 //   R(r, fn)     fn(fmt, i) for i = 1..r: a repeat group
-// Digits come from the exact decimal value of the float, rounded half away
+// Digits come from the exact decimal value of the number, rounded half away
 // from zero; negative zero is written as zero. A value that does not fit,
 // infinity and NaN fill the field with '*'. The record is held in fixed
 // storage of kRecordMax characters; characters past that are dropped (no
@@ -19,9 +19,16 @@
 #ifndef VELTO_FORMAT_FORMAT_H_
 #define VELTO_FORMAT_FORMAT_H_
 
+#include <string>
 #include <string_view>
 
 namespace velto {
+
+// value in the E field's form without a field: one digit, '.', d digits,
+// 'E', sign and at least two exponent digits, the digits rounded as the
+// fields round them (1.23457E+06 for 1234565). Both programs' tables write
+// their numbers through it. REQUIRES: value finite, 0 <= d <= 28.
+std::string Scientific(double value, int d);
 
 class Fmt {
  public:

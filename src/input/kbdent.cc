@@ -8,6 +8,7 @@
 #include "console/screen.h"
 #include "input/data_entry.h"
 #include "input/scanum.h"
+#include "engine/limits.h"
 #include "state/shared_state.h"
 
 namespace velto {

@@ -6,6 +6,7 @@
 #include "console/printer.h"
 #include "console/rdline.h"
 #include "console/screen.h"
+#include "engine/limits.h"
 #include "state/shared_state.h"
 #include "input/data_entry.h"
 #include "input/scanum.h"

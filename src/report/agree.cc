@@ -6,11 +6,12 @@
 #include "console/printer.h"
 #include "console/screen.h"
 #include "state/shared_state.h"
+#include "engine/agreement.h"
+#include "engine/formula.h"
 #include "engine/precision.h"
 
 namespace velto {
 
-using engine::AddProduct;
 using engine::Round;
 using engine::Widen;
 
@@ -28,30 +29,20 @@ void AGREE() {
   SHOWLN("  I     data          fit        error<");
 
   const int dep = G.ICOL(1);
-  float sum_abs = 0.0f;
-  float sum_data = 0.0f;
-  float sum_err = 0.0f;
-  float largest = 0.0f;
+  engine::AgreementSums<float, double> sums;
   for (int i = 1; i <= G.NPTS; ++i) {
     const float y = G.DATTAB(dep, i);
-    float f = 0.0f;
-    for (int k = 1; k <= G.NTERM; ++k)
-      f = AddProduct(f, G.DESIGN(k, i), G.COEF(k));
+    const float f = engine::SingleSum(
+        G.NTERM, [](int k) { return G.COEF(k + 1); }, [i](int k) { return G.DESIGN(k + 1, i); });
     const float e = Round(Widen(f) - Widen(y));
-    if (std::fabs(e) > std::fabs(largest)) largest = e;
-    sum_abs = Round(Widen(sum_abs) + Widen(std::fabs(e)));
-    sum_data = AddProduct(sum_data, y, y);
-    sum_err = AddProduct(sum_err, e, e);
+    sums.Add(y, e);
     Fmt().I(3, i).PG(13, 5, y).PG(13, 5, f).PG(13, 5, e).T("<").Out();
     SHOWLN(G.OUTLIN);
   }
 
-  const float average = Round(Widen(sum_abs) / G.NPTS);
-  // Formed in double from the two sums and rounded once.
-  const float relative = Round(100.0 * std::sqrt(Widen(sum_err) / Widen(sum_data)));
-  ShowSummary("average error =", average, "<");
-  ShowSummary("maximum error =", largest, "<");
-  ShowSummary("relative error=", relative, "%<");
+  ShowSummary("average error =", sums.Average(G.NPTS), "<");
+  ShowSummary("maximum error =", sums.largest, "<");
+  ShowSummary("relative error=", sums.Relative(), "%<");
   SCRTXT("<");
 }
 

@@ -7,9 +7,10 @@
 #include "console/rdline.h"
 #include "console/screen.h"
 #include "state/shared_state.h"
-#include "engine/precision.h"
 #include "input/scanum.h"
 #include "engine/catalogue.h"
+#include "engine/formula.h"
+#include "engine/limits.h"
 
 namespace velto {
 
@@ -51,13 +52,9 @@ enum class Pass { kShown, kRefused, kEnd };
 // The value of the formula at the entered values (value[column]), or a
 // refusal when a term's function does not suit the widened range.
 Pass Evaluate(const float* value) {
-  float f = 0.0f;
   for (int k = 1; k <= G.NTERM; ++k) {
     const int n = G.TFUN(k);
-    if (n == 1) {
-      f = engine::Round(engine::Widen(G.COEF(k)) + engine::Widen(f));
-      continue;
-    }
+    if (n == 1) continue;
     const int j = G.TCOL(k);
     const float x = value[j];
     const float lo = x < G.COLMIN(j) ? x : G.COLMIN(j);
@@ -68,8 +65,10 @@ Pass Evaluate(const float* value) {
       SCRTXT(G.OUTLIN);
       return Pass::kRefused;
     }
-    f = engine::AddProduct(f, G.COEF(k), FOFX(x, n));
   }
+  const float f = engine::SingleSum(
+      G.NTERM, [](int k) { return G.COEF(k + 1); },
+      [value](int k) { return FOFX(value[G.TCOL(k + 1)], G.TFUN(k + 1)); });
   Fmt().PG(12, 5, f).T("<").Out();
   SHOWLN(G.OUTLIN);
   return Pass::kShown;

@@ -16,12 +16,11 @@
 #include "batch/byte_source.h"
 #include "batch/line_reader.h"
 #include "batch/quad_number.h"
+#include "engine/quad_math.h"
 #include "input/scan_fields.h"
 #include "input/scanum.h"
 #include "support/temp_dir.h"
 #include "support/txfile_model.h"
-
-extern "C" velto::engine::Quad strtoflt128(const char* s, char** end);
 
 namespace velto::batch {
 namespace {

@@ -11,8 +11,11 @@
 // table is written out as numbers that the scanner reads back to the same
 // single values, and velto-fit runs on it with the same model and with
 // --json; its numbers must be the same single values. A failed fit must
-// fail in velto-fit too, with status 1. The term table of an automatic
-// selection is compared as the interactive program prints it.
+// fail in velto-fit too, with status 1. Then velto-fit runs again without
+// --json: its term table of an automatic selection, its coefficient table
+// and its fit figures are the characters the interactive program printed.
+// Besides the cases and examples, a run on data whose fit has a coefficient
+// that is a tie at six digits (1234565: halves go away from zero).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +30,6 @@
 #include <vector>
 
 #include "batch/fit_run_support.h"
-#include "batch/number_format.h"
 #include "driver/driver.h"
 #include "state/shared_state.h"
 #include "engine/catalogue.h"
@@ -59,6 +61,8 @@ struct InteractiveFit {
   std::vector<float> coef;
   float S = 0, C = 0, F = 0;
   std::vector<std::string> rows;  // the term table's rows, as printed
+  std::vector<std::string> coef_rows;  // the coefficient table's rows
+  std::string figures;                 // the row of residual, compactness, F
 };
 
 std::vector<std::string> Lines(const std::string& s) {
@@ -68,13 +72,46 @@ std::vector<std::string> Lines(const std::string& s) {
   return out;
 }
 
+// The tables both programs print: the term table of an automatic selection
+// (without its row 0), the coefficient table and the row of fit figures.
+struct Tables {
+  std::vector<std::string> steps, coefs;
+  std::string figures;
+};
+
+Tables ReadTables(const std::vector<std::string>& lines) {
+  Tables t;
+  std::vector<std::string>* table = nullptr;
+  bool figures = false;
+  for (const std::string& l : lines) {
+    if (figures) {
+      t.figures = l;
+      figures = false;
+    } else if (l.rfind("term variable function        residual", 0) == 0) {
+      table = &t.steps;
+      table->clear();
+    } else if (l.rfind("term variable function      coefficient", 0) == 0) {
+      table = &t.coefs;
+      table->clear();
+    } else if (l.rfind("    residual   compactness    F-value", 0) == 0) {
+      figures = true;
+    } else if (table) {
+      if (l.empty()) {
+        table = nullptr;
+      } else if (l.rfind("  0 ", 0) != 0) {
+        table->push_back(l);
+      }
+    }
+  }
+  return t;
+}
+
 // What the interactive program showed since its last fit tells what it was
 // asked: the term limit typed after its prompt, the trig answers, the rows.
 void ReadDialog(const std::string& segment, InteractiveFit* f) {
   const std::vector<std::string> lines = Lines(segment);
   const std::string limit_prompt = "enter maximum number of terms (1 to ";
   const std::string trig_prompt = "use trig functions (SIN/COS) for X";
-  bool in_table = false;
   for (const std::string& l : lines) {
     if (l.rfind(limit_prompt, 0) == 0) {
       std::string typed = l.substr(l.find(')') + 1);
@@ -87,17 +124,12 @@ void ReadDialog(const std::string& segment, InteractiveFit* f) {
       const int c = l[trig_prompt.size()] - '0';
       f->trig.erase(std::remove(f->trig.begin(), f->trig.end(), c), f->trig.end());
       if (l.back() == 'Y') f->trig.push_back(c);
-    } else if (l.rfind("term variable function        residual", 0) == 0) {
-      in_table = true;
-      f->rows.clear();
-    } else if (in_table) {
-      if (l.empty()) {
-        in_table = false;
-      } else if (l.rfind("  0 ", 0) != 0) {
-        f->rows.push_back(l);
-      }
     }
   }
+  Tables t = ReadTables(lines);
+  f->rows = std::move(t.steps);
+  f->coef_rows = std::move(t.coefs);
+  f->figures = std::move(t.figures);
 }
 
 // Watches the interactive program's questions: a question after a fit
@@ -137,7 +169,7 @@ class Watcher final : public ForwardingEnv {
       f.coef.push_back(G.COEF(k));
     }
     if (ok) {
-      const FitFigures fig = FITSTA();  // the same figures again, from the same arrays
+      const Figures fig = FITSTA();  // the same figures again, from the same arrays
       f.S = fig.S;
       f.C = fig.C;
       f.F = fig.F;
@@ -263,22 +295,20 @@ void CompareWithVeltoFit(const InteractiveFit& f) {
   EXPECT_EQ(Bits(doc["fit"]["residual"].get<double>()), std::bit_cast<uint32_t>(f.S));
   EXPECT_EQ(Bits(doc["fit"]["compactness"].get<double>()), std::bit_cast<uint32_t>(f.C));
   EXPECT_EQ(Bits(doc["fit"]["F"].get<double>()), std::bit_cast<uint32_t>(f.F));
-  if (!f.automatic) return;
-  const json& steps = doc["steps"];
-  ASSERT_EQ(steps.size(), f.rows.size());
-  for (size_t k = 0; k < f.rows.size(); ++k) {
-    const json& s = steps[k];
-    std::string name(FUNNAM(s["function"].get<int>()));
-    char lead[64];
-    std::snprintf(lead, sizeof lead, "%3zu    X=X%d   ", k + 1, s["column"].get<int>());
-    std::string row = lead;
-    row += name;
-    for (const char* figure : {"residual", "compactness", "F"}) {
-      row += ' ';
-      row += batch::SciField(s[figure].get<double>(), 12, 5);
-    }
-    EXPECT_EQ(row, f.rows[k]);
+  if (f.automatic) {
+    EXPECT_EQ(doc["steps"].size(), f.rows.size());
   }
+
+  std::vector<std::string> text_args = args;
+  text_args.erase(std::find(text_args.begin(), text_args.end(), "--json"));
+  const FitRun text = RunFit(dir.path(), text_args);
+  ASSERT_EQ(text.status, 0) << text.err;
+  const Tables t = ReadTables(Lines(text.out));
+  if (f.automatic) {
+    EXPECT_EQ(t.steps, f.rows);
+  }
+  EXPECT_EQ(t.coefs, f.coef_rows);
+  EXPECT_EQ(t.figures, f.figures);
 }
 
 // The fits of one whole run of the interactive program.
@@ -324,6 +354,12 @@ std::vector<CaseRun> Runs() {
     // The examples name their files from the top of the source tree.
     runs.push_back({"example " + a.stem().string(), fs::path(), ReadWholeFile(a), ""});
   }
+  // Typed points, fitted by hand with the constant and X: the constant is
+  // 1234565 exactly, a tie at six digits.
+  runs.push_back({"tie at six digits", fs::path(),
+                  "n\nn\n2\n1 1234567\n2 1234569\n3 1234571\n4 1234573\n\nn\n2\n1\nm\n1\n2\n\n"
+                  "n\nn\nn\nn\nn\n",
+                  ""});
   return runs;
 }
 

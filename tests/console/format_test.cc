@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 
 #include <bit>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -269,6 +271,48 @@ TEST(Fmt, TiesAwayFromZeroNeighboursNearest) {
   EXPECT_EQ(Fmt().E(12, 5, -tie).str(), "-1.23457E+06");
   EXPECT_EQ(Fmt().E(12, 5, std::nextafter(tie, 0.0f)).str(), " 1.23456E+06");
   EXPECT_EQ(Fmt().E(12, 5, std::nextafter(tie, 2e6f)).str(), " 1.23457E+06");
+}
+
+// The tables of the batch program write doubles through the same rounding:
+// a tie of the exact value goes away from zero, the values one step off it
+// (whose expansions begin with the tie's digits) round to the nearest, and
+// away from ties every result is the C library's correctly rounded one.
+TEST(Scientific, DoublesRoundAsTheFieldsDo) {
+  EXPECT_EQ(Scientific(1234565.0, 5), "1.23457E+06");
+  EXPECT_EQ(Scientific(-1234565.0, 5), "-1.23457E+06");
+  EXPECT_EQ(Scientific(std::nextafter(1234565.0, 0.0), 5), "1.23456E+06");
+  EXPECT_EQ(Scientific(std::nextafter(1234565.0, 2e6), 5), "1.23457E+06");
+  EXPECT_EQ(Scientific(123456789.5, 8), "1.23456790E+08");  // a tie no float holds
+  EXPECT_EQ(Scientific(std::ldexp(1.0, -18), 11), "3.81469726563E-06");  // 3.814697265625E-06
+  EXPECT_EQ(Scientific(9.999995, 5), "1.00000E+01");  // 9.99999500...02: carries
+  EXPECT_EQ(Scientific(-0.0, 5), "0.00000E+00");
+  EXPECT_EQ(Scientific(1e-300, 5), "1.00000E-300");
+  EXPECT_EQ(Scientific(1.2345, 0), "1.E+00");
+  EXPECT_EQ(Fmt().E(11, 5, 1234565.0f).str(), Scientific(1234565.0, 5));
+  std::mt19937_64 bits(16);
+  int ties = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const double v = std::bit_cast<double>(bits());
+    if (!std::isfinite(v)) continue;
+    const int d = 1 + static_cast<int>(bits() % 16);
+    // An exact tie (its expansion ends in the 5 after the kept digits) goes
+    // up where the C library goes to the even neighbour.
+    char exact[800];
+    std::snprintf(exact, sizeof exact, "%.770e", std::fabs(v));
+    const std::string tail(exact + 2 + d, std::strchr(exact, 'e'));
+    const bool tie = tail.find_first_not_of('0', 1) == std::string::npos && tail[0] == '5';
+    char c[64];
+    if (tie) {  // the C library rounds the magnitude up in the upward mode
+      std::fesetround(FE_UPWARD);
+      std::snprintf(c, sizeof c, "%s%.*E", v < 0 ? "-" : "", d, std::fabs(v));
+      std::fesetround(FE_TONEAREST);
+      ++ties;
+    } else {
+      std::snprintf(c, sizeof c, "%.*E", d, v);
+    }
+    EXPECT_EQ(Scientific(v, d), c) << std::hexfloat << v;
+  }
+  EXPECT_LT(ties, 100);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/extended.h"
+#include "engine/extended_policies.h"
 #include "engine/fit.h"
 #include "engine/selection.h"
 #include "engine/tables.h"
@@ -28,10 +28,20 @@ Fitted Fit(const Problem<float>& p, const std::vector<Term>& terms) {
   const Index n = static_cast<Index>(terms.size());
   std::vector<float> design(static_cast<size_t>(n * p.points)), resid(static_cast<size_t>(p.points));
   Fitted out{Status::kOk, std::vector<float>(static_cast<size_t>(n)), {}};
-  const TermFit<float> f = FitTerms<Single>(p, terms, Matrix<float>{design.data(), p.points, 1},
-                                            out.coef.data(), resid.data());
-  out.status = f.status;
-  out.fig = f.figures;
+  const Matrix<float> d{design.data(), p.points, 1};
+  for (Index k = 0; k < n; ++k) {
+    const Term t = terms[static_cast<size_t>(k)];
+    Column<float> x{};
+    for (const Variable<float>& v : p.x)
+      if (t.function != 1 && v.column == t.column) x = v.values;
+    BasisColumn<Single>(x, t.function, p.points, &d(k, 0), 1);
+  }
+  std::vector<float> a(static_cast<size_t>(n * n)), b(static_cast<size_t>(n));
+  std::vector<Index> order(static_cast<size_t>(n));
+  out.status = NormalFit<Single>(d, p.y, n, p.points, a.data(), b.data(), order.data(),
+                                 out.coef.data());
+  if (out.status == Status::kOk)
+    out.fig = FitFigures<Single>(d, p.y, out.coef.data(), n, p.points, resid.data());
   return out;
 }
 
@@ -67,7 +77,7 @@ TEST(EngineNist, LongleySelectionAsTheInteractiveSelectionRecordsIt) {
   o.limit = 15;
   std::vector<float> design(static_cast<size_t>(t.points) * 15), coef(15), resid(16);
   std::vector<Step<float>> seen;
-  const Selection<float> sel =
+  const ForwardSelection<float> sel =
       Select<Single>(p, o, Matrix<float>{design.data(), t.points, 1}, coef.data(), resid.data(),
                      [&seen](const Step<float>& s) { seen.push_back(s); });
   ASSERT_EQ(sel.status, Status::kOk);
@@ -151,7 +161,7 @@ TEST(EngineQuad, SelectionFindsAnExactSum) {
   o.limit = 5;
   o.threads = 2;
   std::vector<Quad> design(5 * m), coef(5), resid(m);
-  const Selection<Quad> sel =
+  const ForwardSelection<Quad> sel =
       Select<Extended>(p, o, Matrix<Quad>{design.data(), m, 1}, coef.data(), resid.data());
   ASSERT_EQ(sel.status, Status::kOk);
   ASSERT_EQ(sel.steps.size(), 2u);

@@ -3,7 +3,7 @@
 #include <map>
 #include <sstream>
 
-extern "C" velto::engine::Quad strtoflt128(const char*, char**);
+#include "engine/quad_math.h"
 
 namespace velto::engine {
 

@@ -17,7 +17,7 @@ namespace velto::engine {
 namespace {
 
 struct Outcome {
-  Selection<float> sel;
+  ForwardSelection<float> sel;
   std::vector<float> design, coef, resid;
 };
 
@@ -117,28 +117,6 @@ TEST(EngineSelection, NothingToTryIsNoFirstTerm) {
   EXPECT_TRUE(r.sel.steps.empty());
   EXPECT_TRUE(r.sel.terms.empty());
   EXPECT_EQ(r.resid, std::vector<float>(y, y + 3));
-}
-
-TEST(EngineSelection, SortTermsMovesAsShsortDoes) {
-  std::mt19937 gen(11);
-  for (int n = 0; n <= 20; ++n) {
-    std::vector<Term> terms(static_cast<size_t>(n));
-    std::vector<int16_t> key(static_cast<size_t>(n) + 1), fun(static_cast<size_t>(n) + 1);
-    for (int i = 0; i < n; ++i) {
-      terms[static_cast<size_t>(i)] = Term{static_cast<int>(gen() % 6), 1 + static_cast<int>(gen() % 60)};
-      key[static_cast<size_t>(i)] = static_cast<int16_t>(terms[static_cast<size_t>(i)].column);
-      fun[static_cast<size_t>(i)] = static_cast<int16_t>(terms[static_cast<size_t>(i)].function);
-    }
-    SortTerms(terms.data(), n);
-    SHSORT(key.data(), fun.data(), n, true);
-    for (int i = 0; i < n; ++i) {
-      EXPECT_EQ(terms[static_cast<size_t>(i)].column, key[static_cast<size_t>(i)]);
-      EXPECT_EQ(terms[static_cast<size_t>(i)].function, fun[static_cast<size_t>(i)]);
-      if (i > 0) {
-        EXPECT_LE(terms[static_cast<size_t>(i) - 1].column, terms[static_cast<size_t>(i)].column);
-      }
-    }
-  }
 }
 
 }  // namespace

@@ -554,7 +554,7 @@ std::vector<Step> FreshSelection(int limit) {
     DESCOL(n);
     NRMFIT();
     const float previous = s;
-    const FitFigures fig = FITSTA();
+    const Figures fig = FITSTA();
     s = fig.S;
     steps.push_back({best_col, best_fun, fig.S, fig.C, fig.F});
     const bool ok = G.IERR == 0 && s < previous && fig.C < 10.0f && fig.F > 100.0f;

@@ -32,7 +32,7 @@ TEST(Termfit, InterceptAloneGivesTheMean) {
             "    residual   compactness    F-value\n"
             "  5.00000E+00  8.33333E-01  1.50000E+01\n"
             "\n");
-  const FitFigures fig = FITSTA();
+  const Figures fig = FITSTA();
   EXPECT_EQ(fig.S, 5.0f);
   EXPECT_EQ(fig.T, 30.0f);
   EXPECT_EQ(fig.C, static_cast<float>(25.0 / 30.0));

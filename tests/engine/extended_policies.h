@@ -1,9 +1,10 @@
-// The engine's arithmetic in quadruple precision: the policy for the
-// engine's templates (arithmetic.h) with which the batch program runs the
-// interactive program's rules (the forward selection, its fits and figures)
-// in its extended precision.
+// Two extended policies for the engine's templates (arithmetic.h), for the
+// engine's tests and the benchmarks of the interactive program's rules in
+// wider arithmetic: no program uses them (velto-fit's extended precision
+// fits by ext_fit.h and runs the forward rules in double,
+// batch/double_policy.h).
 //
-// Extended: __float128 stored and formed (Stored = Wide = Quad), so Widen and
+// Extended: Quad stored and formed (Stored = Wide = Quad), so Widen and
 // Round are the identity and AddProduct is s + a * b in quadruple precision,
 // rounded once per operation; Basis is the quadruple catalogue FofxQ, with
 // the exact exponents (1/3 is one third). The rules' constants (the 1.0E-19
@@ -15,12 +16,9 @@
 // rounded to double-double. The products and sums cost a few double
 // operations instead of the library's software quadruple arithmetic; the
 // basis values still come from the quadruple catalogue.
-// Measured on the interactive worst case (500 points, 8 variables, 20
-// terms, one thread; bench/extended_bench.cc): single 4.2 ms, Extended
-// 238 ms (55 times), DoubleDouble 101 ms (24 times), most of it the
-// quadruple catalogue's 160,000 basis values.
-#ifndef VELTO_ENGINE_EXTENDED_H_
-#define VELTO_ENGINE_EXTENDED_H_
+// bench/extended_bench.cc measures both against single precision.
+#ifndef VELTO_TESTS_ENGINE_EXTENDED_POLICIES_H_
+#define VELTO_TESTS_ENGINE_EXTENDED_POLICIES_H_
 
 #include <cmath>
 
@@ -54,4 +52,4 @@ static_assert(Arithmetic<DoubleDouble>);
 
 }  // namespace velto::engine
 
-#endif  // VELTO_ENGINE_EXTENDED_H_
+#endif  // VELTO_TESTS_ENGINE_EXTENDED_POLICIES_H_
