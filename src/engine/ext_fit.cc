@@ -196,7 +196,7 @@ struct BlockPart {
 Quad TermValue(const FormulaTerm& term, Quad x) {
   if (term.function == 1) return 1;
   if (term.function == 0) return PowQ(x, term.power);
-  return FofxQ(x, term.function);
+  return FofxFastQ(x, term.function);
 }
 
 }  // namespace
