@@ -1,22 +1,27 @@
 // The natural logarithm and the exponential of a quadruple-precision value
 // through double-double arithmetic (double_double.h), several times faster
-// than libquadmath's logq and expq and accurate to a relative error of
-// about 1E-29: far below what a fit rounded to double needs, though not the
-// same bits as the library's.
+// than libquadmath's logq and expq: the logarithm to a relative error of
+// about 1E-32, the exponential to about 1E-32 (1 + |x|); far below what a
+// fit rounded to double needs, though not the same bits as the library's.
 //
 // LogViaDD(x): the argument is cut exactly in quadruple precision into
-// 2^k f with f in [0.75, 1.5) and t = f - 1 (exact), so that values near 1
-// keep their relative precision; log f = 2 atanh(s), s = t / (2 + t), by its
+// 2^k f with f in [0.75, 1.5), and f - c formed exactly for the nearest
+// table point c = 1 + j/128, so that values near 1 keep their relative
+// precision; log f = log c + 2 atanh(s), s = (f - c) / (f + c), by its
 // series in double-double; log x = k ln 2 + log f. x < 0 or NaN: NaN;
 // x = 0: minus infinity; x = infinity: infinity.
-// ExpViaDD(x): x = k ln 2 + r with ln 2 in quadruple precision (r exact to
-// about 1E-31), r / 512 by its Taylor series in double-double, squared nine
-// times, scaled by 2^k in quadruple precision (so overflow gives infinity
-// and the smallest results underflow as a quadruple does). NaN: NaN.
+// ExpViaDD(x): x = (64 k + j) ln 2 / 64 + r in double-double (x rounded to
+// double-double first: an absolute error of 1E-32 |x| in r), exp(r) by its
+// Taylor series, times 2^(j/64) from a table, scaled by 2^k in quadruple
+// precision (so overflow gives infinity and the smallest results underflow
+// as a quadruple does). NaN: NaN.
 #ifndef VELTO_ENGINE_DD_MATH_H_
 #define VELTO_ENGINE_DD_MATH_H_
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "engine/double_double.h"
@@ -27,55 +32,95 @@ namespace velto::engine {
 
 namespace dd_math_detail {
 
-// ln 2 to quadruple precision.
-inline const Quad kLn2Q = logq(2);
-// 1/j in double-double for j = 0..47 (0 unused), formed once.
-struct Reciprocals {
-  DD v[48];
-  Reciprocals() {
-    for (int j = 1; j < 48; ++j) v[j] = DD(1.0) / DD(static_cast<double>(j));
+// The constants, formed once with libquadmath: ln 2, ln 2 / 64, log(1 +
+// j/128) for j = -32..64 (the logarithm's table points c), 2^(j/64) for
+// j = 0..63, and 1/j for the series.
+struct Tables {
+  DD ln2;
+  DD ln2_64;
+  DD log_c[97];  // log(1 + (j - 32) / 128)
+  DD exp2[64];   // 2^(j / 64)
+  DD inverse[16];
+  Tables() {
+    ln2 = DD::FromQuad(logq(2));
+    ln2_64 = DD::FromQuad(logq(2) / 64);
+    for (int j = 0; j < 97; ++j) log_c[j] = DD::FromQuad(logq(1 + Quad(j - 32) / 128));
+    for (int j = 0; j < 64; ++j) exp2[j] = DD::FromQuad(expq(logq(2) * j / 64));
+    for (int j = 1; j < 16; ++j) inverse[j] = DD::FromQuad(1 / Quad(j));
   }
 };
-inline const Reciprocals kInverse;
+inline const Tables kTables;
+
+inline Quad Infinity() { return Quad(std::numeric_limits<double>::infinity()); }
 
 }  // namespace dd_math_detail
 
 inline Quad LogViaDD(Quad x) {
-  if (!(x > 0)) return x == 0 ? -Quad(std::numeric_limits<double>::infinity()) : nanq("");
+  using dd_math_detail::kTables;
+  if (!(x > 0)) return x == 0 ? -dd_math_detail::Infinity() : nanq("");
   if (x - x != 0) return x;  // infinity
-  int k = 0;
-  Quad f = frexpq(x, &k);  // x = f 2^k, f in [0.5, 1)
-  if (f < Quad(0.75)) {
-    f *= 2;
-    --k;
+  // x = M 2^(e - 112), M the 113-bit significand; subnormals are scaled
+  // into the normal range first.
+  int bias = 0;
+  const auto field = [](Quad v) {
+    return static_cast<int>((std::bit_cast<std::array<std::uint64_t, 2>>(v)[1] >> 48) & 0x7fff);
+  };
+  if (field(x) == 0) {
+    x = scalbnq(x, 200);
+    bias = -200;
   }
-  const DD t = DD::FromQuad(f - 1);  // exact in quadruple precision
-  const DD s = t / (DD(2.0) + t);
+  const auto w = std::bit_cast<std::array<std::uint64_t, 2>>(x);
+  __extension__ using I128 = __int128;
+  const I128 one = static_cast<I128>(1) << 112;
+  const I128 m = one | (static_cast<I128>(w[1] & 0xffffffffffffULL) << 64) | w[0];
+  int k = field(x) - 16383 + bias;
+  // f = x / 2^k in [0.75, 1.5); f - 1 = t 2^-shift exactly; the nearest
+  // table point c = 1 + j/128 and d = f - c, exact as an integer.
+  I128 t;
+  int shift;
+  if (m >= 3 * (one >> 1)) {
+    t = m - 2 * one;  // f = m 2^-113, below 1
+    shift = 113;
+    ++k;
+  } else {
+    t = m - one;
+    shift = 112;
+  }
+  const int tbits = shift - 7;  // 1/128 in units of 2^-shift
+  const I128 j128 = (t + (static_cast<I128>(1) << (tbits - 1))) >> tbits;
+  const int j = static_cast<int>(j128);
+  const I128 dint = t - (j128 << tbits);  // |dint| <= 2^(tbits - 1): exact
+  const double dh = static_cast<double>(dint);
+  const double dl = static_cast<double>(dint - static_cast<I128>(dh));
+  const DD d = DD(std::ldexp(dh, -shift), std::ldexp(dl, -shift));
+  const double c = 1.0 + j / 128.0;  // exact
+  // log f = log c + 2 atanh(s), s = (f - c) / (f + c), |s| < 0.0027: seven
+  // terms of the series reach 1E-33.
+  const DD s = d / (DD(2.0 * c) + d);
   const DD s2 = s * s;
-  // 2 (s + s^3/3 + s^5/5 + ...), |s| <= 0.2: 24 terms reach 1E-33.
-  const DD* inv = dd_math_detail::kInverse.v;
-  DD sum = inv[47];
-  for (int j = 45; j >= 1; j -= 2) sum = inv[j] + s2 * sum;
-  const DD logf = DD(2.0) * s * sum;
-  return static_cast<Quad>(k) * dd_math_detail::kLn2Q + logf.ToQuad();
+  DD sum = kTables.inverse[13];
+  for (int i = 11; i >= 1; i -= 2) sum = kTables.inverse[i] + s2 * sum;
+  const DD log_f = kTables.log_c[j + 32] + DD(2.0) * s * sum;
+  return (kTables.ln2 * DD(static_cast<double>(k)) + log_f).ToQuad();
 }
 
 inline Quad ExpViaDD(Quad x) {
+  using dd_math_detail::kTables;
   if (x != x) return x;
-  if (x > 11357) return Quad(std::numeric_limits<double>::infinity());
+  if (x > 11357) return dd_math_detail::Infinity();
   if (x < -11500) return 0;
-  const int k = static_cast<int>(std::nearbyint(static_cast<double>(x / dd_math_detail::kLn2Q)));
-  const Quad kq = k;
-  const DD r = DD::FromQuad(fmaq(-kq, dd_math_detail::kLn2Q, x));
-  const DD h = r * DD(1.0 / 512.0);
-  // Taylor series of exp(h) - 1, |h| < 0.0007: 11 terms reach 1E-35.
-  const DD* inv = dd_math_detail::kInverse.v;
+  // x = (64 k + j) ln 2 / 64 + r, |r| <= ln 2 / 128.
+  const DD xd = DD::FromQuad(x);
+  const double nd = std::nearbyint(xd.hi * (64.0 / 0.6931471805599453));
+  const long n = static_cast<long>(nd);
+  const DD r = xd - kTables.ln2_64 * DD(nd);
+  // exp(r) - 1 by its Taylor series, |r| < 0.0055: 12 terms reach 1E-33.
   DD p = DD(1.0);
-  for (int j = 11; j >= 2; --j) p = DD(1.0) + h * p * inv[j];
-  DD e = h * p;  // exp(h) - 1
-  // (1 + e)^2 - 1 = e (2 + e), nine times: exp(r) - 1 without losing e.
-  for (int j = 0; j < 9; ++j) e = e * (DD(2.0) + e);
-  return scalbnq(1 + e.ToQuad(), k);
+  for (int i = 12; i >= 2; --i) p = DD(1.0) + r * p * kTables.inverse[i];
+  // p now holds (exp(r) - 1) / r.
+  const DD e = r * p;
+  const DD t = kTables.exp2[n & 63];
+  return scalbnq((t + t * e).ToQuad(), static_cast<int>(n >> 6));
 }
 
 }  // namespace velto::engine

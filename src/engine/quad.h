@@ -8,8 +8,9 @@
 // gives NaN. PowQ(x, k): x**k for an integer k, by repeated squaring
 // (1/x**|k| for k < 0), so 0**(-k) is an infinity.
 // FofxFastQ(x, n): FofxQ with its logarithms and exponentials through
-// double-double (dd_math.h): relative errors of about 1E-29 instead of the
-// library's last bit, several times faster; the extended fit's basis values.
+// double-double (dd_math.h): relative errors of about 1E-32 (1E-28 for the
+// exponential of the largest arguments) instead of the library's last bit,
+// two to three times faster; the extended fit's basis values.
 //
 // SuitQ(xmin, xmax, n): the catalogue's suitability rule for function n
 // (1..60) on a range held in quadruple precision. The rules are those of

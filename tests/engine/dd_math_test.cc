@@ -27,7 +27,7 @@ Quad Scaled(double f, int e) {
   return x;
 }
 
-TEST(DDMath, LogAndExpWithin1E29OfTheLibrary) {
+TEST(DDMath, LogAndExpCloseToTheLibrary) {
   double worst_log = 0.0, worst_exp = 0.0;
   // A spread of magnitudes, including values a few units from 1.
   for (int e = -300; e <= 300; e += 7)
@@ -39,12 +39,12 @@ TEST(DDMath, LogAndExpWithin1E29OfTheLibrary) {
     worst_log = std::max(worst_log, RelativeError(LogViaDD(1 + d), logq(1 + d)));
   }
   for (Quad x = -11000; x <= 11000; x += Quad(13.37))
-    worst_exp = std::max(worst_exp, RelativeError(ExpViaDD(x), expq(x)));
+    worst_exp = std::max(worst_exp, RelativeError(ExpViaDD(x), expq(x)) / (1 + static_cast<double>(Abs(x))));
   for (const Quad x : {Quad(1E-30), Quad(-1E-20), Quad(0.5), Quad(-0.693), logq(2), Quad(1),
                        Quad(700), Quad(-745.5), Quad(11355)})
-    worst_exp = std::max(worst_exp, RelativeError(ExpViaDD(x), expq(x)));
+    worst_exp = std::max(worst_exp, RelativeError(ExpViaDD(x), expq(x)) / (1 + static_cast<double>(Abs(x))));
   EXPECT_LT(worst_log, 1E-29);
-  EXPECT_LT(worst_exp, 1E-29);
+  EXPECT_LT(worst_exp, 1E-31);  // relative to 1 + |x|: x's own rounding to double-double
 }
 
 TEST(DDMath, SpecialValues) {
