@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/dd_products.h"
 #include "engine/double_double.h"
 #include "engine/fit.h"
 #include "engine/limits.h"
@@ -75,10 +76,13 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
   std::vector<Quad> s1(w, 0);
   std::vector<Quad> s2(w * w, 0);  // lower triangle, s2[i * w + j], j <= i
   // A chunk's values of each column, formed in quadruple precision, scaled
-  // by a power of two to at most 1 and kept as double-doubles, whose
-  // products are summed in double-double within the chunk and added to the
-  // quadruple sums once a chunk.
-  std::vector<DD> v(w * static_cast<size_t>(kChunk));
+  // by a power of two to at most 1 and kept as double-doubles point by
+  // point (engine/dd_products.h), whose products are summed in double-double
+  // within the chunk and added to the quadruple sums once a chunk.
+  const size_t stride = DdStride(w);
+  const size_t cells = stride * static_cast<size_t>(kChunk);
+  std::vector<double> vhi(cells, 0.0), vlo(cells, 0.0), vsh(cells, 0.0), vsl(cells, 0.0);
+  std::vector<DD> pairs(w * w);
   std::vector<int> expo(w);
   for (long long first = 0; first < m; first += kChunk) {
     const long long rows = std::min(kChunk, m - first);
@@ -106,28 +110,25 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
       if (big > 0) frexpq(big, &e);
       expo[j] = e;
       const Quad down = ldexpq(1, -e);
-      DD* dst = &v[j * static_cast<size_t>(kChunk)];
-      for (size_t i = 0; i < ur; ++i) dst[i] = DD::FromQuad(q[i] * down);
-    });
-    ParallelFor(static_cast<long long>(w), workers, [&](long long ii) {
-      const size_t i = static_cast<size_t>(ii);
-      const DD* a = &v[i * static_cast<size_t>(kChunk)];
-      for (size_t j = 0; j <= i; ++j) {
-        const DD* c = &v[j * static_cast<size_t>(kChunk)];
-        // Four sums side by side (point r into sum r mod 4), then added in
-        // a fixed order.
-        DD part[4];
-        size_t r = 0;
-        for (; r + 4 <= ur; r += 4) {
-          part[0] += a[r] * c[r];
-          part[1] += a[r + 1] * c[r + 1];
-          part[2] += a[r + 2] * c[r + 2];
-          part[3] += a[r + 3] * c[r + 3];
-        }
-        for (; r < ur; ++r) part[r % 4] += a[r] * c[r];
-        const DD sum = (part[0] + part[1]) + (part[2] + part[3]);
-        s2[i * w + j] += ldexpq(sum.ToQuad(), expo[i] + expo[j]);
+      for (size_t i = 0; i < ur; ++i) {
+        const DD d = DD::FromQuad(q[i] * down);
+        const size_t at = i * stride + j;
+        vhi[at] = d.hi;
+        vlo[at] = d.lo;
+        dd_detail::Split(d.hi, &vsh[at], &vsl[at]);
       }
+    });
+    const DdBlock block{ur, w, stride, vhi.data(), vlo.data(), vsh.data(), vsl.data()};
+    constexpr long long kRowBlock = 4;
+    const long long blocks = (static_cast<long long>(w) + kRowBlock - 1) / kRowBlock;
+    ParallelFor(blocks, workers, [&](long long bb) {
+      // The heavier blocks (the later rows) first.
+      const size_t i0 = static_cast<size_t>((blocks - 1 - bb) * kRowBlock);
+      const size_t i1 = std::min(w, i0 + static_cast<size_t>(kRowBlock));
+      DdCrossProducts(block, i0, i1, pairs.data(), w);
+      for (size_t i = i0; i < i1; ++i)
+        for (size_t j = 0; j <= i; ++j)
+          s2[i * w + j] += ldexpq(pairs[i * w + j].ToQuad(), expo[i] + expo[j]);
     });
   }
   const Quad mq = static_cast<Quad>(m);
