@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/catalogue_dd.h"
 #include "engine/dd_products.h"
 #include "engine/double_double.h"
 #include "engine/fit.h"
@@ -33,7 +34,16 @@ constexpr long long kChunk = 1024;
 const double kNearlyDependent = 1.0E-24;
 
 
+// A candidate's value: the catalogue's in double-double (engine/catalogue_dd.h),
+// as exact as the double-doubles the sums are formed from.
 Quad TermValue(const FormulaTerm& t, Quad x) {
+  if (t.function == 1) return 1;
+  DD d;
+  return FofxDd(x, t.function, &d) ? d.ToQuad() : FofxQ(x, t.function);
+}
+
+// The same in full quadruple precision, for the few terms compared last.
+Quad TermValueQ(const FormulaTerm& t, Quad x) {
   return t.function == 1 ? Quad(1) : FofxQ(x, t.function);
 }
 
@@ -794,7 +804,7 @@ TermProducts ProductsOf(const TableQ& t, int ycol, const std::vector<FormulaTerm
       for (size_t k = 0; k < n; ++k)
         v[k] = terms[k].function == 1
                    ? Quad(1)
-                   : TermValue(terms[k], t.col[static_cast<size_t>(terms[k].column)][ui]);
+                   : TermValueQ(terms[k], t.col[static_cast<size_t>(terms[k].column)][ui]);
       v[n] = y[ui];
       for (size_t r = 0; r < w; ++r)
         for (size_t c = 0; c <= r; ++c) sum[r * w + c] += v[r] * v[c];
