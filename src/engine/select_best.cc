@@ -79,9 +79,13 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
   // Each column is shifted by its value at the first point, which keeps the
   // sums of products small; the means and the products about zero follow
   // exactly from the shifted sums.
+  // The shifts of the candidates are double-doubles held exactly as
+  // quadruples, so that the values shifted in either precision are shifted
+  // by the same amount.
   std::vector<Quad> shift(w);
   for (size_t j = 0; j < up; ++j)
-    shift[j] = TermValue(cand[j], t.col[static_cast<size_t>(cand[j].column)][0]);
+    shift[j] = DD::FromQuad(TermValue(cand[j], t.col[static_cast<size_t>(cand[j].column)][0]))
+                   .ToQuad();
   shift[up] = y[0];
   std::vector<Quad> s1(w, 0);
   std::vector<Quad> s2(w * w, 0);  // lower triangle, s2[i * w + j], j <= i
@@ -100,32 +104,62 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
     if (progress) progress({BestProgress::kSums, 0, first, m});
     ParallelFor(static_cast<long long>(w), workers, [&](long long jj) {
       const size_t j = static_cast<size_t>(jj);
-      std::vector<Quad> q(ur);
+      // A value in double-double where the catalogue has that form
+      // (fast[i]), shifted in double-double; otherwise in quadruple
+      // precision, shifted there (its size may lie beyond a double's).
+      std::vector<Quad> q(ur, 0);
+      std::vector<DD> d(ur);
+      std::vector<char> fast(ur, 0);
       if (j == up) {
         for (size_t i = 0; i < ur; ++i) q[i] = y[static_cast<size_t>(first) + i] - shift[j];
       } else {
         const std::vector<Quad>& x = t.col[static_cast<size_t>(cand[j].column)];
-        for (size_t i = 0; i < ur; ++i)
-          q[i] = TermValue(cand[j], x[static_cast<size_t>(first) + i]) - shift[j];
+        const int f = cand[j].function;
+        const DD sd = DD::FromQuad(shift[j]);
+        for (size_t i = 0; i < ur; ++i) {
+          const Quad xi = x[static_cast<size_t>(first) + i];
+          DD v;
+          if (f != 1 && FofxDd(xi, f, &v)) {
+            d[i] = v - sd;
+            fast[i] = 1;
+          } else {
+            q[i] = TermValueQ(cand[j], xi) - shift[j];
+          }
+        }
       }
       Quad s = 0;
       Quad big = 0;
+      DD sfast = 0.0;
+      double bigfast = 0.0;
       for (size_t i = 0; i < ur; ++i) {
+        if (fast[i]) {
+          sfast += d[i];
+          bigfast = std::max(bigfast, std::fabs(d[i].hi));
+          continue;
+        }
         s += q[i];
         const Quad a = q[i] < 0 ? -q[i] : q[i];
         if (a > big) big = a;
       }
-      s1[j] += s;
+      s1[j] += s + sfast.ToQuad();
+      // A power of two 2^e above every value: the values scaled by 2^-e
+      // lie within 1 (an exact scaling, so any such e gives the same sums).
       int e = 0;
       if (big > 0) frexpq(big, &e);
+      if (bigfast > 0) {
+        int ef = 0;
+        std::frexp(bigfast, &ef);
+        e = std::max(big > 0 ? e : ef, ef);
+      }
       expo[j] = e;
       const Quad down = ldexpq(1, -e);
       for (size_t i = 0; i < ur; ++i) {
-        const DD d = DD::FromQuad(q[i] * down);
+        const DD v = fast[i] ? DD(std::ldexp(d[i].hi, -e), std::ldexp(d[i].lo, -e))
+                             : DD::FromQuad(q[i] * down);
         const size_t at = i * stride + j;
-        vhi[at] = d.hi;
-        vlo[at] = d.lo;
-        dd_detail::Split(d.hi, &vsh[at], &vsl[at]);
+        vhi[at] = v.hi;
+        vlo[at] = v.lo;
+        dd_detail::Split(v.hi, &vsh[at], &vsl[at]);
       }
     });
     const DdBlock block{ur, w, stride, vhi.data(), vlo.data(), vsh.data(), vsl.data()};
