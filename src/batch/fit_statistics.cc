@@ -71,7 +71,8 @@ void SingleFitStatistics(const float* design, const float* y, int n, long long m
   });
   std::vector<double> xtx(nn * nn, 0.0);
   for (long long b = 0; b < blocks; ++b)
-    for (size_t e = 0; e < nn * nn; ++e) xtx[e] += block_xtx[static_cast<size_t>(b) * nn * nn + e];
+    for (size_t e = 0; e < nn * nn; ++e)
+      xtx[e] += block_xtx[static_cast<size_t>(b) * nn * nn + e];
   // The sums of y and of its squares, then its squares about the mean, over
   // fixed blocks of points added in their order.
   std::vector<double> part(static_cast<size_t>(blocks) * 2, 0.0);
