@@ -89,7 +89,7 @@ inline Quad LogViaDD(Quad x) {
   const int tbits = shift - 7;  // 1/128 in units of 2^-shift
   const I128 j128 = (t + (static_cast<I128>(1) << (tbits - 1))) >> tbits;
   const int j = static_cast<int>(j128);
-  const I128 dint = t - (j128 << tbits);  // |dint| <= 2^(tbits - 1): exact
+  const I128 dint = t - j128 * (static_cast<I128>(1) << tbits);  // |dint| <= 2^(tbits - 1): exact
   const double dh = static_cast<double>(dint);
   const double dl = static_cast<double>(dint - static_cast<I128>(dh));
   const DD d = DD(std::ldexp(dh, -shift), std::ldexp(dl, -shift));
