@@ -1,8 +1,7 @@
-// The natural logarithm and the exponential of a quadruple-precision value
-// through double-double arithmetic (double_double.h), several times faster
-// than libquadmath's logq and expq: the logarithm to a relative error of
-// about 1E-32, the exponential to about 1E-32 (1 + |x|); far below what a
-// fit rounded to double needs, though not the same bits as the library's.
+// The natural logarithm of a quadruple-precision value through double-double
+// arithmetic (double_double.h), two to three times faster than libquadmath's
+// logq, to a relative error of about 1E-32: far below what a fit rounded to
+// double needs, though not the same bits as the library's.
 //
 // LogViaDD(x): the argument is cut exactly in quadruple precision into
 // 2^k f with f in [0.75, 1.5), and f - c formed exactly for the nearest
@@ -10,11 +9,7 @@
 // precision; log f = log c + 2 atanh(s), s = (f - c) / (f + c), by its
 // series in double-double; log x = k ln 2 + log f. x < 0 or NaN: NaN;
 // x = 0: minus infinity; x = infinity: infinity.
-// ExpViaDD(x): x = (64 k + j) ln 2 / 64 + r in double-double (x rounded to
-// double-double first: an absolute error of 1E-32 |x| in r), exp(r) by its
-// Taylor series, times 2^(j/64) from a table, scaled by 2^k in quadruple
-// precision (so overflow gives infinity and the smallest results underflow
-// as a quadruple does). NaN: NaN.
+// The exponentials are engine/catalogue_dd.h's.
 #ifndef VELTO_ENGINE_DD_MATH_H_
 #define VELTO_ENGINE_DD_MATH_H_
 
@@ -32,20 +27,15 @@ namespace velto::engine {
 
 namespace dd_math_detail {
 
-// The constants, formed once with libquadmath: ln 2, ln 2 / 64, log(1 +
-// j/128) for j = -32..64 (the logarithm's table points c), 2^(j/64) for
-// j = 0..63, and 1/j for the series.
+// The constants, formed once with libquadmath: ln 2, log(1 + j/128) for
+// j = -32..64 (the table points c), and 1/j for the series.
 struct Tables {
   DD ln2;
-  DD ln2_64;
   DD log_c[97];  // log(1 + (j - 32) / 128)
-  DD exp2[64];   // 2^(j / 64)
   DD inverse[16];
   Tables() {
     ln2 = DD::FromQuad(logq(2));
-    ln2_64 = DD::FromQuad(logq(2) / 64);
     for (int j = 0; j < 97; ++j) log_c[j] = DD::FromQuad(logq(1 + Quad(j - 32) / 128));
-    for (int j = 0; j < 64; ++j) exp2[j] = DD::FromQuad(expq(logq(2) * j / 64));
     for (int j = 1; j < 16; ++j) inverse[j] = DD::FromQuad(1 / Quad(j));
   }
 };
@@ -102,25 +92,6 @@ inline Quad LogViaDD(Quad x) {
   for (int i = 11; i >= 1; i -= 2) sum = kTables.inverse[i] + s2 * sum;
   const DD log_f = kTables.log_c[j + 32] + DD(2.0) * s * sum;
   return (kTables.ln2 * DD(static_cast<double>(k)) + log_f).ToQuad();
-}
-
-inline Quad ExpViaDD(Quad x) {
-  using dd_math_detail::kTables;
-  if (x != x) return x;
-  if (x > 11357) return dd_math_detail::Infinity();
-  if (x < -11500) return 0;
-  // x = (64 k + j) ln 2 / 64 + r, |r| <= ln 2 / 128.
-  const DD xd = DD::FromQuad(x);
-  const double nd = std::nearbyint(xd.hi * (64.0 / 0.6931471805599453));
-  const long n = static_cast<long>(nd);
-  const DD r = xd - kTables.ln2_64 * DD(nd);
-  // exp(r) - 1 by its Taylor series, |r| < 0.0055: 12 terms reach 1E-33.
-  DD p = DD(1.0);
-  for (int i = 12; i >= 2; --i) p = DD(1.0) + r * p * kTables.inverse[i];
-  // p now holds (exp(r) - 1) / r.
-  const DD e = r * p;
-  const DD t = kTables.exp2[n & 63];
-  return scalbnq((t + t * e).ToQuad(), static_cast<int>(n >> 6));
 }
 
 }  // namespace velto::engine

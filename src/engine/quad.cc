@@ -38,11 +38,9 @@ Quad FofxQ(Quad x, int n) { return CatalogueFormula<QuadMath>(x, n); }
 
 namespace {
 
-// The same arithmetic with the logarithm and exponential through
-// double-double (dd_math.h).
+// The same arithmetic with the logarithm through double-double (dd_math.h).
 struct FastQuadMath : QuadMath {
   static Quad Log(Quad x) { return LogViaDD(x); }
-  static Quad Exp(Quad x) { return ExpViaDD(x); }
 };
 
 }  // namespace

@@ -7,10 +7,9 @@
 // with the rounding error of k x taken in to first order; outside 1..60 it
 // gives NaN. PowQ(x, k): x**k for an integer k, by repeated squaring
 // (1/x**|k| for k < 0), so 0**(-k) is an infinity.
-// FofxFastQ(x, n): FofxQ with its logarithms and exponentials through
-// double-double (dd_math.h): relative errors of about 1E-32 (1E-28 for the
-// exponential of the largest arguments) instead of the library's last bit,
-// two to three times faster; the extended fit's basis values.
+// FofxFastQ(x, n): FofxQ with its logarithms through double-double
+// (dd_math.h): relative errors of about 1E-32 instead of the library's last
+// bit, two to three times faster; the extended fit's basis values.
 //
 // SuitQ(xmin, xmax, n): the catalogue's suitability rule for function n
 // (1..60) on a range held in quadruple precision. The rules are those of

@@ -1,4 +1,4 @@
-// The double-double logarithm and exponential against libquadmath's over
+// The double-double logarithm against libquadmath's over
 // the whole range, near 1 and 0 where the relative error is hardest to keep,
 // and at the special values.
 #include "engine/dd_math.h"
@@ -27,8 +27,8 @@ Quad Scaled(double f, int e) {
   return x;
 }
 
-TEST(DDMath, LogAndExpCloseToTheLibrary) {
-  double worst_log = 0.0, worst_exp = 0.0;
+TEST(DDMath, LogCloseToTheLibrary) {
+  double worst_log = 0.0;
   // A spread of magnitudes, including values a few units from 1.
   for (int e = -300; e <= 300; e += 7)
     for (const double f : {1.0, 1.1, 0.3, 7.77, 0.999, 9.87654321}) {
@@ -38,13 +38,7 @@ TEST(DDMath, LogAndExpCloseToTheLibrary) {
   for (const double d : {1E-30, -1E-25, 3E-19, -7E-12, 1E-6, -0.2, 0.4, -0.25}) {
     worst_log = std::max(worst_log, RelativeError(LogViaDD(1 + d), logq(1 + d)));
   }
-  for (Quad x = -11000; x <= 11000; x += Quad(13.37))
-    worst_exp = std::max(worst_exp, RelativeError(ExpViaDD(x), expq(x)) / (1 + static_cast<double>(Abs(x))));
-  for (const Quad x : {Quad(1E-30), Quad(-1E-20), Quad(0.5), Quad(-0.693), logq(2), Quad(1),
-                       Quad(700), Quad(-745.5), Quad(11355)})
-    worst_exp = std::max(worst_exp, RelativeError(ExpViaDD(x), expq(x)) / (1 + static_cast<double>(Abs(x))));
-  EXPECT_LT(worst_log, 1E-29);
-  EXPECT_LT(worst_exp, 1E-31);  // relative to 1 + |x|: x's own rounding to double-double
+  EXPECT_LT(worst_log, 1E-31);
 }
 
 TEST(DDMath, SpecialValues) {
@@ -54,11 +48,6 @@ TEST(DDMath, SpecialValues) {
   EXPECT_EQ(LogViaDD(0), -inf);
   EXPECT_EQ(LogViaDD(inf), inf);
   EXPECT_EQ(LogViaDD(1), 0);
-  EXPECT_TRUE(IsNan(ExpViaDD(nanq(""))));
-  EXPECT_EQ(ExpViaDD(20000), inf);
-  EXPECT_EQ(ExpViaDD(inf), inf);
-  EXPECT_EQ(ExpViaDD(-inf), 0);
-  EXPECT_EQ(ExpViaDD(0), 1);
 }
 
 }  // namespace
