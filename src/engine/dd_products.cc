@@ -11,7 +11,9 @@ namespace {
 
 // Four lanes of doubles; the helpers below are always inlined, so the
 // vector's passing convention (which depends on AVX) never matters.
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 using V4 = double __attribute__((vector_size(32)));
