@@ -11,7 +11,11 @@ namespace {
 
 // Four lanes of doubles; the helpers below are always inlined, so the
 // vector's passing convention (which depends on AVX) never matters.
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__clang__)
+#if __has_warning("-Wpsabi")
+#pragma clang diagnostic ignored "-Wpsabi"
+#endif
+#elif defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 using V4 = double __attribute__((vector_size(32)));
