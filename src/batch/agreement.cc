@@ -20,6 +20,7 @@ AgreementSummary ForEachAgreement(const DataSet& data, const FitReport& report,
                                   const std::function<void(const AgreementRow&)>& row) {
   const bool single = report.precision == Precision::kSingle;
   const engine::Formula& f = report.formula;
+  const bool back = report.transform != engine::Transform::kNone;
   const size_t nx = report.x_columns.size();
   AgreementRow r;
   r.x.resize(nx);
@@ -35,8 +36,9 @@ AgreementSummary ForEachAgreement(const DataSet& data, const FitReport& report,
         at[static_cast<size_t>(c)] = data.single[static_cast<size_t>(c)][i];
         r.x[j] = at[static_cast<size_t>(c)];
       }
-      const float y = data.single[static_cast<size_t>(report.y_column)][i];
-      const float fit = static_cast<float>(engine::EvaluateFormula(f, at));
+      const float y = data.single[static_cast<size_t>(report.data_y_column)][i];
+      float fit = static_cast<float>(engine::EvaluateFormula(f, at));
+      if (back) fit = static_cast<float>(engine::Inverse(report.transform, fit));
       const float e = engine::Round(engine::Widen(fit) - engine::Widen(y));
       single_sums.Add(y, e);
       r.y = y;
@@ -45,9 +47,10 @@ AgreementSummary ForEachAgreement(const DataSet& data, const FitReport& report,
     } else {
       for (size_t j = 0; j < nx; ++j)
         r.x[j] = static_cast<double>(data.wide.col[static_cast<size_t>(report.x_columns[j])][i]);
-      const Quad y = data.wide.col[static_cast<size_t>(report.y_column)][i];
-      const Quad fit = engine::WideValue(
+      const Quad y = data.wide.col[static_cast<size_t>(report.data_y_column)][i];
+      Quad fit = engine::WideValue(
           f, [&data, i](int c) { return data.wide.col[static_cast<size_t>(c)][i]; });
+      if (back) fit = engine::Inverse(report.transform, fit);
       r.y = static_cast<double>(y);
       r.fit = static_cast<double>(fit);
       r.error = static_cast<double>(fit - y);

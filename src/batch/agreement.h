@@ -10,6 +10,9 @@
 // evaluates it and the error is rounded to single, as its listing forms
 // them; in extended precision f and the error are formed in quadruple
 // precision from the double coefficients and rounded to double once.
+// With a transform of y the data are y itself and f the fitted value turned
+// back to the data's own scale (engine/transform.h), in quadruple precision
+// in extended precision.
 // The summary: the mean absolute error, the signed error of largest
 // magnitude (the first of equal ones) and 100 sqrt(sum e^2 / sum y^2); in
 // single precision with the listing's running sums rounded to single.

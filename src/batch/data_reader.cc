@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
+#include "batch/number_format.h"
 #include "batch/quad_number.h"
 #include "engine/column_stats.h"
 #include "engine/line_text.h"
@@ -267,6 +269,13 @@ std::vector<std::string> ReadingLines(const Reading& r) {
   };
   add(r.left_out, " row left out for a missing value in a column the model uses, at line ",
       " rows left out for a missing value in a column the model uses, at lines ");
+  if (r.undefined.count > 0) {
+    const std::string where = " where " + r.transformed + " is not defined, at line";
+    add(r.undefined, (" row left out" + where + " ").c_str(),
+        (" rows left out" + where + "s ").c_str());
+  }
+  add(r.zero_weight, " row left out for a weight of 0, at line ",
+      " rows left out for a weight of 0, at lines ");
   add(r.passed_over, " line passed over: ", " lines passed over: ");
   add(r.beyond_single,
       " of them holds a number beyond the single-precision range (use --precision=extended): ",
@@ -283,6 +292,32 @@ std::string ReadingNote(const Reading& r) {
   std::string s = " (";
   for (size_t i = 0; i < lines.size(); ++i) s += (i ? "; " : "") + lines[i];
   return s + ")";
+}
+
+int PrepareResponse(const RowRule& rule, Precision precision, DataSet* data) {
+  data->reading.transformed = rule.transformed;
+  const size_t y = static_cast<size_t>(rule.y);
+  if (rule.weight > 0) {
+    const std::vector<Quad>& w = data->wide.col[static_cast<size_t>(rule.weight)];
+    data->weights.resize(w.size());
+    for (size_t i = 0; i < w.size(); ++i) data->weights[i] = WeightOf(rule.kind, w[i]);
+  }
+  if (rule.transform == Transform::kNone) return rule.y;
+  const size_t t = static_cast<size_t>(data->columns) + 1;
+  data->names.resize(t + 1);
+  data->names[t] = rule.transformed;
+  if (precision == Precision::kSingle) {
+    data->single.resize(t + 1);
+    data->single[t].resize(data->single[y].size());
+    for (size_t i = 0; i < data->single[y].size(); ++i)
+      data->single[t][i] = Apply(rule.transform, data->single[y][i]);
+  } else {
+    data->wide.col.resize(t + 1);
+    data->wide.col[t].resize(data->wide.col[y].size());
+    for (size_t i = 0; i < data->wide.col[y].size(); ++i)
+      data->wide.col[t][i] = Apply(rule.transform, data->wide.col[y][i]);
+  }
+  return static_cast<int>(t);
 }
 
 std::string DataSet::Label(int c) const {
@@ -483,6 +518,8 @@ enum class Kind : unsigned char {
   kPoint,       // a point, its values in the row
   kLeftOut,     // a table row left out for a missing value
   kPassedOver,  // a free-format line that is not a point
+  kUndefined,   // a row left out where the transform of y is not defined
+  kZeroWeight,  // a row left out for a weight of 0
 };
 
 // The points a task parses out of its share of a round of lines, row after
@@ -545,11 +582,61 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   reading.beyond_single = headings_beyond_;
   reading.rows_read = headings_.count;
 
+  // The row rule on a point's values (found of them read, the rest 0):
+  // kPoint to keep it, kUndefined or kZeroWeight to leave it out, or a
+  // refusal with *why.
+  const RowRule& rule = rule_;
+  const bool ruled = !every_row_ && (rule.y > 0 || rule.weight > 0);
+  auto check = [&](const T* row, size_t found, std::string* why) -> std::optional<Kind> {
+    auto value = [&](int c) {
+      return static_cast<size_t>(c) <= found ? row[c - 1] : T(0.0f);
+    };
+    if (rule.weight > 0) {
+      const T w = value(rule.weight);
+      const bool sigma = rule.kind == WeightKind::kSigma;
+      if (sigma ? !(w > T(0.0f)) : w < T(0.0f)) {
+        *why = (sigma ? "the sigma " : "the weight ") + Shortest(static_cast<double>(w)) +
+               " of column " + std::to_string(rule.weight) +
+               (names_[static_cast<size_t>(rule.weight)].empty()
+                    ? std::string()
+                    : " (" + names_[static_cast<size_t>(rule.weight)] + ")") +
+               (sigma ? " is not above 0" : " is negative");
+        return std::nullopt;
+      }
+      if (!sigma && w == T(0.0f)) return Kind::kZeroWeight;
+    }
+    if (rule.y > 0 && !Defined(rule.transform, value(rule.y))) {
+      if (missing_ == Missing::kLeaveOut) return Kind::kUndefined;
+      *why = rule.transformed + " is not defined at " +
+             Shortest(static_cast<double>(value(rule.y))) + " and --missing=error refuses it";
+      return std::nullopt;
+    }
+    return Kind::kPoint;
+  };
+
   // One line into the share: a point, a line passed over or left out, or a
   // refusal (false).
   auto take = [&](std::string_view line, Share<T>& sh, size_t index,
                   long long number) -> bool {
     const size_t at = sh.rows.size();
+    // The row rule on the point from at: false to refuse it, else true with
+    // *stays saying whether it stays a point.
+    auto ruled_out = [&](size_t found, bool* stays) {
+      *stays = true;
+      if (!ruled) return true;
+      std::string why;
+      const std::optional<Kind> k = check(sh.rows.data() + at, found, &why);
+      if (!k) {
+        sh.bad_line = static_cast<long long>(index);
+        sh.why = why;
+        return false;
+      }
+      if (*k == Kind::kPoint) return true;
+      *stays = false;
+      sh.rows.resize(at);
+      sh.notes.push_back({index, *k, false, false});
+      return true;
+    };
     // A point of the values from at.
     auto point = [&]() {
       sh.start.push_back(at);
@@ -594,6 +681,12 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
         if (!kept[c + 1]) continue;  // a column the model does not use never matters
         const std::string& name = names_[c + 1];
         std::string why;
+        if (k == Field::kMissing && ruled && static_cast<int>(c) + 1 == rule.weight) {
+          sh.bad_line = static_cast<long long>(index);
+          sh.why = "column " + std::to_string(c + 1) + (name.empty() ? "" : " (" + name + ")") +
+                   " has a missing weight" + (text.empty() ? "" : " (" + Echo(text) + ")");
+          return false;
+        }
         if (k == Field::kMissing) {
           if (!every_row_ && missing_ == Missing::kLeaveOut) {
             missing = true;
@@ -615,6 +708,9 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
         sh.notes.push_back({index, Kind::kLeftOut, false, false});
         return true;
       }
+      bool stays = true;
+      if (!ruled_out(width, &stays)) return false;
+      if (!stays) return true;
     } else {
       const bool dropped = Clean(line, &sh.clean);
       if (Blank(sh.clean)) return true;
@@ -657,6 +753,9 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
             return false;
           }
       }
+      bool stays = true;
+      if (!ruled_out(sh.rows.size() - at, &stays)) return false;
+      if (!stays) return true;
       if (in_part || dropped) sh.notes.push_back({index, Kind::kPoint, in_part, dropped});
     }
     return point();
@@ -720,6 +819,8 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
         const long long number = first_line + static_cast<long long>(note.index);
         if (note.kind == Kind::kLeftOut) reading.left_out.Add(number);
         if (note.kind == Kind::kPassedOver) reading.passed_over.Add(number);
+        if (note.kind == Kind::kUndefined) reading.undefined.Add(number);
+        if (note.kind == Kind::kZeroWeight) reading.zero_weight.Add(number);
         if (note.in_part) reading.in_part.Add(number);
         if (note.dropped) reading.bytes_dropped.Add(number);
         if (note.beyond_single) reading.beyond_single.Add(number);

@@ -51,6 +51,7 @@
 #include "batch/byte_source.h"
 #include "batch/line_reader.h"
 #include "batch/progress.h"
+#include "batch/response.h"
 #include "engine/quad.h"
 #include "engine/table_q.h"
 
@@ -98,6 +99,24 @@ struct Reading {
   LineList bytes_dropped;   // free-format lines with bytes outside printable ASCII
   LineList beyond_single;   // of the lines passed over in single precision, those
                             // that are points in extended precision
+  LineList undefined;       // rows left out where the transform of y is not defined
+  LineList zero_weight;     // rows left out for a weight of 0
+  std::string transformed;  // the transformed y as the report names it ("log(y)")
+};
+
+// What a row of the fit's data must satisfy besides holding numbers (set
+// before Read; not looked at for every_row): the transform of the
+// dependent column y defined at its value (else the row is left out as one
+// with a missing value is, or refused with Missing::kRefuse), and a weight
+// column read as weights or sigmas (a missing one, a negative weight or a
+// sigma at or below 0 refuses the file at its line; a weight of 0 leaves
+// the row out).
+struct RowRule {
+  int y = 0;  // 0: no transform looked at
+  Transform transform = Transform::kNone;
+  std::string transformed;  // its name in messages, "log(y)"
+  int weight = 0;           // 0: no weights
+  WeightKind kind = WeightKind::kNone;
 };
 
 // The text report's lines about a reading that left out, passed over or
@@ -125,9 +144,19 @@ struct DataSet {
   // their order, with the line number in each reason.
   std::vector<std::pair<long long, std::string>> why_not;
 
+  // Weighted fits: the weight of each point (from RowRule's column), in
+  // extended precision; empty when the fit is unweighted.
+  std::vector<engine::Quad> weights;
+
   // The name of column c as reports show it: its header name, else X<c>.
   std::string Label(int c) const;
 };
+
+// After Read with rule: the transformed dependent values as a further
+// column, columns + 1, named rule.transformed (its statistics left
+// unset), and the weights; the column that holds the values to fit (y
+// itself without a transform).
+int PrepareResponse(const RowRule& rule, Precision precision, DataSet* data);
 
 class DataReader {
  public:
@@ -144,6 +173,7 @@ class DataReader {
   void set_missing(Missing m) { missing_ = m; }
   void set_every_row(bool every) { every_row_ = every; }
   void set_max_line(size_t bytes) { lines_.set_max_line(bytes); }
+  void set_row_rule(const RowRule& rule) { rule_ = rule; }
 
   int columns() const { return columns_; }
   const std::vector<std::string>& names() const { return names_; }
@@ -173,6 +203,7 @@ class DataReader {
   Precision precision_ = Precision::kExtended;
   Missing missing_ = Missing::kLeaveOut;
   bool every_row_ = false;
+  RowRule rule_;
   bool table_ = false;  // a table with a header line
   char delimiter_ = 0;
   bool trailing_ = false;  // a table's lines end with the delimiter

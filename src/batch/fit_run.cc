@@ -95,8 +95,13 @@ void StartReport(const DataSet& data, const FitRequest& r, FitReport* out) {
   out->automatic = r.automatic;
   out->select = r.select;
   out->y_column = r.y_column;
+  out->data_y_column = r.data_y_column;
+  out->transform = r.transform;
+  out->weighted = !data.weights.empty();
   out->x_columns = r.x_columns;
   out->formula.y_column = r.y_column;
+  out->formula.transform = r.transform;
+  out->formula.data_y_column = r.data_y_column;
   out->formula.names = data.names;
   out->formula.single = r.precision == Precision::kSingle;
   out->formula.points = data.points;
@@ -155,7 +160,7 @@ bool FitSingle(const DataSet& d, const FitRequest& r, const std::vector<FormulaT
   out->fit.F = fig.F;
   if (!r.automatic) out->total = fig.T;
   SingleFitStatistics(design.data(), y, static_cast<int>(n), m, fig.S, HasConstant(terms),
-                      workers, &out->terms, &out->fit);
+                      workers, &out->terms, &out->fit, &out->cov_root);
   return true;
 }
 
@@ -231,7 +236,10 @@ bool SelectVelto(const std::vector<const typename P::Stored*>& x_values,
 
 // ---- Extended precision ----
 
-void TakeExtFit(const engine::ExtFit& fit, const std::vector<FormulaTerm>& terms, FitReport* out) {
+// The fit's terms are those given less the aliased ones.
+void TakeExtFit(const engine::ExtFit& fit, FitReport* out) {
+  const std::vector<FormulaTerm>& terms = fit.terms;
+  out->aliased = fit.aliased;
   out->terms.clear();
   for (size_t k = 0; k < terms.size(); ++k) {
     TermRow row;
@@ -253,29 +261,43 @@ void TakeExtFit(const engine::ExtFit& fit, const std::vector<FormulaTerm>& terms
   out->fit.dof = fit.dof;
   out->fit.aic = fit.aic;
   out->fit.bic = fit.bic;
+  out->fit.F_statistic = fit.F_statistic;
+  out->fit.F_p = fit.F_p;
+  out->fit.exact = fit.exact;
+  out->fit.r2_note = fit.r2_note;
+  out->fit.press = fit.press;
+  out->fit.r2_predicted = fit.r2_predicted;
+  out->fit.max_leverage = fit.max_leverage;
+  out->fit.max_leverage_point = fit.max_leverage_point;
+  out->fit.max_cook = fit.max_cook;
+  out->fit.max_cook_point = fit.max_cook_point;
+  out->cov_root = fit.rinv;
 }
 
 bool FitExtended(const DataSet& d, const FitRequest& r, const std::vector<FormulaTerm>& terms,
                  FitReport* out, std::string* error) {
-  const engine::ExtFit fit = engine::FitTermsQ(d.wide, r.y_column, terms, *r.workers);
+  const engine::ExtFit fit =
+      engine::FitTermsQ(d.wide, r.y_column, terms, *r.workers, &d.weights);
   if (fit.status != engine::ExtStatus::kFit) {
     *error = ExtStatusText(fit.status, d.points, terms.size());
     return false;
   }
-  TakeExtFit(fit, terms, out);
+  TakeExtFit(fit, out);
   if (!r.automatic) out->total = fit.total;
   return true;
 }
 
 // The best-subset search on a table in quadruple precision: the steps, the
 // terms, and (extended precision) the fit.
-bool SelectBest(const engine::TableQ& table, const FitRequest& r, Progress* progress,
+bool SelectBest(const engine::TableQ& table, const std::vector<Quad>* weights,
+                const FitRequest& r, Progress* progress,
                 FitReport* out, std::vector<FormulaTerm>* terms, engine::ExtFit* fit,
                 std::string* error) {
   engine::BestOptions options;
   options.max_terms = r.limit;
   options.trig_columns = r.trig_columns;
   options.workers = r.workers;
+  options.weights = weights;
   if (progress)
     options.progress = [progress](const engine::BestProgress& at) {
       switch (at.stage) {
@@ -308,6 +330,7 @@ bool SelectBest(const engine::TableQ& table, const FitRequest& r, Progress* prog
   }
   *terms = best.terms;
   *fit = std::move(best.fit);
+  out->alternatives = std::move(best.alternatives);
   return true;
 }
 
@@ -331,9 +354,10 @@ bool ChooseBest(const DataSet& data, const FitRequest& r, Progress* progress, Fi
     table.col.resize(data.single.size());
     for (size_t c = 0; c < data.single.size(); ++c)
       table.col[c].assign(data.single[c].begin(), data.single[c].end());
-    return SelectBest(table, r, progress, out, &chosen->terms, &fit, error);
+    return SelectBest(table, nullptr, r, progress, out, &chosen->terms, &fit, error);
   }
-  if (!SelectBest(data.wide, r, progress, out, &chosen->terms, &fit, error)) return false;
+  if (!SelectBest(data.wide, &data.weights, r, progress, out, &chosen->terms, &fit, error))
+    return false;
   chosen->fit = std::move(fit);
   return true;
 }
@@ -386,11 +410,37 @@ bool Choose(const DataSet& data, const FitRequest& r, Progress* progress, FitRep
 
 // ---- The fitter: single or extended precision ----
 
+// The interactive arithmetic has no aliasing: terms that are a combination
+// of others at the data (engine/ext_fit.h, found on the single values
+// widened exactly) make the equations singular, whatever the rounding of
+// its elimination leaves. false with *error when they are.
+bool SingleTermsIndependent(const DataSet& data, const FitRequest& r,
+                            const std::vector<FormulaTerm>& terms, std::string* error) {
+  engine::TableQ table;
+  table.points = data.points;
+  table.col.resize(data.single.size());
+  for (size_t c = 0; c < data.single.size(); ++c)
+    table.col[c].assign(data.single[c].begin(), data.single[c].end());
+  const engine::ExtFit check = engine::FitTermsQ(table, r.y_column, terms, *r.workers);
+  if (check.status != engine::ExtStatus::kSingular && check.aliased.empty()) return true;
+  *error = StatusText(engine::Status::kSingular);
+  if (!check.aliased.empty())
+    *error += " (" +
+              (check.aliased[0].column == 0
+                   ? std::string("the constant")
+                   : data.Label(check.aliased[0].column) + ":" + engine::TermName(check.aliased[0])) +
+              " is a combination of the terms before it)";
+  return false;
+}
+
 bool FitChosen(const DataSet& data, const FitRequest& r, const Chosen& chosen,
                Progress* progress, FitReport* out, std::string* error) {
   if (chosen.fit) {
-    TakeExtFit(*chosen.fit, chosen.terms, out);
+    TakeExtFit(*chosen.fit, out);
   } else {
+    if (r.precision == Precision::kSingle && !r.automatic &&
+        !SingleTermsIndependent(data, r, chosen.terms, error))
+      return false;
     if (progress) progress->Stage("the final fit");
     const bool fitted = r.precision == Precision::kSingle
                             ? FitSingle(data, r, chosen.terms, out, error)

@@ -49,7 +49,9 @@ struct FitRequest {
   Precision precision = Precision::kExtended;
   bool automatic = true;
   Selection select = Selection::kBest;
-  int y_column = 1;
+  int y_column = 1;                        // the column of the values fitted
+  int data_y_column = 1;                   // the data's dependent column
+  Transform transform = Transform::kNone;  // y_column holds transform(data_y_column)
   std::vector<int> x_columns;              // ascending, none the dependent one
   std::vector<engine::FormulaTerm> terms;  // the given terms (not automatic)
   int limit = 20;                          // automatic: at most this many terms; the

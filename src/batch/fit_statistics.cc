@@ -54,7 +54,7 @@ bool Invert(std::vector<double> a, int n, std::vector<double>* inv) {
 
 void SingleFitStatistics(const float* design, const float* y, int n, long long m, double S,
                          bool has_constant, engine::Workers& workers, std::vector<TermRow>* rows,
-                         FitFiguresRow* fit) {
+                         FitFiguresRow* fit, std::vector<double>* cov_root) {
   const size_t nn = static_cast<size_t>(n);
   // X'X in double by the engine's assembly, over fixed blocks of points
   // whose sums are then added in their order.
@@ -116,8 +116,19 @@ void SingleFitStatistics(const float* design, const float* y, int n, long long m
     coef[k] = (*rows)[k].coefficient;
     inverse_diagonal[k] = ok ? inv[k * nn + k] : kNaN;
   }
-  const engine::FitStatistics st = engine::StatisticsOf<double>(
-      m, n, S, has_constant ? syy : total, has_constant, coef.data(), inverse_diagonal.data());
+  // An exact fit in single precision: the residual within the rounding of
+  // single values, S <= 64 (2^-24)^2 T (a root mean square residual of at
+  // most 8 units of single rounding of the root mean square of y), where
+  // the rounded coefficients alone leave a residual of about (2^-24)^2 T.
+  constexpr double kUnit = 1.0 / 16777216.0;
+  const bool exact = S <= 64.0 * kUnit * kUnit * total;
+  const engine::FitStatistics st =
+      engine::StatisticsOf<double>(m, n, S, has_constant ? syy : total, has_constant, exact,
+                                   coef.data(), inverse_diagonal.data());
+  fit->F_statistic = st.F_statistic;
+  fit->F_p = st.F_p;
+  fit->exact = st.exact;
+  fit->r2_note = st.r2_note;
   fit->dof = st.dof;
   fit->residual_sd = st.residual_sd;
   fit->r2 = st.r2;
@@ -133,6 +144,63 @@ void SingleFitStatistics(const float* design, const float* y, int n, long long m
     r.ci95_low = t.ci95_low;
     r.ci95_high = t.ci95_high;
   }
+
+  // The Cholesky factor L of the inverse, (X'X)^-1 = L L' (cov_root), and
+  // the leverages h_i = |L' d_i|^2, PRESS and Cook's distance from them.
+  cov_root->assign(nn * nn, kNaN);
+  fit->press = fit->r2_predicted = fit->max_leverage = fit->max_cook = kNaN;
+  fit->max_leverage_point = fit->max_cook_point = 0;
+  if (!ok) return;
+  std::vector<double> l(nn * nn, 0.0);  // l[j * nn + i], row i, column j, i >= j
+  for (size_t j = 0; j < nn; ++j) {
+    for (size_t i = j; i < nn; ++i) {
+      double sum = inv[i * nn + j];
+      for (size_t k = 0; k < j; ++k) sum -= l[k * nn + i] * l[k * nn + j];
+      if (i == j) {
+        if (!(sum > 0.0)) return;
+        l[j * nn + j] = std::sqrt(sum);
+      } else {
+        l[j * nn + i] = sum / l[j * nn + j];
+      }
+    }
+  }
+  *cov_root = l;
+  const double s2 = S / static_cast<double>(m - n);
+  double press = 0.0;
+  double max_h = -1.0, max_cook = -1.0;
+  long long max_h_at = 0, max_cook_at = 0;
+  std::vector<double> d(nn);
+  for (long long i = 0; i < m; ++i) {
+    double fitted = 0.0;
+    for (size_t k = 0; k < nn; ++k) {
+      d[k] = design[static_cast<long long>(k) * m + i];
+      fitted += coef[k] * d[k];
+    }
+    double h = 0.0;
+    for (size_t j = 0; j < nn; ++j) {
+      double u = 0.0;
+      for (size_t k = j; k < nn; ++k) u += l[j * nn + k] * d[k];
+      h += u * u;
+    }
+    const double e = static_cast<double>(y[i]) - fitted;
+    press += (e / (1.0 - h)) * (e / (1.0 - h));
+    const double cook = e * e * h / (static_cast<double>(n) * s2 * (1.0 - h) * (1.0 - h));
+    if (h > max_h) {
+      max_h = h;
+      max_h_at = i + 1;
+    }
+    if (cook > max_cook) {
+      max_cook = cook;
+      max_cook_at = i + 1;
+    }
+  }
+  const double spread = has_constant ? syy : total;
+  fit->press = press;
+  fit->r2_predicted = spread == 0.0 ? kNaN : 1.0 - press / spread;
+  fit->max_leverage = max_h;
+  fit->max_leverage_point = max_h_at;
+  fit->max_cook = max_cook;
+  fit->max_cook_point = max_cook_at;
 }
 
 }  // namespace velto::batch

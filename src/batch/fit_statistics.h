@@ -14,7 +14,11 @@
 // are added in their order, so the result is the same for any number of workers.
 // rows: in/out, n rows whose coefficients are set: their std_error, t, p
 // and interval are filled (NaN when X'X cannot be inverted in double).
-// fit: out, r2, r2_adjusted, residual_sd, dof, aic, bic.
+// fit: out, r2, r2_adjusted, residual_sd, dof, aic, bic, R's F, and the
+// model-checking figures (PRESS, predicted R^2, the largest leverage and
+// Cook's distance) from the leverages d_i' (X'X)^-1 d_i in double.
+// cov_root: out, the Cholesky factor L (n x n column-major, lower) of
+// (X'X)^-1 = L L', NaN when X'X cannot be inverted.
 // REQUIRES: m > n >= 1.
 #ifndef VELTO_BATCH_FIT_STATISTICS_H_
 #define VELTO_BATCH_FIT_STATISTICS_H_
@@ -28,7 +32,7 @@ namespace velto::batch {
 
 void SingleFitStatistics(const float* design, const float* y, int n, long long m, double S,
                          bool has_constant, engine::Workers& workers, std::vector<TermRow>* rows,
-                         FitFiguresRow* fit);
+                         FitFiguresRow* fit, std::vector<double>* cov_root);
 
 }  // namespace velto::batch
 

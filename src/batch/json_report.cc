@@ -1,10 +1,12 @@
 #include "batch/json_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "batch/agreement.h"
 #include "batch/figures_precision.h"
+#include "batch/intervals.h"
 #include "engine/formula.h"
 
 namespace velto::batch {
@@ -73,7 +75,7 @@ void Put(std::FILE* out, const std::string& s) { std::fwrite(s.data(), 1, s.size
 }  // namespace
 
 void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bool agreement,
-                     const std::string* code) {
+                     double level, int top, const std::string* code) {
   bool escaped = false;  // a name is not UTF-8
   const auto label = [&](int c) { return ColumnName(data, c, &escaped); };
   Json doc;
@@ -85,13 +87,28 @@ void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   const Reading& rd = data.reading;
   doc["rows_read"] = rd.rows_read;
   doc["rows_used"] = data.points;
-  doc["rows_left_out"] = rd.left_out.count + rd.passed_over.count;
-  doc["rows_left_out_lines"] = rd.left_out.count > 0 ? rd.left_out.lines : rd.passed_over.lines;
+  doc["rows_left_out"] =
+      rd.left_out.count + rd.undefined.count + rd.zero_weight.count + rd.passed_over.count;
+  // The rows of a table left out for any reason, in their order; in free
+  // format the lines passed over.
+  std::vector<long long> left_out = rd.left_out.lines;
+  left_out.insert(left_out.end(), rd.undefined.lines.begin(), rd.undefined.lines.end());
+  left_out.insert(left_out.end(), rd.zero_weight.lines.begin(), rd.zero_weight.lines.end());
+  std::sort(left_out.begin(), left_out.end());
+  if (left_out.size() > LineList::kLinesKept) left_out.resize(LineList::kLinesKept);
+  doc["rows_left_out_lines"] = left_out.empty() ? rd.passed_over.lines : left_out;
+  doc["rows_left_out_missing"] = rd.left_out.count;
+  doc["rows_left_out_undefined"] = rd.undefined.count;
+  doc["rows_left_out_zero_weight"] = rd.zero_weight.count;
   doc["lines_read_in_part"] = rd.in_part.count;
   doc["lines_read_in_part_lines"] = rd.in_part.lines;
   doc["lines_with_bytes_dropped"] = rd.bytes_dropped.count;
   doc["lines_with_bytes_dropped_lines"] = rd.bytes_dropped.lines;
-  doc["dependent"] = {{"column", r.y_column}, {"name", label(r.y_column)}};
+  doc["dependent"] = {{"column", r.data_y_column},
+                      {"name", label(r.data_y_column)},
+                      {"transform", engine::TransformWord(r.transform)},
+                      {"fitted", label(r.y_column)}};
+  doc["weighted"] = r.weighted;
   Json independent = Json::array();
   for (const int c : r.x_columns) independent.push_back({{"column", c}, {"name", label(c)}});
   doc["independent"] = independent;
@@ -129,6 +146,31 @@ void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
                      {"ci95_low", Number(t.ci95_low)},
                      {"ci95_high", Number(t.ci95_high)}});
   doc["terms"] = terms;
+  // A list of terms without their figures.
+  const auto term_list = [&](const std::vector<engine::FormulaTerm>& list) {
+    Json items = Json::array();
+    for (const engine::FormulaTerm& t : list)
+      items.push_back({{"column", t.column},
+                       {"column_name", label(t.column)},
+                       {"function", t.function},
+                       {"name", engine::TermName(t)}});
+    return items;
+  };
+  doc["aliased"] = term_list(r.aliased);
+  if (r.automatic && r.select == Selection::kBest) {
+    Json alternatives = Json::array();
+    const size_t shown = top < 0 ? r.alternatives.size()
+                                 : std::min(r.alternatives.size(), static_cast<size_t>(top));
+    for (size_t k = 0; k < shown; ++k) {
+      const engine::Alternative& a = r.alternatives[k];
+      alternatives.push_back({{"terms", term_list(a.terms)},
+                              {"residual", Number(a.residual)},
+                              {"criterion", Number(a.criterion)},
+                              {"r2_adjusted", Number(a.r2_adjusted)},
+                              {"residual_sd", Number(a.residual_sd)}});
+    }
+    doc["alternatives"] = alternatives;
+  }
   doc["fit"] = {{"residual", Number(r.fit.residual)},
                 {"compactness", Number(r.fit.compactness)},
                 {"F", Number(r.fit.F)},
@@ -137,7 +179,18 @@ void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
                 {"residual_sd", Number(r.fit.residual_sd)},
                 {"dof", r.fit.dof},
                 {"aic", Number(r.fit.aic)},
-                {"bic", Number(r.fit.bic)}};
+                {"bic", Number(r.fit.bic)},
+                {"F_statistic", Number(r.fit.F_statistic)},
+                {"F_df", {FStatisticDegrees(r), r.fit.dof}},
+                {"F_p", Number(r.fit.F_p)},
+                {"perfect_fit", r.fit.exact},
+                {"press", Number(r.fit.press)},
+                {"r2_predicted", Number(r.fit.r2_predicted)},
+                {"max_leverage", Number(r.fit.max_leverage)},
+                {"max_leverage_point", r.fit.max_leverage_point},
+                {"max_cook", Number(r.fit.max_cook)},
+                {"max_cook_point", r.fit.max_cook_point},
+                {"r2_note", r.fit.r2_note ? Json(r.fit.r2_note) : Json(nullptr)}};
   if (code != nullptr) doc["code"] = JsonText(*code, &escaped);
   std::string text = doc.dump(-1, ' ', escaped, Json::error_handler_t::replace);
   if (!agreement) {
@@ -150,13 +203,28 @@ void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   Put(out, text);
   Put(out, ",\"agreement\":[");
   bool first = true;
-  ForEachAgreement(data, r, [out, &first](const AgreementRow& a) {
+  const Intervals intervals(r, level);
+  std::vector<double> at(r.x_columns.empty() ? 1 : static_cast<size_t>(r.x_columns.back()) + 1,
+                         0.0);
+  ForEachAgreement(data, r, [&](const AgreementRow& a) {
     Json x = Json::array();
-    for (const double v : a.x) x.push_back(Number(v));
-    const Json row = {{"point", a.point},         {"x", x},
-                      {"y", Number(a.y)},         {"fit", Number(a.fit)},
-                      {"error", Number(a.error)}, {"residual", Number(a.residual)},
-                      {"relative_error", Number(a.relative_error)}};
+    for (size_t j = 0; j < a.x.size(); ++j) {
+      x.push_back(Number(a.x[j]));
+      at[static_cast<size_t>(r.x_columns[j])] = a.x[j];
+    }
+    const Interval v = intervals.At(at);
+    const Json row = {{"point", a.point},
+                      {"x", x},
+                      {"y", Number(a.y)},
+                      {"fit", Number(a.fit)},
+                      {"error", Number(a.error)},
+                      {"residual", Number(a.residual)},
+                      {"relative_error", Number(a.relative_error)},
+                      {"se", Number(v.se)},
+                      {"confidence_low", Number(v.confidence_low)},
+                      {"confidence_high", Number(v.confidence_high)},
+                      {"prediction_low", Number(v.prediction_low)},
+                      {"prediction_high", Number(v.prediction_high)}};
     if (!first) Put(out, ",");
     first = false;
     Put(out, row.dump());

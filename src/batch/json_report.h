@@ -13,7 +13,10 @@
 //     beyond the catalogue), name, coefficient, std_error, t, p, ci95_low,
 //     ci95_high}],
 //   fit {residual, compactness, F, r2, r2_adjusted, residual_sd, dof, aic,
-//     bic},
+//     bic, F_statistic and F_p (R's F about the mean and its p value),
+//     F_df [its two degrees of freedom], perfect_fit (true: t, p and
+//     F_statistic are null as not meaningful), r2_note (why r2 is null, or
+//     null)},
 //   code (when given: the formula as source),
 //   agreement [{point, x (the independent values in the model's order), y,
 //     fit, error, relative_error}] (with --agreement).
@@ -32,8 +35,10 @@
 namespace velto::batch {
 
 // code: the formula as source, or null for none.
+// level: of the agreement's intervals; top: the alternatives written, all
+// when negative.
 void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& report, bool agreement,
-                     const std::string* code);
+                     double level, int top, const std::string* code);
 
 }  // namespace velto::batch
 

@@ -35,6 +35,11 @@ enum LongOnly {
   kPlot,
   kThreads,
   kMissing,
+  kWeights,
+  kSigma,
+  kLevel,
+  kTop,
+  kCodeScale,
   kHelp,
   kVersion,
 };
@@ -53,6 +58,11 @@ const option kLong[] = {
     {"plot", required_argument, nullptr, kPlot},
     {"threads", required_argument, nullptr, kThreads},
     {"missing", required_argument, nullptr, kMissing},
+    {"weights", required_argument, nullptr, kWeights},
+    {"sigma", required_argument, nullptr, kSigma},
+    {"level", required_argument, nullptr, kLevel},
+    {"top", required_argument, nullptr, kTop},
+    {"code-scale", required_argument, nullptr, kCodeScale},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -216,6 +226,49 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
                    &o->missing, error))
           return ParseStatus::kBad;
         break;
+      case kWeights:
+      case kSigma:
+        if (!o->weights.empty()) {
+          *error = "give one of --weights and --sigma, once";
+          return ParseStatus::kBad;
+        }
+        o->weights = optarg;
+        o->weight_kind = c == kWeights ? WeightKind::kWeight : WeightKind::kSigma;
+        if (o->weights.empty()) {
+          *error = opt.substr(0, opt.find('=')) + " needs a column";
+          return ParseStatus::kBad;
+        }
+        break;
+      case kLevel: {
+        char* end = nullptr;
+        const double v = std::strtod(optarg, &end);
+        if (*optarg == '\0' || *end != '\0' || !(v > 0.0 && v < 1.0)) {
+          *error = "--level=P needs a probability between 0 and 1, such as 0.99: " +
+                   std::string(optarg);
+          return ParseStatus::kBad;
+        }
+        o->level = v;
+        break;
+      }
+      case kTop:
+        if (!WholeNumber(optarg, 0, INT_MAX, &o->top)) {
+          *error = "--top=K needs a whole number, 0 or more: " + std::string(optarg);
+          return ParseStatus::kBad;
+        }
+        o->top_given = true;
+        break;
+      case kCodeScale: {
+        const std::string v = optarg;
+        if (v == "data") {
+          o->code_fitted_scale = false;
+        } else if (v == "fitted") {
+          o->code_fitted_scale = true;
+        } else {
+          *error = "--code-scale is data or fitted, not " + v;
+          return ParseStatus::kBad;
+        }
+        break;
+      }
       case kJson:
         o->json = true;
         break;
@@ -304,6 +357,11 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
              " is for the automatic selection";
     return ParseStatus::kBad;
   }
+  if (!o->weights.empty() && o->precision == Precision::kSingle) {
+    *error = "--precision=single has no weights: the interactive program's arithmetic weighs "
+             "every point alike (use --precision=extended)";
+    return ParseStatus::kBad;
+  }
   if (o->code && !o->predict.empty()) {
     *error = "--code and --predict both write standard output: give one";
     return ParseStatus::kBad;
@@ -347,7 +405,11 @@ squares over terms of a catalogue of 60 functions, chosen automatically or
 given by hand. DATAFILE - reads standard input.
 
 Model:
-  -y COL             the dependent column (default 1)
+  -y COL             the dependent column (default 1); or log(COL),
+                     log10(COL), sqrt(COL), 1/COL: fit that transform of it
+  --weights=COL      weighted least squares with the weights of COL
+  --sigma=COL        weighted least squares with weights 1/sigma^2, sigma
+                     the uncertainties in COL
   -x COL[,COL...]    the independent columns, at most 8 (default: every
                      other column); a column is a number from 1 or a name
                      from the header line
@@ -379,7 +441,13 @@ Output (standard output):
   --agreement        add the point-by-point agreement of data and fit
   --predict FILE     instead of the report, the rows of FILE (values of the
                      independent columns in the order of -x) as CSV with
-                     the fitted value as the last column
+                     the fitted value, its standard error and its
+                     confidence and prediction limits
+  --level=P          the level of the intervals (default 0.95)
+  --top=K            the K best models of the search (default 5 in the
+                     text report, all in JSON)
+  --code-scale=S     data (default): the source gives y on the data's own
+                     scale; fitted: the transformed y that was fitted
   --code LANG        instead of the report, the formula as one function in
                      LANG: f77, f90, c, cpp, python, js (an ES module),
                      js-classic (a script or CommonJS file), r or octave

@@ -45,6 +45,12 @@ struct Options {
   std::string plot;     // --plot FILE; empty: none
   int threads = 0;      // --threads=N; 0: the machine's cores
   Missing missing = Missing::kLeaveOut;  // --missing=omit|error
+  std::string weights;                   // --weights=COL or --sigma=COL; empty: none
+  WeightKind weight_kind = WeightKind::kNone;
+  double level = 0.95;                   // --level=P of the intervals
+  int top = 5;                           // --top=K alternatives
+  bool top_given = false;
+  bool code_fitted_scale = false;        // --code-scale=fitted
 };
 
 enum class ParseStatus { kRun, kHelp, kVersion, kBad };

@@ -144,7 +144,7 @@ bool WritePlot(const std::string& path, const DataSet& data, const FitReport& re
   d.formula = report.formula;
   d.x_columns = report.x_columns;
   for (int c : d.x_columns) d.x.push_back(Column(data, c));
-  d.y = Column(data, report.y_column);
+  d.y = Column(data, report.data_y_column);  // the data's own scale
   const std::string svg = plot::PlotFit(d);
   std::string png;
   if (format == PlotFormat::kPng && !plot::RenderPng(svg, &png, error)) {

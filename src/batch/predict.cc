@@ -1,5 +1,7 @@
 #include "batch/predict.h"
 
+#include "batch/intervals.h"
+
 #include <cmath>
 
 #include "batch/number_format.h"
@@ -21,8 +23,8 @@ std::string CsvField(const std::string& s) {
 }
 
 bool WritePredictions(std::FILE* out, const std::string& path, const DataSet& data,
-                      const FitReport& report, const std::vector<int>& in_order, Progress* progress,
-                      std::string* error) {
+                      const FitReport& report, const std::vector<int>& in_order, double level,
+                      Progress* progress, std::string* error) {
   DataReader reader;
   reader.set_precision(report.precision);
   reader.set_every_row(true);
@@ -55,7 +57,12 @@ bool WritePredictions(std::FILE* out, const std::string& path, const DataSet& da
 
   std::string line;
   for (size_t j = 0; j < nx; ++j) line += CsvField(data.Label(in_order[j])) + ",";
-  line += CsvField(data.Label(report.y_column)) + ",reason\n";
+  const bool transformed = report.transform != engine::Transform::kNone;
+  line += CsvField(data.Label(report.data_y_column)) + ",";
+  if (transformed) line += CsvField(data.Label(report.y_column)) + ",";
+  line += "se,confidence_low,confidence_high,prediction_low,prediction_high,reason\n";
+  const size_t empty = transformed ? 7 : 6;  // the fields after the x values
+  const Intervals intervals(report, level);
   std::fwrite(line.data(), 1, line.size(), out);
   std::vector<double> at(static_cast<size_t>(data.columns) + 1, 0.0);
   const bool single = report.precision == Precision::kSingle;
@@ -64,7 +71,7 @@ bool WritePredictions(std::FILE* out, const std::string& path, const DataSet& da
     line.clear();
     if (next_bad < rows.why_not.size() && rows.why_not[next_bad].first == p) {
       // A row that cannot be read: its place kept, the reason given.
-      line.append(nx + 1, ',');
+      line.append(nx + empty, ',');
       line += CsvField(rows.why_not[next_bad++].second) + "\n";
       std::fwrite(line.data(), 1, line.size(), out);
       continue;
@@ -76,11 +83,19 @@ bool WritePredictions(std::FILE* out, const std::string& path, const DataSet& da
       at[static_cast<size_t>(in_order[j])] = v;
       line += Shortest(v) + ",";
     }
-    const double fit = engine::EvaluateFormula(report.formula, at);
-    if (std::isfinite(fit))
-      line += Shortest(fit) + ",\n";
-    else
-      line += ",outside the formula's domain\n";
+    const Interval v = intervals.At(at);
+    if (std::isfinite(v.fit)) {
+      // A limit that is not finite (1/y over an interval that holds 0) is
+      // an empty field.
+      auto field = [](double f) { return std::isfinite(f) ? Shortest(f) : std::string(); };
+      line += Shortest(v.fit) + ",";
+      if (transformed) line += Shortest(v.fitted) + ",";
+      line += field(v.se) + "," + field(v.confidence_low) + "," + field(v.confidence_high) + "," +
+              field(v.prediction_low) + "," + field(v.prediction_high) + ",\n";
+    } else {
+      line.append(empty, ',');
+      line += "outside the formula's domain\n";
+    }
     std::fwrite(line.data(), 1, line.size(), out);
   }
   return true;

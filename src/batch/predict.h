@@ -8,7 +8,11 @@
 // name instead, in any order. Each row of FILE gives one line, in order
 // (data_reader.h, every_row): the values of the independent columns, the
 // fitted value, every number written so that it reads back as the same
-// double, and an empty last field. A row that cannot be evaluated keeps
+// double, then the standard error of the fitted value and its confidence
+// and prediction limits at `level` (batch/intervals.h), and an empty last
+// field. With a transform of y the fitted value is on the data's own scale
+// and a column named after the transform (log(y)) holds the fitted value
+// itself, whose standard error se is. A row that cannot be evaluated keeps
 // its place with empty values and the reason in the last field: a missing
 // or bad value ("line 3: column 1 (T) is not a number: abc"), a line that
 // does not read as numbers, or a fitted value that is not finite (a
@@ -32,8 +36,8 @@
 namespace velto::batch {
 
 bool WritePredictions(std::FILE* out, const std::string& path, const DataSet& data,
-                      const FitReport& report, const std::vector<int>& in_order, Progress* progress,
-                      std::string* error);
+                      const FitReport& report, const std::vector<int>& in_order, double level,
+                      Progress* progress, std::string* error);
 
 // A CSV field: as it stands, or quoted (quotes doubled) when it holds a
 // comma, a quote, a blank at either end or a line end.

@@ -19,12 +19,15 @@
 #include "batch/plot_output.h"
 #include "batch/predict.h"
 #include "batch/progress.h"
+#include "batch/response.h"
 #include "batch/terms.h"
 #include "batch/text_report.h"
 #include "codegen/source.h"
 #include "engine/catalogue.h"
-#include "engine/parallel.h"
 #include "engine/limits.h"
+#include "engine/parallel.h"
+#include "engine/quad.h"
+#include "engine/selection.h"
 
 namespace velto::batch {
 
@@ -56,29 +59,50 @@ Refusal Refuse(int status, const std::string& message) { return {status, message
 // resolved and every limit checked before a point is read.
 struct Model {
   int y = 1;
+  Transform transform = Transform::kNone;  // -y 'log(COL)' and the others
+  int weights = 0;                         // the weight column, 0 for none
   std::vector<int> x_given;  // the independent columns in the order -x (or --terms) gives them
   std::vector<int> x;        // the same, ascending
   std::vector<int> trig;     // the columns whose sines and cosines may enter
   std::vector<engine::FormulaTerm> terms;  // --terms
-  std::vector<int> keep;     // the columns to read: x, then y
+  std::vector<int> keep;     // the columns to read: x, then y, then the weights
+  RowRule rule;              // the transform and the weights, for the reader
 };
 
 Refusal ResolveModel(const Options& o, int columns, const std::vector<std::string>& names,
                      Model* model) {
   std::string error;
   Model& m = *model;
-  if (!o.y.empty() && !ResolveColumn(o.y, columns, names, &m.y, &error))
+  std::string y_spec;
+  if (!ParseDependent(o.y, &y_spec, &m.transform, &error)) return Refuse(kBadInput, error);
+  if (!y_spec.empty() && !ResolveColumn(y_spec, columns, names, &m.y, &error))
     return Refuse(kBadInput, "-y: " + error);
+  const std::string weight_option = o.weight_kind == WeightKind::kSigma ? "--sigma" : "--weights";
+  if (!o.weights.empty()) {
+    if (!ResolveColumn(o.weights, columns, names, &m.weights, &error))
+      return Refuse(kBadInput, weight_option + ": " + error);
+    if (m.weights == m.y)
+      return Refuse(kBadInput,
+                    weight_option + ": column " + o.weights + " is the dependent column");
+    if (!o.manual && o.select == Selection::kVelto)
+      return Refuse(kBadInput, "--select=velto weighs every point alike, as the interactive "
+                               "program does: use the best search (the default) or --terms with "
+                               "weights");
+  }
   for (const std::string& spec : o.x) {
     int c = 0;
     if (!ResolveColumn(spec, columns, names, &c, &error)) return Refuse(kBadInput, "-x: " + error);
     if (c == m.y) return Refuse(kBadInput, "-x: column " + spec + " is the dependent column");
+    if (c == m.weights) return Refuse(kBadInput, "-x: column " + spec + " holds the weights");
     if (Contains(m.x_given, c)) return Refuse(kBadInput, "-x: column " + spec + " is given twice");
     m.x_given.push_back(c);
   }
   if (o.manual) {
     if (!ParseTerms(o.terms, columns, names, m.y, m.x_given, &m.terms, &error))
       return Refuse(kBadInput, error);
+    for (const engine::FormulaTerm& t : m.terms)
+      if (t.column != 0 && t.column == m.weights)
+        return Refuse(kBadInput, "--terms: column " + o.weights + " holds the weights");
     if (o.x.empty())
       for (const engine::FormulaTerm& t : m.terms)
         if (t.column != 0 && !Contains(m.x_given, t.column)) m.x_given.push_back(t.column);
@@ -87,7 +111,7 @@ Refusal ResolveModel(const Options& o, int columns, const std::vector<std::strin
                                    " independent columns: at most 8, as with -x");
   } else if (o.x.empty()) {
     for (int c = 1; c <= columns; ++c)
-      if (c != m.y) m.x_given.push_back(c);
+      if (c != m.y && c != m.weights) m.x_given.push_back(c);
     if (m.x_given.size() > kMaxIndependent)
       return Refuse(kBadInput, "the data have " + std::to_string(m.x_given.size()) +
                                    " columns besides the dependent one: choose at most 8 with -x");
@@ -109,6 +133,14 @@ Refusal ResolveModel(const Options& o, int columns, const std::vector<std::strin
   }
   m.keep = m.x;
   m.keep.push_back(m.y);
+  if (m.weights != 0) m.keep.push_back(m.weights);
+  DataSet labels;
+  labels.names = names;
+  m.rule.y = m.y;
+  m.rule.transform = m.transform;
+  m.rule.transformed = TransformedName(m.transform, labels.Label(m.y));
+  m.rule.weight = m.weights;
+  m.rule.kind = o.weight_kind;
   return {};
 }
 
@@ -166,23 +198,26 @@ Refusal WriteOutputs(const Options& o, const Model& m, const DataSet& data,
     facts.r2 = report.fit.r2;
     facts.data_file = o.data;
     facts.command = command;
-    code = codegen::WriteSource(report.formula, o.code_language, facts);
+    engine::Formula written = report.formula;
+    if (o.code_fitted_scale) written.transform = Transform::kNone;  // the transformed y itself
+    code = codegen::WriteSource(written, o.code_language, facts);
   }
   // The line is cleared before standard output is written, which may be the
   // same terminal (the predictions are written once their file is read).
   if (!o.predict.empty()) {
     const bool written =
-        WritePredictions(stdout, o.predict, data, report, m.x_given, progress, &error);
+        WritePredictions(stdout, o.predict, data, report, m.x_given, o.level, progress, &error);
     progress->Done();
     if (!written) return Refuse(kBadInput, error);
   } else {
     progress->Done();
     if (o.json)
-      WriteJsonReport(stdout, data, report, o.agreement, o.code ? &code : nullptr);
+      WriteJsonReport(stdout, data, report, o.agreement, o.level, o.top_given ? o.top : -1,
+                      o.code ? &code : nullptr);
     else if (o.code)
       std::fputs(code.c_str(), stdout);
     else
-      WriteTextReport(stdout, data, report, o.agreement);
+      WriteTextReport(stdout, data, report, o.agreement, o.top);
   }
   errno = 0;
   const int flushed = std::fflush(stdout);
@@ -209,16 +244,39 @@ Refusal Run(const Options& o, const std::string& command, Progress* progress) {
   const int threads = engine::WorkerThreads(o.threads);
   engine::Workers workers(threads);  // the run's threads, started once
   DataSet data;
+  reader.set_row_rule(model.rule);
   if (!reader.Read(model.keep, o.precision, threads, progress, &data, &error))
     return Refuse(kBadInput, error);
+  const int fit_y = PrepareResponse(model.rule, o.precision, &data);
   r = CheckData(o, model, data);
   if (r.status != kFitted) return r;
+  // --trig on a column whose range the sines and cosines do not suit: the
+  // selection cannot let them in there, and says so.
+  for (const int c : model.trig) {
+    const ColumnStats& s = data.stats[static_cast<size_t>(c)];
+    const bool suits = o.precision == Precision::kSingle
+                           ? engine::SuitableFunctions(static_cast<float>(s.min),
+                                                       static_cast<float>(s.max))[engine::kSine]
+                           : engine::SuitQ(s.min, s.max, engine::kSine);
+    if (suits) continue;
+    const double lo = static_cast<double>(s.min), hi = static_cast<double>(s.max);
+    progress->Done();
+    std::fprintf(stderr,
+                 "velto-fit: --trig: the sines and cosines do not suit column %s: its range %s to "
+                 "%s has a width of %s and a centre of %s, where they need a width from 1.5 to "
+                 "6.3 and a centre from 0 to 3.2; they are not tried "
+                 "on it\n",
+                 data.Label(c).c_str(), Shortest(lo).c_str(), Shortest(hi).c_str(),
+                 Shortest(hi - lo).c_str(), Shortest((lo + hi) / 2).c_str());
+  }
 
   FitRequest request;
   request.precision = o.precision;
   request.automatic = !o.manual;
   request.select = o.select;
-  request.y_column = model.y;
+  request.y_column = fit_y;
+  request.data_y_column = model.y;
+  request.transform = model.transform;
   request.x_columns = model.x;
   request.terms = model.terms;
   // No selection takes more terms than the points less one.
@@ -227,6 +285,18 @@ Refusal Run(const Options& o, const std::string& command, Progress* progress) {
   request.workers = &workers;
   FitReport report;
   if (!RunFit(data, request, progress, &report, &error)) return Refuse(kCannotFit, error);
+  if (o.manual && !report.aliased.empty()) {
+    // The terms asked for that the fit leaves out are said at once.
+    std::string list;
+    for (const engine::FormulaTerm& t : report.aliased)
+      list += (list.empty() ? "" : ", ") +
+              (t.column == 0 ? std::string("1") : data.Label(t.column) + ":" + engine::TermName(t));
+    progress->Done();
+    std::fprintf(stderr,
+                 "velto-fit: aliased and left out, each a combination of the terms before it: "
+                 "%s\n",
+                 list.c_str());
+  }
   return WriteOutputs(o, model, data, report, command, progress);
 }
 

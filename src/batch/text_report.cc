@@ -7,6 +7,7 @@
 #include "batch/number_format.h"
 #include "batch/terms.h"
 #include "engine/formula.h"
+#include "engine/statistics.h"
 
 namespace velto::batch {
 
@@ -68,9 +69,39 @@ void StepsTitle(std::FILE* out, const FitReport& r) {
   }
 }
 
+// The terms of a model in one line: "1, x:ALOG(X), z:X".
+std::string TermList(const DataSet& data, const std::vector<engine::FormulaTerm>& terms) {
+  std::string s;
+  for (const engine::FormulaTerm& t : terms)
+    s += Cat(s.empty() ? "" : ", ",
+             t.column == 0 || t.function == 1 ? std::string("1")
+                                              : Cat(data.Label(t.column), ":", engine::TermName(t)));
+  return s;
+}
+
+// The close alternatives of the best-subset search, the first `top`.
+void Alternatives(std::FILE* out, const DataSet& data, const FitReport& r, int top) {
+  if (r.alternatives.empty() || top <= 0) return;
+  Line(out, "");
+  Line(out, Cat("the close alternatives of the best-subset search, by its criterion (lower is "
+                "better), in quadruple precision; the model chosen first"));
+  Line(out, "rank    criterion      residual  adj. R-squared  resid. s.d.  terms");
+  const size_t shown = std::min(r.alternatives.size(), static_cast<size_t>(top));
+  for (size_t k = 0; k < shown; ++k) {
+    const engine::Alternative& a = r.alternatives[k];
+    Line(out, Cat(Right(std::to_string(k + 1), 4), " ", SciField(a.criterion, 12, 5), " ",
+                  SciField(a.residual, 13, 6), " ", SciField(a.r2_adjusted, 15, 8), " ",
+                  SciField(a.residual_sd, 12, 5), "  ", TermList(data, a.terms)));
+  }
+  if (shown < r.alternatives.size())
+    Line(out, Cat("(", std::to_string(r.alternatives.size() - shown),
+                  " more with --top or in the JSON report)"));
+}
+
 }  // namespace
 
-void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bool agreement) {
+void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bool agreement,
+                     int top) {
   const bool single = r.precision == Precision::kSingle;
   std::string model = Cat(data.Label(r.y_column), " = F(");
   for (size_t j = 0; j < r.x_columns.size(); ++j)
@@ -81,6 +112,13 @@ void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   Line(out, Cat(model, "): ", std::to_string(data.points), " points, ",
                 single ? "single" : "extended", " precision, ", how));
   for (const std::string& note : ReadingLines(data.reading)) Line(out, note);
+  if (r.transform != engine::Transform::kNone)
+    Line(out, Cat("the fit and its statistics are of ", data.Label(r.y_column),
+                  "; the agreement, the predictions and the plot show ",
+                  data.Label(r.data_y_column), " on its own scale"));
+  if (r.weighted)
+    Line(out, "weighted least squares: the residual, R-squared and every statistic are "
+              "weighted");
 
   Line(out, "");
   Line(out, Cat("the columns, in ", PrecisionName(FitPrecision(r))));
@@ -108,6 +146,14 @@ void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   Line(out, "term variable function      coefficient");
   int k = 0;
   for (const TermRow& t : r.terms) Line(out, Cat(TermLead(++k, t.term), " ", E12(t.coefficient)));
+  if (!r.aliased.empty()) {
+    std::string names;
+    for (const engine::FormulaTerm& t : r.aliased)
+      names += Cat(names.empty() ? "" : ", ", t.column == 0 ? std::string("the constant")
+                                                            : Cat(data.Label(t.column), ":",
+                                                                  engine::TermName(t)));
+    Line(out, Cat("aliased and left out (each a combination of the terms before it): ", names));
+  }
   Line(out, "");
   Line(out, "    residual   compactness    F-value");
   Line(out, Cat(" ", E12(r.fit.residual), " ", E12(r.fit.compactness), " ", E12(r.fit.F)));
@@ -132,10 +178,29 @@ void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   Line(out, Cat("degrees of freedom   ", std::to_string(r.fit.dof)));
   Line(out, Cat("AIC                  ", Sci(r.fit.aic, 10)));
   Line(out, Cat("BIC                  ", Sci(r.fit.bic, 10)));
+  if (const long long df1 = FStatisticDegrees(r); df1 > 0 && !r.fit.exact)
+    Line(out, Cat("F about the mean     ", Sci(r.fit.F_statistic, 10), " on ",
+                  std::to_string(df1), " and ", std::to_string(r.fit.dof),
+                  " degrees of freedom, p value ", Sci(r.fit.F_p, 5)));
+  Line(out, Cat("PRESS                ", Sci(r.fit.press, 10)));
+  Line(out, Cat("predicted R-squared  ", Sci(r.fit.r2_predicted, 10)));
+  Line(out, Cat("largest leverage     ", Sci(r.fit.max_leverage, 10), " at point ",
+                std::to_string(r.fit.max_leverage_point)));
+  Line(out, Cat("largest Cook's dist. ", Sci(r.fit.max_cook, 10), " at point ",
+                std::to_string(r.fit.max_cook_point)));
+  if (r.fit.exact) Line(out, engine::kPerfectFitNote);
+  if (r.fit.r2_note != nullptr) Line(out, r.fit.r2_note);
 
-  if (!agreement) return;
+  if (!agreement) {
+    Alternatives(out, data, r, top);
+    return;
+  }
   Line(out, "");
-  Line(out, Cat("the agreement of data and fit, in ", PrecisionName(FitPrecision(r))));
+  Line(out, Cat("the agreement of data and fit, in ", PrecisionName(FitPrecision(r)),
+                r.transform == engine::Transform::kNone
+                    ? std::string()
+                    : Cat(", on the scale of ", data.Label(r.data_y_column), " (the fit of ",
+                          data.Label(r.y_column), " turned back)")));
   std::string head = "   point";
   for (const int c : r.x_columns) head += Right(data.Label(c), 14);
   head += "          data           fit         error      residual    rel. error";
@@ -151,6 +216,7 @@ void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   Line(out, Cat("              average error = ", Sci(s.average, 5)));
   Line(out, Cat("              maximum error = ", Sci(s.maximum, 5)));
   Line(out, Cat("              relative error= ", Sci(s.relative, 5), "%"));
+  Alternatives(out, data, r, top);
 }
 
 }  // namespace velto::batch

@@ -20,7 +20,9 @@
 
 namespace velto::batch {
 
-void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& report, bool agreement);
+// top: the close alternatives of a best-subset search shown at the end.
+void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& report, bool agreement,
+                     int top = 5);
 
 }  // namespace velto::batch
 

@@ -67,6 +67,8 @@ class ProductWriter : public CWriter {
 // product is the library's value exactly: X and X**2 (a float's square is
 // exact in double), so that the result stays bit for bit the fit's own.
 bool ConstexprTerms(const Source& s) {
+  // The data's own scale of a fit of a transformed y takes a statement.
+  if (s.f.transform != engine::Transform::kNone) return false;
   for (const SourceTerm& t : s.terms) {
     if (t.constant) continue;
     const int fn = t.term.function;
@@ -250,7 +252,7 @@ std::string WriteC(const Source& s) {
   } else {
     out += DoubleBody(s, writer);
   }
-  out += "    return f;\n}\n";
+  out += BackTransform(s, Syntax::kC) + "    return f;\n}\n";
   return out;
 }
 
@@ -297,9 +299,9 @@ std::string WriteCpp(const Source& s) {
       out += Wrap("    ", "f = static_cast<float>(static_cast<double>(f) + static_cast<double>(" +
                              c + ") * static_cast<double>(static_cast<float>(" + v + ")));");
     }
-    out += "    return f;\n";
+    out += BackTransform(s, Syntax::kCpp) + "    return f;\n";
   } else {
-    out += DoubleBody(s, library) + "    return f;\n";
+    out += DoubleBody(s, library) + BackTransform(s, Syntax::kCpp) + "    return f;\n";
   }
   out += "}\n\n";
   for (size_t k = spaces.size(); k-- > 0;) out += "}  // namespace " + spaces[k] + "\n";

@@ -104,7 +104,8 @@ std::string WriteF77(const Source& s) {
                      s.f.single ? FortranName(t.term) : writer.Write(t.expr, "X"), t.coef});
   }
   for (const std::string& line :
-       Fortran77Lines(s.names.function, s.names.arguments, terms, s.f.single))
+       Fortran77Lines(s.names.function, s.names.arguments, terms, s.f.single,
+                      BackTransform(s, Syntax::kF77)))
     out += line + "\n";
   return out;
 }
@@ -161,6 +162,7 @@ std::string WriteF90(const Source& s) {
     }
     out += FreeForm("    ", line);
   }
+  out += BackTransform(s, Syntax::kF90);
   out += "  end function " + fn + "\n";
   out += "end module " + s.names.module + "\n";
   return out;

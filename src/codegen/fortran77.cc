@@ -31,7 +31,8 @@ std::string Single(double v) { return std::string(Fmt().PG(12, 5, static_cast<fl
 
 std::vector<std::string> Fortran77Lines(const std::string& name,
                                         const std::vector<std::string>& arguments,
-                                        const std::vector<Fortran77Term>& terms, bool single) {
+                                        const std::vector<Fortran77Term>& terms, bool single,
+                                        const std::string& last) {
   std::vector<std::string> lines;
   std::string head = single ? "FUNCTION " : "DOUBLE PRECISION FUNCTION ";
   head += name + "(";
@@ -71,6 +72,7 @@ std::vector<std::string> Fortran77Lines(const std::string& name,
     }
     Statement(&lines, term);
   }
+  if (!last.empty()) Statement(&lines, last);
   Statement(&lines, name + "=F");
   Statement(&lines, "RETURN");
   Statement(&lines, "END");

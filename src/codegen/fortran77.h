@@ -27,9 +27,12 @@ struct Fortran77Term {
   double coefficient = 0.0;
 };
 
+// last: a statement before the function's value is set (the data's own
+// scale of a fit of a transformed y), or empty.
 std::vector<std::string> Fortran77Lines(const std::string& name,
                                         const std::vector<std::string>& arguments,
-                                        const std::vector<Fortran77Term>& terms, bool single);
+                                        const std::vector<Fortran77Term>& terms, bool single,
+                                        const std::string& last = "");
 
 }  // namespace velto::codegen
 

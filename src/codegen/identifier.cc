@@ -332,7 +332,9 @@ Names MakeNames(const engine::Formula& f, Language lang, const NameChoice& choic
     if (std::find(names.columns.begin(), names.columns.end(), c) == names.columns.end())
       names.columns.push_back(c);
 
-  std::vector<int> all = {f.y_column};
+  std::vector<int> all = {f.transform != engine::Transform::kNone && f.data_y_column > 0
+                              ? f.data_y_column
+                              : f.y_column};
   all.insert(all.end(), names.columns.begin(), names.columns.end());
   const NameSet reserved = Reserved(lang, rules);
   const NameSet library = Library(lang, rules);

@@ -125,6 +125,7 @@ std::string WritePython(const Source& s) {
   Terms(s, writer, [&](char op, const std::string& rhs) {
     out += "    f " + std::string(1, op) + "= " + rhs + "\n";
   });
+  out += BackTransform(s, Syntax::kPython);
   if (!args.empty())
     out += "    if series is not None:\n"
            "        return type(series)(f, index=series.index, name=\"" + fn + "\")\n";
@@ -142,6 +143,8 @@ std::string WriteJs(const Source& s, bool classic) {
   Terms(s, writer, [&](char op, const std::string& rhs) {
     body += in + "f " + std::string(1, op) + "= " + rhs + ";\n";
   });
+  const std::string back = BackTransform(s, Syntax::kJs);  // indented by 2
+  if (!back.empty()) body += (classic ? "  " : "") + back;
   body += in + "return f;\n";
   if (!classic) {
     out += "// An ES module: save it as " + fn + ".mjs and import it with\n"
@@ -172,7 +175,7 @@ std::string WriteR(const Source& s) {
   Terms(s, writer, [&](char op, const std::string& rhs) {
     out += "  f <- f " + std::string(1, op) + " " + rhs + "\n";
   });
-  out += "  f\n}\n";
+  out += BackTransform(s, Syntax::kR) + "  f\n}\n";
   return out;
 }
 
@@ -188,7 +191,7 @@ std::string WriteOctave(const Source& s) {
   Terms(s, writer, [&](char op, const std::string& rhs) {
     out += "  f = f " + std::string(1, op) + " " + rhs + ";\n";
   });
-  out += "end\n";
+  out += BackTransform(s, Syntax::kOctave) + "end\n";
   if (UsesCall(s, "ALOG"))
     out += "\nfunction v = real_log (x)\n"
            "  % log (x), NaN where x < 0 (where Octave's log is complex)\n"

@@ -161,7 +161,19 @@ std::vector<std::string> About(const Source& s) {
                  const std::string& indent = "  ") {
     for (const std::string& l : Wrapped(text, kCommentWidth, first, indent)) lines.push_back(l);
   };
-  std::string what = n.function + ": a formula fitted by velto-fit to " + ColumnText(f, f.y_column);
+  // A fit of a transformed y: the data's column, and what was fitted.
+  const bool back = f.transform != engine::Transform::kNone && f.data_y_column > 0;
+  const bool fitted_scale = f.transform == engine::Transform::kNone && f.data_y_column > 0 &&
+                            f.data_y_column != f.y_column;
+  std::string what = n.function + ": a formula fitted by velto-fit to ";
+  if (back)
+    what += ColumnText(f, f.data_y_column) + " (the fit is of " +
+            engine::TransformedName(f.transform, n.function) + ", turned back here)";
+  else if (fitted_scale)
+    what += "the transform " + ColumnText(f, f.y_column) + " of " +
+            ColumnText(f, f.data_y_column);
+  else
+    what += ColumnText(f, f.y_column);
   what += n.columns.empty() ? ", a constant." : ", as a function of:";
   add(what);
   for (size_t k = 0; k < n.columns.size(); ++k) {
@@ -176,7 +188,9 @@ std::vector<std::string> About(const Source& s) {
                         (f.single ? "single" : "extended") + " precision";
   if (!std::isnan(facts.residual_sd))
     figures += "; residual standard deviation " + Figure(facts.residual_sd) +
-               " (in the dependent column's units)";
+               (f.data_y_column > 0 && f.data_y_column != f.y_column
+                    ? std::string(" (of the transformed values)")
+                    : std::string(" (in the dependent column's units)"));
   else
     figures += "; residual (sum of squared errors) " + Figure(f.residual);
   if (!std::isnan(facts.r2)) figures += ", R^2 " + RSquared(facts.r2);
@@ -203,6 +217,71 @@ bool Plain(char ch) {
 }
 
 }  // namespace
+
+std::string BackTransform(const Source& s, Syntax syntax) {
+  const engine::Transform t = s.f.transform;
+  if (t == engine::Transform::kNone) return {};
+  const bool single = s.f.single;
+  const bool log = t == engine::Transform::kLog;
+  const bool log10 = t == engine::Transform::kLog10;
+  const bool sqrt = t == engine::Transform::kSqrt;
+  switch (syntax) {
+    case Syntax::kC:
+      if (single)
+        return log     ? "    f = (float)exp((double)f);\n"
+               : log10 ? "    f = (float)pow(10.0, (double)f);\n"
+               : sqrt  ? "    f = (float)((double)f * (double)f);\n"
+                       : "    f = (float)(1.0 / (double)f);\n";
+      return log ? "    f = exp(f);\n"
+             : log10 ? "    f = pow(10.0, f);\n"
+             : sqrt  ? "    f = f * f;\n"
+                     : "    f = 1.0 / f;\n";
+    case Syntax::kCpp:
+      if (single)
+        return log     ? "    f = static_cast<float>(std::exp(static_cast<double>(f)));\n"
+               : log10 ? "    f = static_cast<float>(std::pow(10.0, static_cast<double>(f)));\n"
+               : sqrt  ? "    f = static_cast<float>(static_cast<double>(f) * f);\n"
+                       : "    f = static_cast<float>(1.0 / static_cast<double>(f));\n";
+      return log ? "    f = std::exp(f);\n"
+             : log10 ? "    f = std::pow(10.0, f);\n"
+             : sqrt  ? "    f = f * f;\n"
+                     : "    f = 1.0 / f;\n";
+    case Syntax::kPython: {
+      const std::string m = s.names.arguments.empty() ? "math" : "m";
+      return log ? "    f = " + m + ".exp(f)\n"
+             : log10 ? "    f = 10.0 ** f\n"
+             : sqrt  ? "    f = f * f\n"
+                     : "    f = 1.0 / f\n";
+    }
+    case Syntax::kJs:
+      return log ? "  f = Math.exp(f);\n"
+             : log10 ? "  f = Math.pow(10, f);\n"
+             : sqrt  ? "  f = f * f;\n"
+                     : "  f = 1 / f;\n";
+    case Syntax::kR:
+      return log ? "  f <- exp(f)\n" : log10 ? "  f <- 10^f\n" : sqrt ? "  f <- f * f\n" : "  f <- 1 / f\n";
+    case Syntax::kOctave:
+      return log ? "  f = exp (f);\n"
+             : log10 ? "  f = 10 .^ f;\n"
+             : sqrt  ? "  f = f .* f;\n"
+                     : "  f = 1 ./ f;\n";
+    case Syntax::kF90:
+      if (single)
+        return log     ? "    f = real(exp(real(f, dp)), sp)\n"
+               : log10 ? "    f = real(10.0_dp**real(f, dp), sp)\n"
+               : sqrt  ? "    f = real(real(f, dp) * real(f, dp), sp)\n"
+                       : "    f = real(1.0_dp / real(f, dp), sp)\n";
+      return log ? "    f = exp(f)\n"
+             : log10 ? "    f = 10.0_wp**f\n"
+             : sqrt  ? "    f = f * f\n"
+                     : "    f = 1.0_wp / f\n";
+    case Syntax::kF77:
+      if (single)
+        return log ? "F=EXP(F)" : log10 ? "F=10.**F" : sqrt ? "F=F*F" : "F=1./F";
+      return log ? "F=EXP(F)" : log10 ? "F=10.D0**F" : sqrt ? "F=F*F" : "F=1.D0/F";
+  }
+  return {};
+}
 
 std::string ArgumentList(const Names& n, const std::string& sep) {
   std::string list;

@@ -42,6 +42,14 @@ std::string WriteJs(const Source& s, bool classic);
 std::string WriteR(const Source& s);
 std::string WriteOctave(const Source& s);
 
+// The statement that turns the sum f of a fit of a transformed y back to
+// the data's own scale (engine/transform.h) in a language, or "" when the
+// formula has no transform: exp, 10 to the power, the square or the
+// reciprocal of f. The single-precision forms take f to double and round
+// the result to single once.
+enum class Syntax { kC, kCpp, kPython, kJs, kR, kOctave, kF90, kF77 };
+std::string BackTransform(const Source& s, Syntax syntax);
+
 // The argument list "a, b" (sep between the names).
 std::string ArgumentList(const Names& n, const std::string& sep = ", ");
 // Whether some term is a power with den != 1 or a call of one of names.

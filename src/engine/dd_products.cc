@@ -12,7 +12,9 @@ namespace {
 // Four lanes of doubles; the helpers below are always inlined, so the
 // vector's passing convention (which depends on AVX) never matters.
 #if defined(__clang__)
+#if __has_warning("-Wpsabi")
 #pragma clang diagnostic ignored "-Wpsabi"
+#endif
 #elif defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif

@@ -191,6 +191,7 @@ struct BlockPart {
   Triangle r;
   Quad sum_y = 0;
   Quad sum_y2 = 0;
+  Quad sum_w = 0;  // the weights (the points, unweighted)
   bool finite = true;
 };
 
@@ -206,13 +207,13 @@ Quad TermValue(const FormulaTerm& term, Quad x) {
 }  // namespace
 
 ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
-                 int threads) {
+                 int threads, const std::vector<Quad>* weights) {
   Workers workers(WorkerThreads(threads));
-  return FitTermsQ(t, ycol, terms, workers);
+  return FitTermsQ(t, ycol, terms, workers, weights);
 }
 
 ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
-                 Workers& workers) {
+                 Workers& workers, const std::vector<Quad>* weights) {
   ExtFit fit;
   fit.terms = terms;
   fit.points = t.points;
@@ -233,6 +234,20 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
   const int c = n + 1;  // the design's columns and y
   const size_t uc = static_cast<size_t>(c);
   const std::vector<Quad>& y = t.col[static_cast<size_t>(ycol)];
+  const bool weighted = weights != nullptr && !weights->empty();
+  if (weighted && static_cast<long long>(weights->size()) != m) return fit;
+  // Weighted least squares is least squares of the rows scaled by the
+  // square roots of the weights.
+  std::vector<Quad> root;
+  if (weighted) {
+    root.resize(weights->size());
+    for (size_t i = 0; i < root.size(); ++i) {
+      const Quad w = (*weights)[i];
+      if (!(w > 0) || !Finite(w)) return fit;
+      root[i] = sqrtq(w);
+    }
+  }
+  auto rooted = [&](size_t i) { return weighted ? root[i] : Quad(1); };
 
   const long long nblocks = (m + kQrBlock - 1) / kQrBlock;
   std::vector<BlockPart> parts(static_cast<size_t>(nblocks));
@@ -250,22 +265,25 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
       for (size_t i = 0; i < ur; ++i) {
         const Quad v = x ? TermValue(term, (*x)[static_cast<size_t>(first) + i]) : Quad(1);
         if (ExponentField(v) == kExpInfNan) part.finite = false;
-        dst[i] = v;
+        dst[i] = weighted ? v * root[static_cast<size_t>(first) + i] : v;
       }
     }
     Quad* dy = &a[static_cast<size_t>(n) * ur];
     for (size_t i = 0; i < ur; ++i) {
+      const Quad r = rooted(static_cast<size_t>(first) + i);
       const Quad v = y[static_cast<size_t>(first) + i];
       if (!Finite(v)) part.finite = false;
-      dy[i] = v;
-      part.sum_y += v;
-      part.sum_y2 += v * v;
+      dy[i] = v * r;
+      part.sum_y += v * r * r;
+      part.sum_y2 += (v * r) * (v * r);
+      part.sum_w += r * r;
     }
     if (part.finite) part.r = HouseholderDD(a, rows, c);
   });
 
   Quad sum_y = 0;
   Quad total = 0;
+  Quad sum_w = 0;
   for (const BlockPart& part : parts) {
     if (!part.finite) {
       fit.status = ExtStatus::kNotFinite;
@@ -273,6 +291,7 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
     }
     sum_y += part.sum_y;
     total += part.sum_y2;
+    sum_w += part.sum_w;
   }
   // The blocks' triangles, merged pairwise in a fixed tree.
   std::vector<Triangle> level;
@@ -302,11 +321,43 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
   std::vector<Quad> dd(static_cast<size_t>(n), 0);
   for (int k = 0; k < n; ++k)
     for (int i = 0; i <= k; ++i) dd[static_cast<size_t>(k)] += R(i, k) * R(i, k);
-  for (int k = 0; k < n; ++k) {
-    const Quad scale = sqrtq(dd[static_cast<size_t>(k)]);
-    if (scale == 0 || AbsQ(R(k, k)) <= static_cast<Quad>(kSingularTolerance) * scale) {
+  // Aliased terms: in the order given, a term whose column keeps at most
+  // kAliasTolerance of its length after its projection on the kept terms
+  // before it is removed (Gram-Schmidt, twice, on the columns of R, which
+  // are the design's columns turned by an orthogonal Q). The rest are fitted.
+  {
+    std::vector<std::vector<Quad>> basis;
+    std::vector<FormulaTerm> kept;
+    std::vector<FormulaTerm> aliased;
+    for (int k = 0; k < n; ++k) {
+      std::vector<Quad> v(uc, 0);
+      for (int i = 0; i <= k; ++i) v[static_cast<size_t>(i)] = R(i, k);
+      const Quad length = sqrtq(dd[static_cast<size_t>(k)]);
+      for (int pass = 0; pass < 2; ++pass)
+        for (const std::vector<Quad>& q : basis) {
+          Quad dot = 0;
+          for (size_t i = 0; i < uc; ++i) dot += q[i] * v[i];
+          for (size_t i = 0; i < uc; ++i) v[i] -= dot * q[i];
+        }
+      Quad rest = 0;
+      for (const Quad x : v) rest += x * x;
+      rest = sqrtq(rest);
+      if (length == 0 || rest <= static_cast<Quad>(kAliasTolerance) * length) {
+        aliased.push_back(terms[static_cast<size_t>(k)]);
+        continue;
+      }
+      for (Quad& x : v) x /= rest;
+      basis.push_back(std::move(v));
+      kept.push_back(terms[static_cast<size_t>(k)]);
+    }
+    if (kept.empty()) {
       fit.status = ExtStatus::kSingular;
       return fit;
+    }
+    if (!aliased.empty()) {
+      ExtFit rest_fit = FitTermsQ(t, ycol, kept, workers, weights);
+      rest_fit.aliased.insert(rest_fit.aliased.begin(), aliased.begin(), aliased.end());
+      return rest_fit;
     }
   }
 
@@ -338,7 +389,6 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
   }
 
   const Quad S = R(n, n) * R(n, n);
-  const Quad mq = static_cast<Quad>(m);
   const long long dof = m - n;
 
   fit.status = ExtStatus::kFit;
@@ -359,13 +409,16 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
   if (fit.has_constant) {
     // By blocks of points, added in their order: the same bits for any
     // number of threads.
-    const Quad mean = sum_y / mq;
+    const Quad mean = sum_y / sum_w;  // weighted
     std::vector<Quad> part_syy(static_cast<size_t>(nblocks), 0);
     ParallelFor(nblocks, workers, [&](long long b) {
       const size_t first = static_cast<size_t>(b * kQrBlock);
       const size_t last = static_cast<size_t>(std::min(m, (b + 1) * kQrBlock));
       Quad s = 0;
-      for (size_t i = first; i < last; ++i) s += (y[i] - mean) * (y[i] - mean);
+      for (size_t i = first; i < last; ++i) {
+        const Quad d = (y[i] - mean) * rooted(i);
+        s += d * d;
+      }
       part_syy[static_cast<size_t>(b)] = s;
     });
     for (const Quad s : part_syy) syy += s;
@@ -378,8 +431,89 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
     for (int j = k; j < n; ++j) v += RI(k, j) * RI(k, j);
     inverse_diagonal[static_cast<size_t>(k)] = v;
   }
-  const FitStatistics st =
-      StatisticsOf<Quad>(m, n, S, syy, fit.has_constant, coef.data(), inverse_diagonal.data());
+  const bool exact = S <= static_cast<Quad>(kExactFitRelative) * total;
+  Quad log_weights = 0;
+  if (weighted)
+    for (const Quad w : *weights) log_weights += logq(w);
+  const FitStatistics st = StatisticsOf<Quad>(m, n, S, syy, fit.has_constant, exact, coef.data(),
+                                              inverse_diagonal.data(), log_weights);
+  fit.weighted = weighted;
+  // R^-1 rounded to double, for the standard errors of fitted values.
+  fit.rinv.assign(static_cast<size_t>(n) * static_cast<size_t>(n), 0.0);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i <= j; ++i)
+      fit.rinv[static_cast<size_t>(j) * static_cast<size_t>(n) + static_cast<size_t>(i)] =
+          static_cast<double>(RI(i, j));
+
+  // The leverages h_i (the hat matrix's diagonal: the squared length of
+  // R^-T d_i for the weighted row d_i), PRESS = sum (r_i / (1 - h_i))^2 and
+  // Cook's distance r_i^2 h_i / (n s^2 (1 - h_i)^2), r_i the weighted
+  // residual; by blocks of points, added in their order.
+  struct CheckPart {
+    Quad press = 0;
+    double max_h = -1;
+    long long max_h_at = 0;
+    double max_cook = -1;
+    long long max_cook_at = 0;
+  };
+  const Quad s2 = S / static_cast<Quad>(dof);
+  std::vector<CheckPart> checks(static_cast<size_t>(nblocks));
+  ParallelFor(nblocks, workers, [&](long long b) {
+    CheckPart& part = checks[static_cast<size_t>(b)];
+    std::vector<Quad> d(static_cast<size_t>(n));
+    const long long last = std::min(m, (b + 1) * kQrBlock);
+    for (long long i = b * kQrBlock; i < last; ++i) {
+      const size_t ui = static_cast<size_t>(i);
+      const Quad root_w = rooted(ui);
+      Quad fitted = 0;
+      for (int k = 0; k < n; ++k) {
+        const FormulaTerm& term = terms[static_cast<size_t>(k)];
+        const Quad v =
+            term.function == 1 ? Quad(1) : TermValue(term, t.col[static_cast<size_t>(term.column)][ui]);
+        d[static_cast<size_t>(k)] = v * root_w;
+        fitted += coef[static_cast<size_t>(k)] * v;
+      }
+      Quad h = 0;
+      for (int j = 0; j < n; ++j) {
+        Quad u = 0;
+        for (int k = 0; k <= j; ++k) u += RI(k, j) * d[static_cast<size_t>(k)];
+        h += u * u;
+      }
+      const Quad e = (y[ui] - fitted) * root_w;
+      const Quad out = 1 - h;
+      part.press += (e / out) * (e / out);
+      const double hd = static_cast<double>(h);
+      const double cook = static_cast<double>(e * e * h / (static_cast<Quad>(n) * s2 * out * out));
+      if (hd > part.max_h) {
+        part.max_h = hd;
+        part.max_h_at = i;
+      }
+      if (cook > part.max_cook || (std::isnan(cook) && part.max_cook < 0)) {
+        part.max_cook = cook;
+        part.max_cook_at = i;
+      }
+    }
+  });
+  Quad press = 0;
+  fit.max_leverage = fit.max_cook = -1;
+  for (const CheckPart& part : checks) {
+    press += part.press;
+    if (part.max_h > fit.max_leverage) {
+      fit.max_leverage = part.max_h;
+      fit.max_leverage_point = part.max_h_at + 1;
+    }
+    if (part.max_cook > fit.max_cook) {
+      fit.max_cook = part.max_cook;
+      fit.max_cook_point = part.max_cook_at + 1;
+    }
+  }
+  fit.press = static_cast<double>(press);
+  fit.r2_predicted = syy == 0 ? std::numeric_limits<double>::quiet_NaN()
+                              : static_cast<double>(1 - press / syy);
+  fit.exact = st.exact;
+  fit.F_statistic = st.F_statistic;
+  fit.F_p = st.F_p;
+  fit.r2_note = st.r2_note;
   fit.r2 = st.r2;
   fit.r2_adjusted = st.r2_adjusted;
   fit.residual_sd = st.residual_sd;

@@ -25,12 +25,9 @@
 //   kNotFinite    3  a dependent value or a basis value is an infinity or
 //                    not a number (or, checked after kSingular, a
 //                    coefficient is).
-//   kSingular     2  the terms are linearly dependent at the data: with each
-//                    column of the design matrix scaled to unit length, a
-//                    diagonal element of R is at most kSingularTolerance
-//                    (the scaled matrix has a condition number beyond about
-//                    1E27, within a few thousand rounding units of the
-//                    working precision, 1.9E-34, of being exactly singular).
+//   kSingular     2  every term is aliased (below): no term is left to fit.
+// Aliased terms are not a refusal: the terms left are fitted, terms holds
+// them and aliased the ones left out, in the order given.
 // On a refusal only status, terms, points and has_constant are set.
 //
 // Definitions (m points, n terms, y the dependent values, d_k(i) the value
@@ -51,9 +48,13 @@
 //   r2           with a constant among the terms, centred:
 //                1 - S / sum (y(i) - mean y)^2; without one, uncentred:
 //                1 - S / T (the convention of reference data for models
-//                through the origin). 1 when its denominator is 0.
+//                through the origin). NaN when its denominator is 0
+//                (r2_note says why), 0 for the constant alone.
 //   r2_adjusted  with a constant 1 - (1 - r2) (m - 1) / (m - n); without
 //                1 - (1 - r2) m / (m - n).
+//   F_statistic  R's F about the mean, and F_p its p value (statistics.h).
+//   exact        S <= kExactFitRelative * T: t, p, F_statistic and F_p
+//                are then NaN ("essentially perfect fit").
 //   aic, bic     from the Gaussian log-likelihood at the fitted variance
 //                S / m, counting the n coefficients and the variance:
 //                aic = m ln(2 pi S / m) + m + 2 (n + 1),
@@ -68,6 +69,17 @@
 //                Student t with m - n degrees of freedom.
 // Fields that can be an infinity or NaN: t, p, aic, bic (as stated above);
 // a JSON writer should write them as null.
+//
+// weights: when given, one for each point, each above 0 and finite (else
+// kBadInput): weighted least squares, the rows of the design and y scaled
+// by the square roots of the weights. S, T and the spread are then
+// weighted (T = sum w y^2, the mean the weighted mean), and aic and bic
+// take - sum ln w_i, as R's lm(weights =) gives them.
+//   press        sum (r_i / (1 - h_i))^2, r_i the (weighted) residual and
+//                h_i the leverage, the diagonal of the hat matrix, from R^-1.
+//   r2_predicted 1 - press / spread (NaN when spread is 0).
+//   max_leverage, max_cook: the largest h_i and Cook's distance
+//                r_i^2 h_i / (n s^2 (1 - h_i)^2), with their points.
 //
 // threads: worker threads for the basis values, the factorisation and the
 // sums (0: the machine's hardware threads). The points are cut into blocks
@@ -95,8 +107,15 @@ enum class ExtStatus : int {
   kNoCandidates = 5,  // selection only (select_best.h)
 };
 
-// See kSingular above.
-inline constexpr double kSingularTolerance = 1.0E-27;
+// A term is aliased (left out of the fit, as R's lm leaves a column out,
+// and listed in ExtFit::aliased) when its column of the design keeps at
+// most this fraction of its length after its projection on the terms kept
+// before it: the others' combination up to a few hundred times the
+// rounding of data given as doubles (about 1E-16), so that x3 = 2 x2 in
+// 17-digit text is aliased, while the worst-conditioned reference data
+// (a polynomial of degree 10, whose last column keeps 5E-8 of its length)
+// are fitted whole. (R's lm uses 1E-7, which leaves that last term out.)
+inline constexpr double kAliasTolerance = 1.0E-13;
 
 // An exact fit in extended precision: a residual S at most this fraction of
 // the total T (the F-value above; the best search's end and its steps).
@@ -108,7 +127,8 @@ inline constexpr double kExactFitRelative = 1.0E-30;
 
 struct ExtFit {
   ExtStatus status = ExtStatus::kBadInput;
-  std::vector<FormulaTerm> terms;  // as given
+  std::vector<FormulaTerm> terms;  // as given, less the aliased ones
+  std::vector<FormulaTerm> aliased;  // left out: a combination of the terms before them
   long long points = 0;            // m
   bool has_constant = false;       // a term with function 1 is present
 
@@ -132,13 +152,28 @@ struct ExtFit {
   long long dof = 0;
   double aic = 0.0;
   double bic = 0.0;
+  bool exact = false;
+  double F_statistic = 0.0;
+  double F_p = 0.0;
+  const char* r2_note = nullptr;
+
+  bool weighted = false;
+  // R^-1 of the (weighted) design's QR rounded to double, n x n upper
+  // triangle column-major (rinv[j * n + i], i <= j): (X'WX)^-1 = R^-1 R^-T.
+  std::vector<double> rinv;
+  double press = 0.0;             // the leave-one-out prediction sum of squares
+  double r2_predicted = 0.0;      // 1 - PRESS / spread
+  double max_leverage = 0.0;      // the largest h_i, at point max_leverage_point (from 1)
+  long long max_leverage_point = 0;
+  double max_cook = 0.0;          // the largest Cook's distance, at max_cook_point
+  long long max_cook_point = 0;
 };
 
 ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
-                 int threads = 1);
+                 int threads = 1, const std::vector<Quad>* weights = nullptr);
 // The same fit on the caller's worker threads.
 ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
-                 Workers& workers);
+                 Workers& workers, const std::vector<Quad>* weights = nullptr);
 
 }  // namespace velto::engine
 

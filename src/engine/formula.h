@@ -20,6 +20,7 @@
 
 #include "engine/precision.h"
 #include "engine/quad.h"
+#include "engine/transform.h"
 
 namespace velto::engine {
 
@@ -37,6 +38,10 @@ struct Formula {
   bool single = false;              // fitted in the interactive arithmetic
   long long points = 0;             // points fitted
   double residual = 0.0;            // sum of squared residuals
+  // The sum of terms is t(y) for this transform: the data's own scale is
+  // its inverse (transform.h). The writers and the plot show that scale.
+  Transform transform = Transform::kNone;
+  int data_y_column = 0;            // the data's own dependent column when transformed
 };
 
 // The interactive program's value of a sum of n terms: for k = 0..n-1 in

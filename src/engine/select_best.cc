@@ -69,8 +69,10 @@ struct Sums {
   Products plain;
 };
 
+// root: the square roots of the weights of a weighted fit, or empty.
 Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& cand,
-                   Workers& workers, const BestProgressFn& progress) {
+                   const std::vector<Quad>& root, Workers& workers,
+                   const BestProgressFn& progress) {
   const int p = static_cast<int>(cand.size());
   const size_t up = static_cast<size_t>(p);
   const size_t w = up + 1;  // the candidates and y
@@ -105,8 +107,9 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
     ParallelFor(static_cast<long long>(w), workers, [&](long long jj) {
       const size_t j = static_cast<size_t>(jj);
       // A value in double-double where the catalogue has that form
-      // (fast[i]), shifted in double-double; otherwise in quadruple
-      // precision, shifted there (its size may lie beyond a double's).
+      // (fast[i]), shifted in double-double; otherwise, and in a weighted
+      // fit, in quadruple precision, shifted there (its size may lie beyond
+      // a double's).
       std::vector<Quad> q(ur, 0);
       std::vector<DD> d(ur);
       std::vector<char> fast(ur, 0);
@@ -119,7 +122,7 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
         for (size_t i = 0; i < ur; ++i) {
           const Quad xi = x[static_cast<size_t>(first) + i];
           DD v;
-          if (f != 1 && FofxDd(xi, f, &v)) {
+          if (root.empty() && f != 1 && FofxDd(xi, f, &v)) {
             d[i] = v - sd;
             fast[i] = 1;
           } else {
@@ -131,13 +134,21 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
       Quad big = 0;
       DD sfast = 0.0;
       double bigfast = 0.0;
+      if (!root.empty()) {
+        // Weighted: the sums of w q and of (sqrt(w) q) products.
+        for (size_t i = 0; i < ur; ++i) {
+          const Quad r = root[static_cast<size_t>(first) + i];
+          q[i] *= r;
+          s += q[i] * r;
+        }
+      }
       for (size_t i = 0; i < ur; ++i) {
         if (fast[i]) {
           sfast += d[i];
           bigfast = std::max(bigfast, std::fabs(d[i].hi));
           continue;
         }
-        s += q[i];
+        if (root.empty()) s += q[i];
         const Quad a = q[i] < 0 ? -q[i] : q[i];
         if (a > big) big = a;
       }
@@ -175,7 +186,12 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
           s2[i * w + j] += ldexpq(pairs[i * w + j].ToQuad(), expo[i] + expo[j]);
     });
   }
-  const Quad mq = static_cast<Quad>(m);
+  // The points, or the sum of the weights.
+  Quad mq = static_cast<Quad>(m);
+  if (!root.empty()) {
+    mq = 0;
+    for (const Quad r : root) mq += r * r;
+  }
   auto S2 = [&](size_t i, size_t j) { return i >= j ? s2[i * w + j] : s2[j * w + i]; };
   auto centred = [&](size_t i, size_t j) { return S2(i, j) - s1[i] * s1[j] / mq; };
   auto plain = [&](size_t i, size_t j) {
@@ -698,6 +714,13 @@ struct Branch {
   bool constant = false;
   Set chosen;                // the candidates of the model chosen
   double criterion = std::numeric_limits<double>::infinity();
+  // Every set kept, with its residual (a fraction of y'y) and criterion.
+  struct Kept {
+    Set set;
+    Real rss = 0;
+    double criterion = 0;
+  };
+  std::vector<Kept> kept;
 };
 
 // The simpler of two sets the data cannot tell apart: fewer terms; then the
@@ -803,6 +826,10 @@ Branch SearchBranch(const Products& pr, const std::vector<FormulaTerm>& cand,
     }
   br.chosen = pick.set;
   br.criterion = Criterion(pick.rss, pr, m, static_cast<int>(pick.set.size()) + extra, penalty);
+  for (int k = 0; k <= reached; ++k)
+    for (const Scored& sc : tops[static_cast<size_t>(k)].items())
+      if (k + extra > 0)
+        br.kept.push_back({sc.set, sc.rss, Criterion(sc.rss, pr, m, k + extra, penalty)});
   return br;
 }
 
@@ -819,7 +846,7 @@ struct TermProducts {
 };
 
 TermProducts ProductsOf(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
-                        Workers& workers) {
+                        const std::vector<Quad>& root, Workers& workers) {
   TermProducts tp;
   tp.n = static_cast<int>(terms.size());
   const size_t n = terms.size();
@@ -840,6 +867,8 @@ TermProducts ProductsOf(const TableQ& t, int ycol, const std::vector<FormulaTerm
                    ? Quad(1)
                    : TermValueQ(terms[k], t.col[static_cast<size_t>(terms[k].column)][ui]);
       v[n] = y[ui];
+      if (!root.empty())
+        for (size_t k = 0; k <= n; ++k) v[k] *= root[ui];
       for (size_t r = 0; r < w; ++r)
         for (size_t c = 0; c <= r; ++c) sum[r * w + c] += v[r] * v[c];
     }
@@ -900,8 +929,9 @@ bool SolveFromProducts(const TermProducts& tp, const std::vector<size_t>& idx, Q
 // that lowers the residual most), with the figures of each row's fit; the
 // last row's are the final fit's.
 std::vector<SelectStep> Steps(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
-                              const ExtFit& fit, Workers& workers) {
-  const TermProducts tp = ProductsOf(t, ycol, terms, workers);
+                              const ExtFit& fit, const std::vector<Quad>& root,
+                              Workers& workers) {
+  const TermProducts tp = ProductsOf(t, ycol, terms, root, workers);
   const size_t n = terms.size();
   std::vector<SelectStep> steps;
   std::vector<size_t> prefix;
@@ -1002,7 +1032,16 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
   std::optional<Workers> own;  // when the caller hands none
   Workers& workers =
       options.workers != nullptr ? *options.workers : own.emplace(WorkerThreads(options.threads));
-  const Sums sums = CrossProducts(t, ycol, cand, workers, options.progress);
+  const bool weighted = options.weights != nullptr && !options.weights->empty();
+  std::vector<Quad> root;
+  if (weighted) {
+    if (static_cast<long long>(options.weights->size()) != m) return res;
+    for (const Quad w : *options.weights) {
+      if (!(w > 0) || w - w != 0) return res;
+      root.push_back(sqrtq(w));
+    }
+  }
+  const Sums sums = CrossProducts(t, ycol, cand, root, workers, options.progress);
 
   const int p = static_cast<int>(cand.size());
   Branch with = SearchBranch(sums.centred, cand, group, true, m, std::min(max_terms - 1, p),
@@ -1014,6 +1053,7 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
   // terms and a constant of no weight, which the search above then found at
   // n + 1 terms or fewer, so no more terms than that are tried.
   Branch br = with;
+  std::vector<Branch::Kept> plain_kept;  // the sets of the search without the constant
   if (!with.chosen.empty()) {
     const int n = static_cast<int>(with.chosen.size());
     bool ok;
@@ -1028,6 +1068,7 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
       const Branch without = SearchBranch(sums.plain, cand, group, false, m,
                                           std::min({max_terms, p, n + 1}), workers,
                                           options.progress);
+      plain_kept = without.kept;
       if (without.criterion < crit_drop && !without.chosen.empty()) br = without;
     }
   } else if (max_terms == 1) {
@@ -1035,25 +1076,67 @@ SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols
     // lower.
     const Branch without =
         SearchBranch(sums.plain, cand, group, false, m, 1, workers, options.progress);
+    plain_kept = without.kept;
     if (without.criterion < with.criterion && !without.chosen.empty()) br = without;
   }
-  std::vector<FormulaTerm> terms;
-  if (br.constant) terms.push_back({0, 1, 0});
-  for (int j : br.chosen) terms.push_back(cand[static_cast<size_t>(j)]);
-  if (terms.empty()) terms.push_back({0, 1, 0});
-  std::sort(terms.begin(), terms.end(), [](const FormulaTerm& a, const FormulaTerm& b) {
-    const int ca = a.function == 1 ? 0 : a.column;
-    const int cb = b.function == 1 ? 0 : b.column;
-    return ca != cb ? ca < cb : a.function < b.function;
-  });
+  auto terms_of = [&](bool constant, const Set& set) {
+    std::vector<FormulaTerm> out;
+    if (constant) out.push_back({0, 1, 0});
+    for (int j : set) out.push_back(cand[static_cast<size_t>(j)]);
+    if (out.empty()) out.push_back({0, 1, 0});
+    std::sort(out.begin(), out.end(), [](const FormulaTerm& a, const FormulaTerm& b) {
+      const int ca = a.function == 1 ? 0 : a.column;
+      const int cb = b.function == 1 ? 0 : b.column;
+      return ca != cb ? ca < cb : a.function < b.function;
+    });
+    return out;
+  };
+  const std::vector<FormulaTerm> terms = terms_of(br.constant, br.chosen);
 
   if (options.progress) options.progress({BestProgress::kFinalFit, 0, 0, 0});
-  res.fit = FitTermsQ(t, ycol, terms, workers);
+  res.fit = FitTermsQ(t, ycol, terms, workers, weighted ? options.weights : nullptr);
   res.status = res.fit.status;
   if (res.status != ExtStatus::kFit) return res;
   res.terms = terms;
 
-  res.steps = Steps(t, ycol, terms, res.fit, workers);
+  res.steps = Steps(t, ycol, terms, res.fit, root, workers);
+  // The alternatives: the chosen model, then the kept sets of both branches
+  // searched by criterion.
+  {
+    struct Entry {
+      bool constant;
+      const Branch::Kept* kept;
+    };
+    std::vector<Entry> all;
+    for (const Branch::Kept& k : with.kept) all.push_back({true, &k});
+    for (const Branch::Kept& k : plain_kept) all.push_back({false, &k});
+    std::stable_sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) {
+      return a.kept->criterion < b.kept->criterion;
+    });
+    Alternative chosen;
+    chosen.terms = terms;
+    chosen.residual = res.fit.residual;
+    chosen.criterion = br.criterion;
+    chosen.r2_adjusted = res.fit.r2_adjusted;
+    chosen.residual_sd = res.fit.residual_sd;
+    res.alternatives.push_back(chosen);
+    for (const Entry& e : all) {
+      if (e.constant == br.constant && e.kept->set == br.chosen) continue;
+      const Products& pr = e.constant ? sums.centred : sums.plain;
+      Alternative a;
+      a.terms = terms_of(e.constant, e.kept->set);
+      const long long n = static_cast<long long>(a.terms.size());
+      if (n >= m) continue;
+      const double fraction = static_cast<double>(e.kept->rss.ToQuad());
+      a.residual = fraction * std::exp(pr.log_yy);
+      a.criterion = e.kept->criterion;
+      const double dof = static_cast<double>(m - n);
+      a.residual_sd = std::sqrt(a.residual / dof);
+      a.r2_adjusted = 1 - fraction * static_cast<double>(e.constant ? m - 1 : m) / dof;
+      res.alternatives.push_back(std::move(a));
+    }
+  }
+
   return res;
 }
 

@@ -118,6 +118,10 @@ struct BestOptions {
   int threads = 0;
   Workers* workers = nullptr;  // when set, used instead of threads
   BestProgressFn progress;
+  // Weighted least squares: a weight above 0 for every point (else
+  // kBadInput), or null. The cross products are then weighted sums, the
+  // means weighted means, and the final fit FitTermsQ with the weights.
+  const std::vector<Quad>* weights = nullptr;
 };
 
 struct SelectStep {
@@ -128,11 +132,28 @@ struct SelectStep {
   double F = 0.0;
 };
 
+// A model the search kept, as it scored it (step 4): its terms (the
+// constant first, then by column and function), the residual S, the
+// criterion, adjusted R^2 and the residual standard deviation sqrt(S /
+// (m - n)), from the search's own sums in double-double (the tests find
+// them within 1E-9 relative of a fit of the same terms).
+struct Alternative {
+  std::vector<FormulaTerm> terms;
+  double residual = 0.0;
+  double criterion = 0.0;
+  double r2_adjusted = 0.0;
+  double residual_sd = 0.0;
+};
+
 struct SelectResult {
   ExtStatus status = ExtStatus::kBadInput;
   std::vector<FormulaTerm> terms;
   std::vector<SelectStep> steps;
   ExtFit fit;
+  // The chosen model first, then every other model kept by the search of
+  // the branch chosen (with or without the constant, and the other branch
+  // when it was searched), by criterion, the lowest first.
+  std::vector<Alternative> alternatives;
 };
 
 SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols,

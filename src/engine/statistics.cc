@@ -1,5 +1,6 @@
 #include "engine/statistics.h"
 
+#include <boost/math/distributions/fisher_f.hpp>
 #include <boost/math/distributions/students_t.hpp>
 #include <cmath>
 #include <limits>
@@ -40,25 +41,49 @@ double StudentTwoSidedP(double t, long long dof) {
   return 2.0 * boost::math::cdf(boost::math::complement(student, std::fabs(t)));
 }
 
+double FisherUpperP(double f, long long d1, long long d2) {
+  if (!std::isfinite(f)) return std::numeric_limits<double>::quiet_NaN();
+  const boost::math::fisher_f_distribution<double, NoThrow> fisher(static_cast<double>(d1),
+                                                                  static_cast<double>(d2));
+  return f <= 0.0 ? 1.0 : boost::math::cdf(boost::math::complement(fisher, f));
+}
+
 template <class W>
-FitStatistics StatisticsOf(long long m, int n, W S, W spread, bool has_constant, const W* coef,
-                           const W* inverse_diagonal) {
+FitStatistics StatisticsOf(long long m, int n, W S, W spread, bool has_constant, bool exact,
+                           const W* coef, const W* inverse_diagonal, W log_weights) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   FitStatistics out;
+  out.exact = exact;
   const W mw = static_cast<W>(m);
   const W nw = static_cast<W>(n);
   const long long dof = m - n;
   const W dofw = static_cast<W>(dof);
   const W s2 = S / dofw;
   out.dof = dof;
-  const W r2 = spread == 0 ? W(1) : 1 - S / spread;
-  out.r2 = static_cast<double>(r2);
-  out.r2_adjusted = static_cast<double>(1 - (1 - r2) * (has_constant ? mw - 1 : mw) / dofw);
+  const bool constant_only = has_constant && n == 1;
+  if (spread == 0) {
+    out.r2 = out.r2_adjusted = kNaN;
+    out.r2_note = has_constant ? kConstantYNote : kZeroYNote;
+  } else if (constant_only) {
+    out.r2 = out.r2_adjusted = 0.0;
+  } else {
+    const W r2 = 1 - S / spread;
+    out.r2 = static_cast<double>(r2);
+    out.r2_adjusted = static_cast<double>(1 - (1 - r2) * (has_constant ? mw - 1 : mw) / dofw);
+  }
   out.residual_sd = static_cast<double>(Sqrt(s2));
+  const long long df1 = has_constant ? n - 1 : n;
+  if (exact || df1 == 0) {
+    out.F_statistic = out.F_p = kNaN;
+  } else {
+    out.F_statistic = static_cast<double>(((spread - S) / static_cast<W>(df1)) / s2);
+    out.F_p = FisherUpperP(out.F_statistic, df1, dof);
+  }
   if (S == 0) {
     out.aic = out.bic = -std::numeric_limits<double>::infinity();
   } else {
     constexpr double kTwoPi = 6.283185307179586476925286766559;
-    const W base = mw * Log(static_cast<W>(kTwoPi) * S / mw) + mw;
+    const W base = mw * Log(static_cast<W>(kTwoPi) * S / mw) + mw - log_weights;
     out.aic = static_cast<double>(base + 2 * (nw + 1));
     out.bic = static_cast<double>(base + (nw + 1) * Log(mw));
   }
@@ -70,7 +95,7 @@ FitStatistics StatisticsOf(long long m, int n, W S, W spread, bool has_constant,
     const W ck = coef[k];
     TermStatistics row;
     row.std_error = static_cast<double>(se);
-    row.t = static_cast<double>(ck / se);
+    row.t = exact ? kNaN : static_cast<double>(ck / se);
     row.p = StudentTwoSidedP(row.t, dof);
     row.ci95_low = static_cast<double>(ck - static_cast<W>(q975) * se);
     row.ci95_high = static_cast<double>(ck + static_cast<W>(q975) * se);
@@ -79,9 +104,9 @@ FitStatistics StatisticsOf(long long m, int n, W S, W spread, bool has_constant,
   return out;
 }
 
-template FitStatistics StatisticsOf<double>(long long, int, double, double, bool, const double*,
-                                            const double*);
-template FitStatistics StatisticsOf<Quad>(long long, int, Quad, Quad, bool, const Quad*,
-                                          const Quad*);
+template FitStatistics StatisticsOf<double>(long long, int, double, double, bool, bool,
+                                            const double*, const double*, double);
+template FitStatistics StatisticsOf<Quad>(long long, int, Quad, Quad, bool, bool, const Quad*,
+                                          const Quad*, Quad);
 
 }  // namespace velto::engine

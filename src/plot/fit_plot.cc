@@ -39,6 +39,12 @@ std::string Label(const engine::Formula& f, int c) {
   return codegen::Cat("X", std::to_string(c));
 }
 
+// The column of the data's own y: the fitted one unless it is transformed.
+int DataY(const engine::Formula& f) {
+  return f.transform != engine::Transform::kNone && f.data_y_column > 0 ? f.data_y_column
+                                                                         : f.y_column;
+}
+
 std::string Digits5(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.5g", v);
@@ -160,6 +166,9 @@ double Title(Texts* texts, const PlotData& d) {
       Grouped(d.y.size()) + " points",
       std::string(d.formula.single ? "single" : "extended") + " precision",
       "residual sum of squares " + Shown(Digits5(d.formula.residual))};
+  if (d.formula.transform != engine::Transform::kNone)
+    about.push_back("fitted as " + Label(d.formula, d.formula.y_column) + ", shown as " +
+                    Label(d.formula, DataY(d.formula)));
   if (UseDensity(d.y.size()))
     about.push_back(codegen::Cat("drawn as a density: squares of ", std::to_string(kCell),
                                  " px shaded by their number of points on a log scale, from light "
@@ -356,7 +365,7 @@ std::vector<double> Fitted(const PlotData& d) {
   for (size_t i = 0; i < d.y.size(); ++i) {
     for (size_t k = 0; k < d.x_columns.size(); ++k)
       x[static_cast<size_t>(d.x_columns[k])] = d.x[k][i];
-    fit[i] = engine::EvaluateFormula(d.formula, x);
+    fit[i] = engine::Inverse(d.formula.transform, engine::EvaluateFormula(d.formula, x));
   }
   return fit;
 }
@@ -394,7 +403,8 @@ void CurvePlot(Svg* svg, Texts* texts, const PlotData& d, size_t k, double top) 
   for (int s = 0; s < kCurveSamples; ++s) {
     cx[static_cast<size_t>(s)] = xlo + (xhi - xlo) * s / (kCurveSamples - 1);
     at[static_cast<size_t>(column)] = cx[static_cast<size_t>(s)];
-    cy[static_cast<size_t>(s)] = engine::EvaluateFormula(d.formula, at);
+    cy[static_cast<size_t>(s)] =
+        engine::Inverse(d.formula.transform, engine::EvaluateFormula(d.formula, at));
   }
   // The y axis shows the data and the curve, unless the curve runs far off.
   const double span = std::fmax(yhi - ylo, std::fabs(yhi) * 1e-9);
@@ -425,7 +435,7 @@ void CurvePlot(Svg* svg, Texts* texts, const PlotData& d, size_t k, double top) 
 
   Panel main(svg, texts, {left, main_top, width, main_height}, x_axis, y_main, "fit");
   main.Axes(false, tick_px);
-  main.YTitle(Label(d.formula, d.formula.y_column), title_px, title_right);
+  main.YTitle(Label(d.formula, DataY(d.formula)), title_px, title_right);
   main.Marks(xs, d.y, MarkKind::kCircle, "point");
   // The curve over the points, one polyline for each stretch where it is
   // defined.
@@ -498,7 +508,7 @@ void SeveralPlot(Svg* svg, Texts* texts, const PlotData& d, double top) {
   y_axis = YAxis(lo, hi, 0.04, 6, main_top, main_top + side, tick_px);
   const double region_left = left + side + 28, region_right = kWidth - 6;
   x_axis = XAxis(lo, hi, 0.04, 6, left, left + side, tick_px, kGap, region_left - 4);
-  const std::string y_name = Label(d.formula, d.formula.y_column);
+  const std::string y_name = Label(d.formula, DataY(d.formula));
   auto named = [&](const std::string& suffix, double width) {
     return FitText(y_name, title_px, width - TextWidth(suffix, title_px)) + suffix;
   };

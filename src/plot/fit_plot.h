@@ -9,6 +9,8 @@
 // variable with the residuals against that variable. The curve, the line of
 // equality and the zero lines are drawn over the points in vermilion on a
 // white casing, so that they stand out from any number of points.
+// A formula of a transformed y is drawn on the data's own scale, turned
+// back (engine/transform.h).
 //
 // Points are drawn as plot/marks.h says: every point as a marker up to
 // kMaxMarkers, a density rendering beyond, which the title says.
@@ -40,7 +42,9 @@ struct PlotData {
   engine::Formula formula;                 // with its column names
   std::vector<int> x_columns;              // the fit's independent columns, ascending
   std::vector<std::vector<double>> x;      // x[k][i]: column x_columns[k] at point i
-  std::vector<double> y;                   // the dependent column at point i
+  std::vector<double> y;                   // the dependent column at point i, on
+                                           // the data's own scale when the formula
+                                           // fits a transform of it
 };
 
 // REQUIRES: x_columns not empty; x[k] and y of one length, at least 1.

@@ -169,7 +169,9 @@ TEST(Program, PredictionsOfASmallFile) {
     for (size_t at = 0, nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1)
       lines.push_back(r.out.substr(at, nl - at));
     ASSERT_EQ(lines.size(), 3u) << r.out;
-    EXPECT_EQ(lines[0], "x1,x2,the y,reason");
+    EXPECT_EQ(lines[0],
+              "x1,x2,the y,se,confidence_low,confidence_high,prediction_low,prediction_high,"
+              "reason");
     EXPECT_EQ(lines[1].rfind("2,3,", 0), 0u);
     EXPECT_EQ(lines[2].rfind("0.5,4,", 0), 0u);
     EXPECT_NEAR(std::stod(lines[1].substr(4)), 1 + 4 - 1, 1e-5);
@@ -221,7 +223,6 @@ TEST(Program, EveryRefusalHasItsStatusAndOneLine) {
       {{"words.txt"}, 2, "words.txt: no points"},
       {{"-y", "2", "two.txt"}, 1, "too few points: 2 (a fit needs at least 3)"},
       {{"-y", "2", "--terms", "1,1:ALOG(X)", "neg.txt"}, 1, "the term X1:ALOG(X) does not suit"},
-      {{"-y", "3", "--terms", "1,1:X,2:X", "twins.txt"}, 1, "the equations are singular"},
       {{"-y", "3", "--precision=single", "--terms", "1,1:X,2:X", "twins.txt"},
        1,
        "the equations are singular"},

@@ -128,17 +128,20 @@ TEST(Reading, PredictionsLineUpWithTheirRows) {
   std::vector<std::string> got;
   for (std::string l; std::getline(lines, l);) got.push_back(l);
   ASSERT_EQ(got.size(), 4u) << r.out;
-  EXPECT_EQ(got[0], "T,y,reason");
+  EXPECT_EQ(got[0],
+            "T,y,se,confidence_low,confidence_high,prediction_low,prediction_high,reason");
   EXPECT_EQ(got[1].rfind("300,0.97", 0), 0u);
-  EXPECT_EQ(got[2], ",,line 3: column 1 (T) is not a number: abc");
+  EXPECT_EQ(got[2], ",,,,,,,line 3: column 1 (T) is not a number: abc");
   EXPECT_EQ(got[3].rfind("320,3.03", 0), 0u);
   EXPECT_EQ(got[3].back(), ',');
   // Outside the formula's domain, and a missing value.
   const FitRun q = RunFit(dir.path(), {"-y", "y", "--terms", "1,T:ALOG(X)", "--predict", "q.csv",
                                        "d.csv"});
   ASSERT_EQ(q.status, 0) << q.err;
-  EXPECT_NE(q.out.find("\n-5,,outside the formula's domain\n"), std::string::npos) << q.out;
-  EXPECT_NE(q.out.find("\n,,line 4: column 1 (T) has a missing value (NA)\n"), std::string::npos)
+  EXPECT_NE(q.out.find("\n-5,,,,,,,outside the formula's domain\n"), std::string::npos)
+      << q.out;
+  EXPECT_NE(q.out.find("\n,,,,,,,line 4: column 1 (T) has a missing value (NA)\n"),
+            std::string::npos)
       << q.out;
 }
 

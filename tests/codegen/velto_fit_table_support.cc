@@ -230,6 +230,8 @@ bool VeltoFitTable(const std::string& dir, Language lang, std::vector<Fit>* fits
       std::getline(lines, line);  // the names
       while (std::getline(lines, line)) {
         line.erase(line.rfind(','));  // the reason, empty where the value is given
+        // The standard error and the four limits after the fitted value.
+        for (int k = 0; k < 5; ++k) line.erase(line.rfind(','));
         fit.expected.push_back(std::strtod(line.c_str() + line.rfind(',') + 1, nullptr));
       }
       if (fit.expected.size() != fit.points.size()) {

@@ -93,10 +93,6 @@ TEST(ExtFitTest, Refusals) {
       {"power beyond 20", &t, 1, {{2, 0, 21}}, ExtStatus::kBadInput},
       {"as many terms as points", &t, 1,
        {{0, 1, 0}, {2, 2, 0}, {2, 3, 0}, {2, 4, 0}}, ExtStatus::kTooFewPoints},
-      {"the same term twice", &t, 1, {{0, 1, 0}, {2, 2, 0}, {2, 2, 0}}, ExtStatus::kSingular},
-      {"a term that is the constant again", &t, 1, {{0, 1, 0}, {2, 0, 0}}, ExtStatus::kSingular},
-      {"X + 2 against X on the same data", &t, 1, {{0, 1, 0}, {2, 2, 0}, {3, 2, 0}},
-       ExtStatus::kSingular},
       {"a logarithm of zero", &t, 1, {{3, 20, 0}}, ExtStatus::kNotFinite},
       {"a NaN among the values of y", &nan_y, 1, {{2, 2, 0}}, ExtStatus::kNotFinite},
   };
@@ -106,6 +102,34 @@ TEST(ExtFitTest, Refusals) {
     EXPECT_EQ(f.status, c.status);
     EXPECT_TRUE(f.coef.empty());
   }
+}
+
+// Terms that are a combination of the terms before them are left out and
+// named, the rest fitted; with none left the fit is refused as singular.
+TEST(ExtFitTest, AliasedTermsAreLeftOut) {
+  const TableQ t = Columns({{1, 2, 3, 4, 5}, {2.5, 2.9, 4.2, 4.8, 6.1}, {3, 4, 5, 6, 7}});
+  const struct {
+    const char* what;
+    std::vector<FormulaTerm> terms;
+    size_t kept;
+    std::vector<FormulaTerm> aliased;
+  } cases[] = {
+      {"the same term twice", {{0, 1, 0}, {1, 2, 0}, {1, 2, 0}}, 2, {{1, 2, 0}}},
+      {"a term that is the constant again", {{0, 1, 0}, {1, 0, 0}}, 1, {{1, 0, 0}}},
+      {"X + 2 against X on the same data", {{0, 1, 0}, {1, 2, 0}, {3, 2, 0}}, 2, {{3, 2, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ExtFit f = FitTermsQ(t, 2, c.terms);
+    ASSERT_EQ(f.status, ExtStatus::kFit);
+    EXPECT_EQ(f.terms.size(), c.kept);
+    EXPECT_EQ(f.coef.size(), c.kept);
+    ASSERT_EQ(f.aliased.size(), c.aliased.size());
+    EXPECT_EQ(f.aliased[0].column, c.aliased[0].column);
+    EXPECT_EQ(f.aliased[0].function, c.aliased[0].function);
+  }
+  const TableQ zeros = Columns({{1, 2, 3, 4}, {1, 2, 3, 5}, {0, 0, 0, 0}});
+  EXPECT_EQ(FitTermsQ(zeros, 2, {{3, 2, 0}}).status, ExtStatus::kSingular);
 }
 
 TEST(ExtFitTest, ExactFitAndTheConstantAlone) {

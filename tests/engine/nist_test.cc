@@ -122,5 +122,32 @@ TEST(NistTest, CertifiedValuesToTwelveDigits) {
   }
 }
 
+// Weighted least squares with every weight 2: the same coefficients and
+// standard errors (X'WX is 2 X'X and s^2 twice as large), the residual
+// twice and the residual standard deviation sqrt(2) times the certified.
+TEST(NistTest, LongleyWithEveryWeightTwo) {
+  const std::string text =
+      ReadWholeFile(std::string(VELTO_SOURCE_DIR) + "/tests/fit/fixtures/Longley.dat");
+  const Certified cert = ReadCertified(text);
+  const TableQ table = NumericLines(text);
+  const std::vector<Quad> twos(static_cast<size_t>(table.points), Quad(2));
+  const ExtFit plain = FitTermsQ(table, 1, Longley(), 1);
+  const ExtFit fit = FitTermsQ(table, 1, Longley(), 3, &twos);
+  ASSERT_EQ(fit.status, ExtStatus::kFit);
+  EXPECT_TRUE(fit.weighted);
+  for (size_t k = 0; k < cert.coef.size(); ++k) {
+    EXPECT_GE(Digits(fit.coef[k], cert.coef[k]), 12.0) << k;
+    EXPECT_GE(Digits(fit.std_error[k], cert.sd[k]), 12.0) << k;
+  }
+  EXPECT_GE(Digits(fit.residual_sd, std::sqrt(2.0) * cert.residual_sd), 12.0);
+  EXPECT_GE(Digits(fit.residual, 2 * plain.residual), 12.0);
+  EXPECT_GE(Digits(fit.r2, cert.r2), 12.0);
+  // AIC and BIC: the weights' - sum ln w and the doubled residual cancel.
+  EXPECT_NEAR(fit.aic, plain.aic, 1e-9 * std::fabs(plain.aic));
+  EXPECT_NEAR(fit.press, 2 * plain.press, 1e-9 * plain.press);
+  EXPECT_NEAR(fit.max_leverage, plain.max_leverage, 1e-12);
+  EXPECT_EQ(fit.max_cook_point, plain.max_cook_point);
+}
+
 }  // namespace
 }  // namespace velto::engine
