@@ -97,6 +97,8 @@ inline DD operator/(DD a, DD b) {
 
 inline DD& operator+=(DD& a, DD b) { return a = a + b; }
 inline DD& operator-=(DD& a, DD b) { return a = a - b; }
+inline DD& operator*=(DD& a, DD b) { return a = a * b; }
+inline DD& operator/=(DD& a, DD b) { return a = a / b; }
 
 inline bool operator<(DD a, DD b) { return a.hi < b.hi || (a.hi == b.hi && a.lo < b.lo); }
 inline bool operator>(DD a, DD b) { return b < a; }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <utility>
 
+#include "engine/catalogue_dd.h"
+#include "engine/dd_products.h"
 #include "engine/double_double.h"
 #include "engine/fit.h"
 #include "engine/limits.h"
@@ -32,7 +34,16 @@ constexpr long long kChunk = 1024;
 const double kNearlyDependent = 1.0E-24;
 
 
+// A candidate's value: the catalogue's in double-double (engine/catalogue_dd.h),
+// as exact as the double-doubles the sums are formed from.
 Quad TermValue(const FormulaTerm& t, Quad x) {
+  if (t.function == 1) return 1;
+  DD d;
+  return FofxDd(x, t.function, &d) ? d.ToQuad() : FofxQ(x, t.function);
+}
+
+// The same in full quadruple precision, for the few terms compared last.
+Quad TermValueQ(const FormulaTerm& t, Quad x) {
   return t.function == 1 ? Quad(1) : FofxQ(x, t.function);
 }
 
@@ -70,17 +81,24 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
   // Each column is shifted by its value at the first point, which keeps the
   // sums of products small; the means and the products about zero follow
   // exactly from the shifted sums.
+  // The shifts of the candidates are double-doubles held exactly as
+  // quadruples, so that the values shifted in either precision are shifted
+  // by the same amount.
   std::vector<Quad> shift(w);
   for (size_t j = 0; j < up; ++j)
-    shift[j] = TermValue(cand[j], t.col[static_cast<size_t>(cand[j].column)][0]);
+    shift[j] = DD::FromQuad(TermValue(cand[j], t.col[static_cast<size_t>(cand[j].column)][0]))
+                   .ToQuad();
   shift[up] = y[0];
   std::vector<Quad> s1(w, 0);
   std::vector<Quad> s2(w * w, 0);  // lower triangle, s2[i * w + j], j <= i
   // A chunk's values of each column, formed in quadruple precision, scaled
-  // by a power of two to at most 1 and kept as double-doubles, whose
-  // products are summed in double-double within the chunk and added to the
-  // quadruple sums once a chunk.
-  std::vector<DD> v(w * static_cast<size_t>(kChunk));
+  // by a power of two to at most 1 and kept as double-doubles point by
+  // point (engine/dd_products.h), whose products are summed in double-double
+  // within the chunk and added to the quadruple sums once a chunk.
+  const size_t stride = DdStride(w);
+  const size_t cells = stride * static_cast<size_t>(kChunk);
+  std::vector<double> vhi(cells, 0.0), vlo(cells, 0.0), vsh(cells, 0.0), vsl(cells, 0.0);
+  std::vector<DD> pairs(w * w);
   std::vector<int> expo(w);
   for (long long first = 0; first < m; first += kChunk) {
     const long long rows = std::min(kChunk, m - first);
@@ -88,16 +106,34 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
     if (progress) progress({BestProgress::kSums, 0, first, m});
     ParallelFor(static_cast<long long>(w), workers, [&](long long jj) {
       const size_t j = static_cast<size_t>(jj);
-      std::vector<Quad> q(ur);
+      // A value in double-double where the catalogue has that form
+      // (fast[i]), shifted in double-double; otherwise, and in a weighted
+      // fit, in quadruple precision, shifted there (its size may lie beyond
+      // a double's).
+      std::vector<Quad> q(ur, 0);
+      std::vector<DD> d(ur);
+      std::vector<char> fast(ur, 0);
       if (j == up) {
         for (size_t i = 0; i < ur; ++i) q[i] = y[static_cast<size_t>(first) + i] - shift[j];
       } else {
         const std::vector<Quad>& x = t.col[static_cast<size_t>(cand[j].column)];
-        for (size_t i = 0; i < ur; ++i)
-          q[i] = TermValue(cand[j], x[static_cast<size_t>(first) + i]) - shift[j];
+        const int f = cand[j].function;
+        const DD sd = DD::FromQuad(shift[j]);
+        for (size_t i = 0; i < ur; ++i) {
+          const Quad xi = x[static_cast<size_t>(first) + i];
+          DD v;
+          if (root.empty() && f != 1 && FofxDd(xi, f, &v)) {
+            d[i] = v - sd;
+            fast[i] = 1;
+          } else {
+            q[i] = TermValueQ(cand[j], xi) - shift[j];
+          }
+        }
       }
       Quad s = 0;
       Quad big = 0;
+      DD sfast = 0.0;
+      double bigfast = 0.0;
       if (!root.empty()) {
         // Weighted: the sums of w q and of (sqrt(w) q) products.
         for (size_t i = 0; i < ur; ++i) {
@@ -107,37 +143,47 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
         }
       }
       for (size_t i = 0; i < ur; ++i) {
+        if (fast[i]) {
+          sfast += d[i];
+          bigfast = std::max(bigfast, std::fabs(d[i].hi));
+          continue;
+        }
         if (root.empty()) s += q[i];
         const Quad a = q[i] < 0 ? -q[i] : q[i];
         if (a > big) big = a;
       }
-      s1[j] += s;
+      s1[j] += s + sfast.ToQuad();
+      // A power of two 2^e above every value: the values scaled by 2^-e
+      // lie within 1 (an exact scaling, so any such e gives the same sums).
       int e = 0;
       if (big > 0) frexpq(big, &e);
+      if (bigfast > 0) {
+        int ef = 0;
+        std::frexp(bigfast, &ef);
+        e = std::max(big > 0 ? e : ef, ef);
+      }
       expo[j] = e;
       const Quad down = ldexpq(1, -e);
-      DD* dst = &v[j * static_cast<size_t>(kChunk)];
-      for (size_t i = 0; i < ur; ++i) dst[i] = DD::FromQuad(q[i] * down);
-    });
-    ParallelFor(static_cast<long long>(w), workers, [&](long long ii) {
-      const size_t i = static_cast<size_t>(ii);
-      const DD* a = &v[i * static_cast<size_t>(kChunk)];
-      for (size_t j = 0; j <= i; ++j) {
-        const DD* c = &v[j * static_cast<size_t>(kChunk)];
-        // Four sums side by side (point r into sum r mod 4), then added in
-        // a fixed order.
-        DD part[4];
-        size_t r = 0;
-        for (; r + 4 <= ur; r += 4) {
-          part[0] += a[r] * c[r];
-          part[1] += a[r + 1] * c[r + 1];
-          part[2] += a[r + 2] * c[r + 2];
-          part[3] += a[r + 3] * c[r + 3];
-        }
-        for (; r < ur; ++r) part[r % 4] += a[r] * c[r];
-        const DD sum = (part[0] + part[1]) + (part[2] + part[3]);
-        s2[i * w + j] += ldexpq(sum.ToQuad(), expo[i] + expo[j]);
+      for (size_t i = 0; i < ur; ++i) {
+        const DD v = fast[i] ? DD(std::ldexp(d[i].hi, -e), std::ldexp(d[i].lo, -e))
+                             : DD::FromQuad(q[i] * down);
+        const size_t at = i * stride + j;
+        vhi[at] = v.hi;
+        vlo[at] = v.lo;
+        dd_detail::Split(v.hi, &vsh[at], &vsl[at]);
       }
+    });
+    const DdBlock block{ur, w, stride, vhi.data(), vlo.data(), vsh.data(), vsl.data()};
+    constexpr long long kRowBlock = 4;
+    const long long blocks = (static_cast<long long>(w) + kRowBlock - 1) / kRowBlock;
+    ParallelFor(blocks, workers, [&](long long bb) {
+      // The heavier blocks (the later rows) first.
+      const size_t i0 = static_cast<size_t>((blocks - 1 - bb) * kRowBlock);
+      const size_t i1 = std::min(w, i0 + static_cast<size_t>(kRowBlock));
+      DdCrossProducts(block, i0, i1, pairs.data(), w);
+      for (size_t i = i0; i < i1; ++i)
+        for (size_t j = 0; j <= i; ++j)
+          s2[i * w + j] += ldexpq(pairs[i * w + j].ToQuad(), expo[i] + expo[j]);
     });
   }
   // The points, or the sum of the weights.
@@ -819,7 +865,7 @@ TermProducts ProductsOf(const TableQ& t, int ycol, const std::vector<FormulaTerm
       for (size_t k = 0; k < n; ++k)
         v[k] = terms[k].function == 1
                    ? Quad(1)
-                   : TermValue(terms[k], t.col[static_cast<size_t>(terms[k].column)][ui]);
+                   : TermValueQ(terms[k], t.col[static_cast<size_t>(terms[k].column)][ui]);
       v[n] = y[ui];
       if (!root.empty())
         for (size_t k = 0; k <= n; ++k) v[k] *= root[ui];

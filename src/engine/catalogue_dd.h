@@ -1,0 +1,31 @@
+// The catalogue's functions in double-double (engine/double_double.h), a
+// fast form of the quadruple values of FofxQ (engine/quad.h) for the inner
+// loops that keep values as double-doubles anyway.
+//
+// FofxDd(x, n, &value): function n of the catalogue at the quadruple x as
+// a double-double, for the integer powers and the square, fourth and cube
+// roots (functions 1..19 and 22..31) and the exponentials (32..40, when
+// the exponent lies within +-600) when 2^-40 <= |x| <= 2^40 (so that no
+// value leaves the double range or becomes subnormal): the expressions
+// of engine/catalogue_formula.h evaluated in double-double, from x rounded
+// to a double-double, NaN where FofxQ gives NaN (a root of x < 0), and
+// otherwise within 2^-100 of FofxQ's value relative to its size, times
+// 1 + |exponent| for the exponentials (whose values move that much more
+// with the rounding of their argument; tests/engine checks this over the
+// whole range); true then. For every
+// other function or x it stores nothing and gives false: the caller takes
+// FofxQ. The same bits on every machine: IEEE double operations in a fixed
+// order.
+#ifndef VELTO_ENGINE_CATALOGUE_DD_H_
+#define VELTO_ENGINE_CATALOGUE_DD_H_
+
+#include "engine/double_double.h"
+#include "engine/quad_math.h"
+
+namespace velto::engine {
+
+bool FofxDd(Quad x, int n, DD* value);
+
+}  // namespace velto::engine
+
+#endif  // VELTO_ENGINE_CATALOGUE_DD_H_
