@@ -9,6 +9,9 @@ namespace velto::batch {
 namespace {
 
 constexpr size_t kBlock = size_t{1} << 25;  // the number of bytes read at a time
+// The buffer's first size: it doubles at each read until it holds a block,
+// so that a small file costs little.
+constexpr size_t kFirstBuffer = size_t{1} << 16;
 
 }  // namespace
 
@@ -22,7 +25,7 @@ int LineReader::Open(const std::string& path) {
 
 void LineReader::Open(std::unique_ptr<ByteSource> source) {
   source_ = std::move(source);
-  buf_.resize(kBlock);
+  buf_.resize(kFirstBuffer);
 }
 
 bool LineReader::Fill() {
