@@ -73,9 +73,9 @@ Refusal ResolveModel(const Options& o, int columns, const std::vector<std::strin
                      Model* model) {
   std::string error;
   Model& m = *model;
-  std::string y_spec;
-  if (!ParseDependent(o.y, &y_spec, &m.transform, &error)) return Refuse(kBadInput, error);
-  if (!y_spec.empty() && !ResolveColumn(y_spec, columns, names, &m.y, &error))
+  std::string y_given;
+  if (!ParseDependent(o.y, &y_given, &m.transform, &error)) return Refuse(kBadInput, error);
+  if (!y_given.empty() && !ResolveColumn(y_given, columns, names, &m.y, &error))
     return Refuse(kBadInput, "-y: " + error);
   const std::string weight_option = o.weight_kind == WeightKind::kSigma ? "--sigma" : "--weights";
   if (!o.weights.empty()) {
@@ -89,12 +89,12 @@ Refusal ResolveModel(const Options& o, int columns, const std::vector<std::strin
                                "program does: use the best search (the default) or --terms with "
                                "weights");
   }
-  for (const std::string& spec : o.x) {
+  for (const std::string& given : o.x) {
     int c = 0;
-    if (!ResolveColumn(spec, columns, names, &c, &error)) return Refuse(kBadInput, "-x: " + error);
-    if (c == m.y) return Refuse(kBadInput, "-x: column " + spec + " is the dependent column");
-    if (c == m.weights) return Refuse(kBadInput, "-x: column " + spec + " holds the weights");
-    if (Contains(m.x_given, c)) return Refuse(kBadInput, "-x: column " + spec + " is given twice");
+    if (!ResolveColumn(given, columns, names, &c, &error)) return Refuse(kBadInput, "-x: " + error);
+    if (c == m.y) return Refuse(kBadInput, "-x: column " + given + " is the dependent column");
+    if (c == m.weights) return Refuse(kBadInput, "-x: column " + given + " holds the weights");
+    if (Contains(m.x_given, c)) return Refuse(kBadInput, "-x: column " + given + " is given twice");
     m.x_given.push_back(c);
   }
   if (o.manual) {
@@ -122,12 +122,12 @@ Refusal ResolveModel(const Options& o, int columns, const std::vector<std::strin
   std::sort(m.x.begin(), m.x.end());
   if (o.trig) {
     if (o.trig_columns.empty()) m.trig = m.x;
-    for (const std::string& spec : o.trig_columns) {
+    for (const std::string& given : o.trig_columns) {
       int c = 0;
-      if (!ResolveColumn(spec, columns, names, &c, &error))
+      if (!ResolveColumn(given, columns, names, &c, &error))
         return Refuse(kBadInput, "--trig: " + error);
       if (!Contains(m.x, c))
-        return Refuse(kBadInput, "--trig: column " + spec + " is not an independent column");
+        return Refuse(kBadInput, "--trig: column " + given + " is not an independent column");
       m.trig.push_back(c);
     }
   }
@@ -191,8 +191,9 @@ Refusal WriteOutputs(const Options& o, const Model& m, const DataSet& data,
     facts.lo.assign(static_cast<size_t>(data.columns) + 1, 0.0);
     facts.hi = facts.lo;
     for (const int c : m.x) {
-      facts.lo[static_cast<size_t>(c)] = static_cast<double>(data.stats[static_cast<size_t>(c)].min);
-      facts.hi[static_cast<size_t>(c)] = static_cast<double>(data.stats[static_cast<size_t>(c)].max);
+      const ColumnStats& s = data.stats[static_cast<size_t>(c)];
+      facts.lo[static_cast<size_t>(c)] = static_cast<double>(s.min);
+      facts.hi[static_cast<size_t>(c)] = static_cast<double>(s.max);
     }
     facts.residual_sd = report.fit.residual_sd;
     facts.r2 = report.fit.r2;

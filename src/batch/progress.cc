@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "codegen/math_text.h"
+
 namespace velto::batch {
 
 namespace {
@@ -83,16 +85,6 @@ bool PlainTerminal() {
 
 }  // namespace
 
-std::string Grouped(long long n) {
-  std::string digits = std::to_string(n < 0 ? -n : n);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return n < 0 ? "-" + out : out;
-}
-
 Progress::Progress(bool enabled)
     : enabled_(enabled), plain_(PlainTerminal()), start_(Clock::now()) {
   if (!enabled_) return;
@@ -126,7 +118,7 @@ void Progress::Set(std::string text) {
   text_ = std::move(text);
 }
 
-void Progress::Points(long long points) { Set(Grouped(points) + " points read"); }
+void Progress::Points(long long points) { Set(codegen::Grouped(points) + " points read"); }
 
 void Progress::Step(int k, int n) {
   Set("selection step " + std::to_string(k) + " of " + std::to_string(n));
@@ -135,12 +127,14 @@ void Progress::Step(int k, int n) {
 void Progress::Search(int size, bool exhaustive, long long done, long long total) {
   std::string text = std::string("best subset: ") + (exhaustive ? "up to " : "") +
                      std::to_string(size) + (size == 1 && !exhaustive ? " term" : " terms");
-  if (total > 0) text += ", " + Grouped(done) + " of " + Grouped(total) + " models";
+  if (total > 0)
+    text += ", " + codegen::Grouped(done) + " of " + codegen::Grouped(total) + " models";
   Set(text);
 }
 
 void Progress::Sums(long long done, long long total) {
-  Set("best subset: sums of products, " + Grouped(done) + " of " + Grouped(total) + " points");
+  Set("best subset: sums of products, " + codegen::Grouped(done) + " of " +
+      codegen::Grouped(total) + " points");
 }
 
 void Progress::Stage(const std::string& text) { Set(text); }

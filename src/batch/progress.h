@@ -62,9 +62,6 @@ class Progress {
   std::thread thread_;
 };
 
-// A count with commas between groups of three digits: 1,234,567.
-std::string Grouped(long long n);
-
 }  // namespace velto::batch
 
 #endif  // VELTO_BATCH_PROGRESS_H_

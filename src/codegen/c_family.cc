@@ -23,7 +23,7 @@ class CWriter : public ExprWriter {
 
  protected:
   std::string Number(int v) const override { return std::to_string(v) + ".0"; }
-  Text Power(const std::string& base, int num, int den) const override {
+  Printed Power(const std::string& base, int num, int den) const override {
     std::string e;
     if (den == 1) {
       e = Cat(std::to_string(num), ".0");
@@ -35,7 +35,7 @@ class CWriter : public ExprWriter {
       e = Cat(num < 0 ? "-" : "", std::to_string(std::abs(num)), ".0 / ", std::to_string(den),
               ".0");
     }
-    return {Cat(cpp_ ? "std::pow(" : "pow(", base, ", ", e, ")"), Text::kAtom};
+    return {Cat(cpp_ ? "std::pow(" : "pow(", base, ", ", e, ")"), Printed::kAtom};
   }
   std::string Call(std::string_view fn, const std::string& arg) const override {
     return (cpp_ ? "std::" : "") + LowerCaseName(fn) + "(" + arg + ")";
@@ -52,13 +52,13 @@ class ProductWriter : public CWriter {
   explicit ProductWriter(bool single) : CWriter(single, true) {}
 
  protected:
-  Text Power(const std::string& base, int num, int) const override {
+  Printed Power(const std::string& base, int num, int) const override {
     const int k = std::abs(num);
-    if (k == 0) return {"1.0", Text::kAtom};
+    if (k == 0) return {"1.0", Printed::kAtom};
     std::string p = base;
     for (int i = 1; i < k; ++i) p += " * " + base;
-    if (num > 0) return {p, k == 1 ? Text::kAtom : Text::kProduct};
-    return {Cat("1.0 / ", k == 1 ? p : Cat("(", p, ")")), Text::kProduct};
+    if (num > 0) return {p, k == 1 ? Printed::kAtom : Printed::kProduct};
+    return {Cat("1.0 / ", k == 1 ? p : Cat("(", p, ")")), Printed::kProduct};
   }
 };
 
@@ -173,7 +173,7 @@ std::string DoubleBody(const Source& s, const ExprWriter& writer) {
     const char* op = std::signbit(t.coef) ? " -= " : " += ";
     std::string line = Cat("f", op, DoubleDigits(std::fabs(t.coef)));
     if (!t.constant)
-      line += " * " + writer.Write(t.expr, s.names.Argument(t.column), Text::kUnary);
+      line += " * " + writer.Write(t.expr, s.names.Argument(t.term.column), Printed::kUnary);
     out += Wrap("    ", line + ";");
   }
   return out;
@@ -186,7 +186,7 @@ std::string ConstexprBody(const Source& s, const ExprWriter& writer) {
   for (const SourceTerm& t : s.terms) {
     std::string term = DoubleDigits(std::fabs(t.coef));
     if (!t.constant)
-      term += " * " + writer.Write(t.expr, s.names.Argument(t.column), Text::kUnary);
+      term += " * " + writer.Write(t.expr, s.names.Argument(t.term.column), Printed::kUnary);
     if (sum.empty())
       sum = std::signbit(t.coef) ? "-" + term : term;
     else
@@ -204,7 +204,7 @@ std::string SingleSum(const Source& s, const ExprWriter& writer) {
     const std::string c = FloatDigits(static_cast<float>(t.coef)) + "f";
     std::string v = "1.0";
     if (!t.constant) {
-      const std::string x = Cat("static_cast<double>(", s.names.Argument(t.column), ")");
+      const std::string x = Cat("static_cast<double>(", s.names.Argument(t.term.column), ")");
       v = writer.Write(t.expr, x);
     }
     f = Cat("static_cast<float>(static_cast<double>(", f, ") + static_cast<double>(", c,
@@ -242,10 +242,10 @@ std::string WriteC(const Source& s) {
           "(double)" + FloatDigits(static_cast<float>(std::fabs(t.coef))) + "f";
       std::string v;
       if (!t.constant) {
-        const std::string x = "(double)" + s.names.Argument(t.column);
+        const std::string x = "(double)" + s.names.Argument(t.term.column);
         v = t.expr.kind == Expr::Kind::kVar
                 ? " * " + x
-                : " * (double)(float)" + writer.Write(t.expr, x, Text::kAtom);
+                : " * (double)(float)" + writer.Write(t.expr, x, Printed::kAtom);
       }
       out += Wrap("    ", "f = (float)((double)f" + std::string(op) + c + v + ");");
     }
@@ -295,7 +295,7 @@ std::string WriteCpp(const Source& s) {
       std::string v = "1.0";
       if (!t.constant)
         v = library.Write(t.expr,
-                          Cat("static_cast<double>(", s.names.Argument(t.column), ")"));
+                          Cat("static_cast<double>(", s.names.Argument(t.term.column), ")"));
       out += Wrap("    ", "f = static_cast<float>(static_cast<double>(f) + static_cast<double>(" +
                              c + ") * static_cast<double>(static_cast<float>(" + v + ")));");
     }

@@ -140,38 +140,38 @@ std::string LowerCaseName(std::string_view fortran_name) {
   return s;
 }
 
-std::string Wrap(const Text& t, int min_prec) {
+std::string Parenthesised(const Printed& t, int min_prec) {
   return t.prec < min_prec ? Cat("(", t.s, ")") : t.s;
 }
 
 std::string ExprWriter::Write(const Expr& e, std::string_view var, int min_prec) const {
-  return Wrap(Print(e, var), min_prec);
+  return Parenthesised(Print(e, var), min_prec);
 }
 
-Text ExprWriter::Print(const Expr& e, std::string_view var) const {
+Printed ExprWriter::Print(const Expr& e, std::string_view var) const {
   switch (e.kind) {
     case Expr::Kind::kVar:
-      return {std::string(var), Text::kAtom};
+      return {std::string(var), Printed::kAtom};
     case Expr::Kind::kNum:
-      return {Number(e.value), Text::kAtom};
+      return {Number(e.value), Printed::kAtom};
     case Expr::Kind::kNeg:
-      return {Cat("-", Wrap(Print(e.args[0], var), Text::kUnary)), Text::kUnary};
+      return {Cat("-", Parenthesised(Print(e.args[0], var), Printed::kUnary)), Printed::kUnary};
     case Expr::Kind::kMul:
     case Expr::Kind::kDiv: {
       // Left to right: the right operand of a product needs parentheses
       // when it is a product itself.
-      const std::string a = Wrap(Print(e.args[0], var), Text::kProduct);
-      const std::string b = Wrap(Print(e.args[1], var), Text::kUnary);
+      const std::string a = Parenthesised(Print(e.args[0], var), Printed::kProduct);
+      const std::string b = Parenthesised(Print(e.args[1], var), Printed::kUnary);
       return {a + std::string(e.kind == Expr::Kind::kMul ? Times() : Over()) + b,
-              Text::kProduct};
+              Printed::kProduct};
     }
     case Expr::Kind::kPow: {
       int num = 0, den = 1;
       Rational(e.args[1], &num, &den);
-      return Power(Wrap(Print(e.args[0], var), Text::kAtom), num, den);
+      return Power(Parenthesised(Print(e.args[0], var), Printed::kAtom), num, den);
     }
     case Expr::Kind::kCall:
-      return {Call(e.name, Print(e.args[0], var).s), Text::kAtom};
+      return {Call(e.name, Print(e.args[0], var).s), Printed::kAtom};
   }
   return {};
 }

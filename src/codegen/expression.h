@@ -44,7 +44,7 @@ std::string FortranName(const engine::FormulaTerm& t);
 std::string LowerCaseName(std::string_view fortran_name);
 
 // Printed text with the binding strength of its outermost operator.
-struct Text {
+struct Printed {
   enum Prec { kProduct = 2, kUnary = 3, kPower = 4, kAtom = 5 };
   std::string s;
   int prec = kAtom;
@@ -63,18 +63,18 @@ class ExprWriter {
   // SIN(2.*X).
   virtual std::string Number(int value) const = 0;
   // base**(num/den), den 1 for an integer power; base is an atom.
-  virtual Text Power(const std::string& base, int num, int den) const = 0;
+  virtual Printed Power(const std::string& base, int num, int den) const = 0;
   // ALOG, EXP, SIN or COS of arg (already printed, needing no parentheses).
   virtual std::string Call(std::string_view fortran_name, const std::string& arg) const = 0;
   virtual std::string_view Times() const { return " * "; }
   virtual std::string_view Over() const { return " / "; }
 
  private:
-  Text Print(const Expr& e, std::string_view var) const;
+  Printed Print(const Expr& e, std::string_view var) const;
 };
 
 // Parenthesises t when it binds less tightly than min_prec.
-std::string Wrap(const Text& t, int min_prec);
+std::string Parenthesised(const Printed& t, int min_prec);
 
 }  // namespace velto::codegen
 

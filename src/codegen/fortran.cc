@@ -23,11 +23,11 @@ std::string IntegerExponent(int num, const char* suffix) {
 class F77Double : public ExprWriter {
  protected:
   std::string Number(int v) const override { return Cat(std::to_string(v), ".D0"); }
-  Text Power(const std::string& base, int num, int den) const override {
-    if (den == 1) return {Cat(base, "**", IntegerExponent(num, "")), Text::kPower};
+  Printed Power(const std::string& base, int num, int den) const override {
+    if (den == 1) return {Cat(base, "**", IntegerExponent(num, "")), Printed::kPower};
     return {Cat(base, "**(", num < 0 ? "-" : "", std::to_string(std::abs(num)), ".D0/",
                 std::to_string(den), ".D0)"),
-            Text::kPower};
+            Printed::kPower};
   }
   std::string Call(std::string_view fn, const std::string& arg) const override {
     return std::string(fn == "ALOG" ? "LOG" : fn) + "(" + arg + ")";
@@ -48,17 +48,17 @@ class F90Writer : public ExprWriter {
   std::string Number(int v) const override {
     return Cat(std::to_string(v), single_ ? ".0_dp" : ".0_wp");
   }
-  Text Power(const std::string& base, int num, int den) const override {
+  Printed Power(const std::string& base, int num, int den) const override {
     if (single_) {
-      if (den == 1) return {Cat(base, "**", IntegerExponent(num, ".0_dp")), Text::kPower};
+      if (den == 1) return {Cat(base, "**", IntegerExponent(num, ".0_dp")), Printed::kPower};
       return {Cat(base, "**real(", num < 0 ? "-" : "", std::to_string(std::abs(num)),
                   ".0_sp / ", std::to_string(den), ".0_sp, dp)"),
-              Text::kPower};
+              Printed::kPower};
     }
-    if (den == 1) return {Cat(base, "**", IntegerExponent(num, "")), Text::kPower};
+    if (den == 1) return {Cat(base, "**", IntegerExponent(num, "")), Printed::kPower};
     return {Cat(base, "**(", num < 0 ? "-" : "", std::to_string(std::abs(num)), ".0_wp / ",
                 std::to_string(den), ".0_wp)"),
-            Text::kPower};
+            Printed::kPower};
   }
   std::string Call(std::string_view fn, const std::string& arg) const override {
     return LowerCaseName(fn) + "(" + arg + ")";
@@ -100,7 +100,7 @@ std::string WriteF77(const Source& s) {
       terms.push_back({"", "", t.coef});
       continue;
     }
-    terms.push_back({s.names.Argument(t.column),
+    terms.push_back({s.names.Argument(t.term.column),
                      s.f.single ? FortranName(t.term) : writer.Write(t.expr, "X"), t.coef});
   }
   for (const std::string& line :
@@ -148,7 +148,7 @@ std::string WriteF90(const Source& s) {
       if (t.constant) {
         line = "f = real(real(f, dp) " + std::string(op) + " " + c + ", sp)";
       } else {
-        const std::string x = "real(" + s.names.Argument(t.column) + ", dp)";
+        const std::string x = "real(" + s.names.Argument(t.term.column) + ", dp)";
         const std::string v = t.expr.kind == Expr::Kind::kVar
                                   ? x
                                   : "real(real(" + writer.Write(t.expr, x) + ", sp), dp)";
@@ -158,7 +158,7 @@ std::string WriteF90(const Source& s) {
       const std::string c = DoubleDigits(std::fabs(t.coef)) + "_wp";
       line = "f = f " + std::string(op) + " " + c;
       if (!t.constant)
-        line += " * " + writer.Write(t.expr, s.names.Argument(t.column), Text::kUnary);
+        line += " * " + writer.Write(t.expr, s.names.Argument(t.term.column), Printed::kUnary);
     }
     out += FreeForm("    ", line);
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 #include <set>
 #include <string_view>
 
@@ -20,7 +21,7 @@ constexpr std::string_view kF90Reserved[] = {
     "f", "wp", "sp", "dp", "exp", "log", "sin", "cos", "real", "kind", "selected_real_kind"};
 
 // C and C++: the names of <math.h> (with their float and long double forms,
-// see Reserved) and its macros, which a parameter or function of the same
+// see MakeReserved) and its macros, which a parameter or function of the same
 // name would hide or clash with.
 constexpr std::string_view kMathNames[] = {
     "acos", "asin", "atan", "atan2", "cos", "sin", "tan", "acosh", "asinh", "atanh", "cosh",
@@ -159,7 +160,7 @@ std::string Clean(std::string_view header, const Rules& rules) {
 
 using NameSet = std::set<std::string>;
 
-NameSet Reserved(Language lang, const Rules& rules) {
+NameSet MakeReserved(Language lang, const Rules& rules) {
   NameSet words;
   auto add = [&](const auto& list) {
     for (std::string_view w : list) words.insert(Key(w, rules));
@@ -186,7 +187,7 @@ NameSet Reserved(Language lang, const Rules& rules) {
   return words;
 }
 
-NameSet Library(Language lang, const Rules& rules) {
+NameSet MakeLibrary(Language lang, const Rules& rules) {
   NameSet words;
   auto add = [&](const auto& list) {
     for (std::string_view w : list) words.insert(Key(w, rules));
@@ -207,6 +208,20 @@ NameSet Library(Language lang, const Rules& rules) {
   }
   return words;
 }
+
+// The set make gives for lang, made once for each language and then kept:
+// MakeNames and ValidFunctionName look names up in them at every call.
+template <NameSet (*make)(Language, const Rules&)>
+const NameSet& Kept(Language lang) {
+  static std::once_flag made[kLanguages.size()];
+  static NameSet sets[kLanguages.size()];
+  const size_t i = static_cast<size_t>(lang);
+  std::call_once(made[i], [&] { sets[i] = make(lang, RulesOf(lang)); });
+  return sets[i];
+}
+
+const NameSet& Reserved(Language lang) { return Kept<MakeReserved>(lang); }
+const NameSet& Library(Language lang) { return Kept<MakeLibrary>(lang); }
 
 const char* LibraryDescription(Language lang) {
   switch (lang) {
@@ -290,7 +305,7 @@ bool ValidFunctionName(std::string_view name, Language lang, std::string* why) {
          colons = name.find("::", start)) {
       const std::string_view space = name.substr(start, colons - start);
       std::string reason;
-      if (!Spelling(space, lang, &reason) || Reserved(lang, RulesOf(lang)).count(std::string(space))) {
+      if (!Spelling(space, lang, &reason) || Reserved(lang).count(std::string(space))) {
         *why = Cat("the namespace \"", space, "\" ", reason.empty() ? "is a C++ keyword" : reason);
         return false;
       }
@@ -304,12 +319,12 @@ bool ValidFunctionName(std::string_view name, Language lang, std::string* why) {
     *why = Cat("\"", function, "\" ", reason);
     return false;
   }
-  if (Reserved(lang, rules).count(Key(function, rules)) != 0) {
+  if (Reserved(lang).count(Key(function, rules)) != 0) {
     *why = Cat("\"", function,
                "\" is a reserved word of the language or a name the written function uses itself");
     return false;
   }
-  if (Library(lang, rules).count(Key(function, rules)) != 0) {
+  if (Library(lang).count(Key(function, rules)) != 0) {
     *why = Cat("\"", function, "\" is ", LibraryDescription(lang),
                ", which the function would replace or hide");
     return false;
@@ -336,8 +351,8 @@ Names MakeNames(const engine::Formula& f, Language lang, const NameChoice& choic
                               ? f.data_y_column
                               : f.y_column};
   all.insert(all.end(), names.columns.begin(), names.columns.end());
-  const NameSet reserved = Reserved(lang, rules);
-  const NameSet library = Library(lang, rules);
+  const NameSet& reserved = Reserved(lang);
+  const NameSet& library = Library(lang);
   const bool c_family = lang == Language::kC || lang == Language::kCpp;
   auto usable = [&](const std::string& name, int c) {
     return !name.empty() && !(name[0] >= '0' && name[0] <= '9') &&

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the lists of names that a written function must not take by
 # default (identifier.cc includes them): each language's standard library
-# and common base environment, as the toolchains on this machine list them.
+# and common base environment, as the installed toolchains list them.
 # Run it after a toolchain changes:
 #   bash src/codegen/make_name_lists.sh
 # It needs gcc, clang, gfortran, python3, Rscript, octave-cli, node and

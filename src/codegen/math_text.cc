@@ -14,16 +14,6 @@ namespace {
 
 constexpr std::string_view kMinus = "\u2212";
 
-std::string Superscript(int n) {
-  static constexpr std::string_view kDigits[] = {"\u2070", "\u00b9", "\u00b2", "\u00b3",
-                                                 "\u2074", "\u2075", "\u2076", "\u2077",
-                                                 "\u2078", "\u2079"};
-  const std::string digits = std::to_string(std::abs(n));
-  std::string out = n < 0 ? "\u207b" : "";
-  for (char ch : digits) out += kDigits[ch - '0'];
-  return out;
-}
-
 // A positive power of base: "T", "T²", "√T", "∛T²", "T^(5/7)".
 std::string PositivePower(const std::string& base, int num, int den) {
   if (den == 1) return num == 1 ? base : base + Superscript(num);
@@ -119,18 +109,6 @@ std::string Print(const Expr& e, std::string_view var, bool* simple) {
   return out;
 }
 
-// |c| with digits significant digits, an exponent as "×10ⁿ".
-std::string Magnitude(double c, int digits) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*g", digits, std::fabs(c));
-  std::string s = buf;
-  const size_t e = s.find('e');
-  if (e == std::string::npos) return s;
-  const int exponent = std::atoi(s.c_str() + e + 1);
-  const std::string mantissa = s.substr(0, e);
-  return (mantissa == "1" ? "" : mantissa + "\u00d7") + "10" + Superscript(exponent);
-}
-
 bool PlainName(std::string_view name) {
   if (name.empty()) return false;
   for (char ch : name) {
@@ -144,10 +122,46 @@ bool PlainName(std::string_view name) {
 
 }  // namespace
 
-std::string MathVariable(const engine::Formula& f, int c) {
+std::string Superscript(int n) {
+  static constexpr std::string_view kDigits[] = {"\u2070", "\u00b9", "\u00b2", "\u00b3",
+                                                 "\u2074", "\u2075", "\u2076", "\u2077",
+                                                 "\u2078", "\u2079"};
+  const std::string digits = std::to_string(std::abs(n));
+  std::string out = n < 0 ? "\u207b" : "";
+  for (char ch : digits) out += kDigits[ch - '0'];
+  return out;
+}
+
+std::string MathMagnitude(double c, int digits) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*g", digits, std::fabs(c));
+  std::string s = buf;
+  const size_t e = s.find('e');
+  if (e == std::string::npos) return s;
+  const int exponent = std::atoi(s.c_str() + e + 1);
+  const std::string mantissa = s.substr(0, e);
+  return (mantissa == "1" ? "" : mantissa + "\u00d7") + "10" + Superscript(exponent);
+}
+
+std::string Grouped(long long n) {
+  const std::string digits = std::to_string(n < 0 ? -n : n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return n < 0 ? "-" + out : out;
+}
+
+std::string ColumnHeading(const engine::Formula& f, int c) {
   const size_t i = static_cast<size_t>(c);
   if (i >= f.names.size() || f.names[i].empty()) return Cat("X", std::to_string(c));
-  return PlainName(f.names[i]) ? f.names[i] : Cat("[", f.names[i], "]");
+  return f.names[i];
+}
+
+std::string MathVariable(const engine::Formula& f, int c) {
+  const std::string heading = ColumnHeading(f, c);
+  return PlainName(heading) ? heading : Cat("[", heading, "]");
 }
 
 std::string MathTerm(const engine::FormulaTerm& t, std::string_view var) {
@@ -162,7 +176,7 @@ std::vector<std::string> MathPieces(const engine::Formula& f, int digits) {
     const engine::FormulaTerm& t = f.terms[k];
     const double c = k < f.coef.size() ? f.coef[k] : 0.0;
     std::string piece = std::signbit(c) ? Cat(kMinus, k == 0 ? "" : " ") : k == 0 ? "" : "+ ";
-    piece += Magnitude(c, digits);
+    piece += MathMagnitude(c, digits);
     if (!IsConstant(t)) {
       const Expr e = TermExpression(t);
       const std::string var = MathVariable(f, t.column);

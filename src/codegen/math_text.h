@@ -1,7 +1,8 @@
 // The fitted formula in mathematical notation, as UTF-8 text for titles and
 // labels: "58.261 − 6911.9/T − 5.3387 ln T". The FORTRAN names of the
 // catalogue ("X**(-1)", "ALOG(X)") stay in the text report; this is the
-// notation a reader of a plot expects.
+// notation a reader of a plot expects. The counts such texts show are
+// grouped by commas ("1,000,000 points").
 //
 // Notation: integer powers with superscript digits (T², T⁻¹ only inside a
 // function, 1/T² as a term), roots for the real powers (√T, ∛T, ∜T, ∛T²,
@@ -27,6 +28,21 @@
 #include "engine/formula.h"
 
 namespace velto::codegen {
+
+// n in superscript digits, with the superscript minus when n < 0: "⁻¹²".
+std::string Superscript(int n);
+
+// |c| with digits significant digits, as printf's %g chooses its form; an
+// exponent is written as a power of ten, "1.25×10⁻³", and a mantissa of
+// exactly 1 is left out, "10⁶".
+std::string MathMagnitude(double c, int digits);
+
+// A count with commas between groups of three digits: "1,234,567".
+std::string Grouped(long long n);
+
+// The header name of column c of f as it stands, or X<c> for a column the
+// file does not name: "T (K)", "X3".
+std::string ColumnHeading(const engine::Formula& f, int c);
 
 // The variable of column c of f, as above.
 std::string MathVariable(const engine::Formula& f, int c);

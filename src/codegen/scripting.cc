@@ -22,9 +22,9 @@ std::string Ratio(int num, int den) {
 class PythonWriter : public ExprWriter {
  protected:
   std::string Number(int v) const override { return std::to_string(v); }
-  Text Power(const std::string& base, int num, int den) const override {
-    if (den == 1) return {base + " ** " + std::to_string(num), Text::kPower};
-    return {"pw(" + base + ", " + Ratio(num, den) + ")", Text::kAtom};
+  Printed Power(const std::string& base, int num, int den) const override {
+    if (den == 1) return {base + " ** " + std::to_string(num), Printed::kPower};
+    return {"pw(" + base + ", " + Ratio(num, den) + ")", Printed::kAtom};
   }
   std::string Call(std::string_view fn, const std::string& arg) const override {
     return "m." + LowerCaseName(fn) + "(" + arg + ")";
@@ -34,9 +34,9 @@ class PythonWriter : public ExprWriter {
 class JsWriter : public ExprWriter {
  protected:
   std::string Number(int v) const override { return std::to_string(v); }
-  Text Power(const std::string& base, int num, int den) const override {
-    if (den == 1) return {base + " ** " + std::to_string(num), Text::kPower};
-    return {base + " ** (" + Ratio(num, den) + ")", Text::kPower};
+  Printed Power(const std::string& base, int num, int den) const override {
+    if (den == 1) return {base + " ** " + std::to_string(num), Printed::kPower};
+    return {base + " ** (" + Ratio(num, den) + ")", Printed::kPower};
   }
   std::string Call(std::string_view fn, const std::string& arg) const override {
     return "Math." + LowerCaseName(fn) + "(" + arg + ")";
@@ -46,9 +46,9 @@ class JsWriter : public ExprWriter {
 class RWriter : public ExprWriter {
  protected:
   std::string Number(int v) const override { return std::to_string(v); }
-  Text Power(const std::string& base, int num, int den) const override {
-    if (den == 1) return {base + "^" + std::to_string(num), Text::kPower};
-    return {base + "^(" + Ratio(num, den) + ")", Text::kPower};
+  Printed Power(const std::string& base, int num, int den) const override {
+    if (den == 1) return {base + "^" + std::to_string(num), Printed::kPower};
+    return {base + "^(" + Ratio(num, den) + ")", Printed::kPower};
   }
   std::string Call(std::string_view fn, const std::string& arg) const override {
     return LowerCaseName(fn) + "(" + arg + ")";
@@ -61,11 +61,11 @@ class RWriter : public ExprWriter {
 class OctaveWriter : public ExprWriter {
  protected:
   std::string Number(int v) const override { return std::to_string(v); }
-  Text Power(const std::string& base, int num, int den) const override {
+  Printed Power(const std::string& base, int num, int den) const override {
     if (den == 1)
       return {Cat(base, " .^ ", num < 0 ? Cat("(", std::to_string(num), ")") : std::to_string(num)),
-              Text::kPower};
-    return {"real_pow (" + base + ", " + Ratio(num, den) + ")", Text::kAtom};
+              Printed::kPower};
+    return {"real_pow (" + base + ", " + Ratio(num, den) + ")", Printed::kAtom};
   }
   std::string Call(std::string_view fn, const std::string& arg) const override {
     return (fn == "ALOG" ? std::string("real_log") : LowerCaseName(fn)) + " (" + arg + ")";
@@ -80,7 +80,7 @@ void Terms(const Source& s, const ExprWriter& writer, Line line) {
   for (const SourceTerm& t : s.terms) {
     std::string rhs = DoubleDigits(std::fabs(t.coef));
     if (!t.constant)
-      rhs += " * " + writer.Write(t.expr, s.names.Argument(t.column), Text::kUnary);
+      rhs += " * " + writer.Write(t.expr, s.names.Argument(t.term.column), Printed::kUnary);
     line(std::signbit(t.coef) ? '-' : '+', rhs);
   }
 }

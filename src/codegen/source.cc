@@ -131,7 +131,7 @@ std::string DomainText(const Source& s) {
     const int c = s.names.columns[k];
     bool nonzero = false, nonnegative = false, positive = false;
     for (const SourceTerm& t : s.terms) {
-      if (t.constant || t.column != c) continue;
+      if (t.constant || t.term.column != c) continue;
       const Domain d = TermDomain(t.term);
       nonzero = nonzero || d == Domain::kNonZero;
       nonnegative = nonnegative || d == Domain::kNonNegative;
@@ -335,7 +335,6 @@ std::string WriteSource(const engine::Formula& f, Language lang, const SourceFac
     t.constant = IsConstant(f.terms[k]);
     t.coef = k < f.coef.size() ? f.coef[k] : 0.0;
     if (f.single) t.coef = static_cast<float>(t.coef);
-    t.column = f.terms[k].column;
     if (!t.constant) t.expr = TermExpression(f.terms[k]);
     s.terms.push_back(std::move(t));
   }

@@ -14,12 +14,12 @@
 
 namespace velto::codegen {
 
+// A term of the formula as the writers take it.
 struct SourceTerm {
-  bool constant = false;
-  double coef = 0.0;
-  int column = 0;
   engine::FormulaTerm term;
-  Expr expr;  // not for the constant
+  bool constant = false;  // IsConstant(term)
+  double coef = 0.0;      // rounded to float in single precision
+  Expr expr;              // the term's expression; none for the constant
 };
 
 struct Source {
@@ -52,8 +52,10 @@ std::string BackTransform(const Source& s, Syntax syntax);
 
 // The argument list "a, b" (sep between the names).
 std::string ArgumentList(const Names& n, const std::string& sep = ", ");
-// Whether some term is a power with den != 1 or a call of one of names.
+// Whether some term's expression holds a power whose exponent is a ratio
+// (a real power: X**(1./3.)).
 bool UsesRealPower(const Source& s);
+// Whether some term's expression calls the FORTRAN intrinsic fortran_name.
 bool UsesCall(const Source& s, std::string_view fortran_name);
 
 }  // namespace velto::codegen

@@ -186,6 +186,18 @@ class LineBuffer {
     if (act == Act::kEnter) last_pasted = pasted_;
   }
 
+  // Reads the next key into *key and what it does to the line into *act,
+  // noted as above; resume() is called at each resume of the console before
+  // it. False when the console input has ended.
+  template <class Resume>
+  bool NextKey(Resume resume, int* key, Act* act) {
+    for (*key = TerminalKeys().Next(); *key == kKeyResume; *key = TerminalKeys().Next()) resume();
+    if (*key == kKeyEnded) return false;
+    *act = Classify(*key, TerminalKeys().Pasted(), Blank(), n_ == 0);
+    Note(*act);
+    return true;
+  }
+
   char buf_[kMaxLen];
   bool pasted_ = false;
   int n_ = 0;  // bytes in the line
@@ -239,14 +251,9 @@ Editor::Editor(int len) : b_(len) {
 LineStatus Editor::Run(std::string* line) {
   Render(true);
   for (;;) {
-    const int key = TerminalKeys().Next();
-    if (key == kKeyResume) {
-      Render();
-      continue;
-    }
-    if (key == kKeyEnded) return LineStatus::kEnded;
-    const Act act = Classify(key, TerminalKeys().Pasted(), b_.Blank(), b_.n_ == 0);
-    b_.Note(act);
+    int key = 0;
+    Act act = Act::kNothing;
+    if (!b_.NextKey([this] { Render(); }, &key, &act)) return LineStatus::kEnded;
     switch (act) {
       case Act::kEnter:
         Enter();
@@ -368,14 +375,10 @@ class PlainEditor {
 
 LineStatus PlainEditor::Run(std::string* line) {
   for (;;) {
-    const int key = TerminalKeys().Next();
-    if (key == kKeyResume) {
-      CurrentFace().Flush(ScreenModel());
-      continue;
-    }
-    if (key == kKeyEnded) return LineStatus::kEnded;
-    const Act act = Classify(key, TerminalKeys().Pasted(), b_.Blank(), b_.n_ == 0);
-    b_.Note(act);
+    int key = 0;
+    Act act = Act::kNothing;
+    if (!b_.NextKey([] { CurrentFace().Flush(ScreenModel()); }, &key, &act))
+      return LineStatus::kEnded;
     switch (act) {
       case Act::kEnter:
         Remember(b_.buf_, b_.n_);

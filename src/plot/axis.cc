@@ -18,7 +18,7 @@ double NiceStep(double span, int target) {
 
 // The tick value in as few digits as its step needs: fixed notation for
 // magnitudes from 1e-4 to 1e6, else scientific.
-std::string Label(double v, double step, double magnitude) {
+std::string TickLabel(double v, double step, double magnitude) {
   char buf[40];
   if (v == 0.0) return "0";
   if (magnitude >= 1e-4 && magnitude < 1e6) {
@@ -62,7 +62,7 @@ Axis MakeAxis(double lo, double hi, double margin, int target) {
   for (double k = first; k <= last; k += 1.0) {
     const double v = k == 0.0 ? 0.0 : k * step;
     a.ticks.push_back(v);
-    a.labels.push_back(Label(v, step, magnitude));
+    a.labels.push_back(TickLabel(v, step, magnitude));
   }
   return a;
 }

@@ -33,51 +33,21 @@ constexpr const char* kFitColour = "#d55e00";
 constexpr std::string_view kMinusSign = "\u2212";
 constexpr std::string_view kResidualTitle = "data \u2212 fit";
 
-std::string Label(const engine::Formula& f, int c) {
-  const size_t i = static_cast<size_t>(c);
-  if (i < f.names.size() && !f.names[i].empty()) return f.names[i];
-  return codegen::Cat("X", std::to_string(c));
-}
-
 // The column of the data's own y: the fitted one unless it is transformed.
 int DataY(const engine::Formula& f) {
   return f.transform != engine::Transform::kNone && f.data_y_column > 0 ? f.data_y_column
                                                                          : f.y_column;
 }
 
-std::string Digits5(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.5g", v);
-  return buf;
-}
-
-// n with a comma between groups of three digits: 1,000,000.
-std::string Grouped(size_t n) {
-  const std::string digits = std::to_string(n);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
-    out.push_back(digits[i]);
-  }
-  return out;
-}
-
 // A tick label as the picture shows it: the minus sign U+2212, not a
 // hyphen, and an exponent as a power of ten, "2.5×10⁻⁴" for "2.5e-04".
 std::string Shown(const std::string& label) {
-  static constexpr std::string_view kSuperscript[] = {"\u2070", "\u00b9", "\u00b2", "\u00b3",
-                                                      "\u2074", "\u2075", "\u2076", "\u2077",
-                                                      "\u2078", "\u2079"};
   const size_t e = label.find('e');
   std::string out;
   for (char ch : label.substr(0, e))
     out += ch == '-' ? std::string(kMinusSign) : std::string(1, ch);
   if (e == std::string::npos) return out;
-  out += "\u00d710";
-  const int exponent = std::atoi(label.c_str() + e + 1);
-  if (exponent < 0) out += "\u207b";
-  for (char ch : std::to_string(std::abs(exponent))) out += kSuperscript[ch - '0'];
-  return out;
+  return out + "\u00d710" + codegen::Superscript(std::atoi(label.c_str() + e + 1));
 }
 
 double LineHeight(double px) { return (Ascent() + Descent()) * px; }
@@ -163,12 +133,12 @@ double Title(Texts* texts, const PlotData& d) {
     y += LineHeight(kTitlePx) + kGap + 1;
   }
   std::vector<std::string> about = {
-      Grouped(d.y.size()) + " points",
+      codegen::Grouped(static_cast<long long>(d.y.size())) + " points",
       std::string(d.formula.single ? "single" : "extended") + " precision",
-      "residual sum of squares " + Shown(Digits5(d.formula.residual))};
+      "residual sum of squares " + codegen::MathMagnitude(d.formula.residual, 5)};
   if (d.formula.transform != engine::Transform::kNone)
-    about.push_back("fitted as " + Label(d.formula, d.formula.y_column) + ", shown as " +
-                    Label(d.formula, DataY(d.formula)));
+    about.push_back("fitted as " + codegen::ColumnHeading(d.formula, d.formula.y_column) +
+                    ", shown as " + codegen::ColumnHeading(d.formula, DataY(d.formula)));
   if (UseDensity(d.y.size()))
     about.push_back(codegen::Cat("drawn as a density: squares of ", std::to_string(kCell),
                                  " px shaded by their number of points on a log scale, from light "
@@ -268,8 +238,6 @@ class Panel {
 
   double X(double v) const { return x_.Pixel(v); }
   double Y(double v) const { return y_.Pixel(v); }
-  const Frame& frame() const { return f_; }
-  const Axis& x_axis() const { return x_; }
 
   // The frame and the ticks; tick labels at px (the x ones where asked).
   void Axes(bool x_labels, double px) {
@@ -357,10 +325,15 @@ double BelowRoom(double tick_px, double px) {
   return kTick + 5 + LineHeight(tick_px) + 3 + LineHeight(px) + 4;
 }
 
-std::vector<double> Fitted(const PlotData& d) {
+// A point for EvaluateFormula: a value for every column of d, all zero.
+std::vector<double> NoPoint(const PlotData& d) {
   int top = d.formula.y_column;
   for (int c : d.x_columns) top = std::max(top, c);
-  std::vector<double> x(static_cast<size_t>(top) + 1, 0.0);
+  return std::vector<double>(static_cast<size_t>(top) + 1, 0.0);
+}
+
+std::vector<double> Fitted(const PlotData& d) {
+  std::vector<double> x = NoPoint(d);
   std::vector<double> fit(d.y.size());
   for (size_t i = 0; i < d.y.size(); ++i) {
     for (size_t k = 0; k < d.x_columns.size(); ++k)
@@ -368,6 +341,13 @@ std::vector<double> Fitted(const PlotData& d) {
     fit[i] = engine::Inverse(d.formula.transform, engine::EvaluateFormula(d.formula, x));
   }
   return fit;
+}
+
+// The residuals, data − fit.
+std::vector<double> Residuals(const PlotData& d, const std::vector<double>& fit) {
+  std::vector<double> residual(d.y.size());
+  for (size_t i = 0; i < d.y.size(); ++i) residual[i] = d.y[i] - fit[i];
+  return residual;
 }
 
 // The columns the formula's terms use.
@@ -387,18 +367,13 @@ void ResidualRange(const std::vector<double>& residual, double* lo, double* hi) 
 void CurvePlot(Svg* svg, Texts* texts, const PlotData& d, size_t k, double top) {
   const std::vector<double>& xs = d.x[k];
   const int column = d.x_columns[k];
-  const size_t n = d.y.size();
-  const std::vector<double> fit = Fitted(d);
-  std::vector<double> residual(n);
-  for (size_t i = 0; i < n; ++i) residual[i] = d.y[i] - fit[i];
+  const std::vector<double> residual = Residuals(d, Fitted(d));
 
   double xlo = 0, xhi = 0, ylo = 0, yhi = 0;
   FiniteRange(xs, &xlo, &xhi);
   FiniteRange(d.y, &ylo, &yhi);
   // The curve over the data range.
-  int top_column = d.formula.y_column;
-  for (int c : d.x_columns) top_column = std::max(top_column, c);
-  std::vector<double> at(static_cast<size_t>(top_column) + 1, 0.0);
+  std::vector<double> at = NoPoint(d);
   std::vector<double> cx(kCurveSamples), cy(kCurveSamples);
   for (int s = 0; s < kCurveSamples; ++s) {
     cx[static_cast<size_t>(s)] = xlo + (xhi - xlo) * s / (kCurveSamples - 1);
@@ -435,7 +410,7 @@ void CurvePlot(Svg* svg, Texts* texts, const PlotData& d, size_t k, double top) 
 
   Panel main(svg, texts, {left, main_top, width, main_height}, x_axis, y_main, "fit");
   main.Axes(false, tick_px);
-  main.YTitle(Label(d.formula, DataY(d.formula)), title_px, title_right);
+  main.YTitle(codegen::ColumnHeading(d.formula, DataY(d.formula)), title_px, title_right);
   main.Marks(xs, d.y, MarkKind::kCircle, "point");
   // The curve over the points, one polyline for each stretch where it is
   // defined.
@@ -463,17 +438,15 @@ void CurvePlot(Svg* svg, Texts* texts, const PlotData& d, size_t k, double top) 
               "residuals");
   below.Axes(true, tick_px);
   below.YTitle(kResidualTitle, title_px, title_right);
-  below.XTitle(Label(d.formula, column), tick_px, title_px, width);
+  below.XTitle(codegen::ColumnHeading(d.formula, column), tick_px, title_px, width);
   below.Marks(xs, residual, MarkKind::kSquare, "residual");
   below.Reference(x_axis.lo, 0.0, x_axis.hi, 0.0, "zero");
   below.Close();
 }
 
 void SeveralPlot(Svg* svg, Texts* texts, const PlotData& d, double top) {
-  const size_t n = d.y.size();
   const std::vector<double> fit = Fitted(d);
-  std::vector<double> residual(n);
-  for (size_t i = 0; i < n; ++i) residual[i] = d.y[i] - fit[i];
+  const std::vector<double> residual = Residuals(d, fit);
   double lo = 0, hi = 0, flo = 0, fhi = 0;
   FiniteRange(d.y, &lo, &hi);
   if (FiniteRange(fit, &flo, &fhi)) {
@@ -508,7 +481,7 @@ void SeveralPlot(Svg* svg, Texts* texts, const PlotData& d, double top) {
   y_axis = YAxis(lo, hi, 0.04, 6, main_top, main_top + side, tick_px);
   const double region_left = left + side + 28, region_right = kWidth - 6;
   x_axis = XAxis(lo, hi, 0.04, 6, left, left + side, tick_px, kGap, region_left - 4);
-  const std::string y_name = Label(d.formula, DataY(d.formula));
+  const std::string y_name = codegen::ColumnHeading(d.formula, DataY(d.formula));
   auto named = [&](const std::string& suffix, double width) {
     return FitText(y_name, title_px, width - TextWidth(suffix, title_px)) + suffix;
   };
@@ -543,7 +516,7 @@ void SeveralPlot(Svg* svg, Texts* texts, const PlotData& d, double top) {
     Panel p(svg, texts, frame, x, r_axis, "residuals");
     p.Axes(true, small_px);
     const double centre = frame.left + frame.width / 2;
-    p.XTitle(Label(d.formula, d.x_columns[k]), small_px, small_title_px,
+    p.XTitle(codegen::ColumnHeading(d.formula, d.x_columns[k]), small_px, small_title_px,
              2 * std::fmin(centre - cell_left, cell_left + cell_w - centre) - 2 * kGap - 2);
     if (col == 0) p.YTitle(kResidualTitle, small_title_px, cell_left + LineHeight(small_title_px));
     p.Marks(d.x[k], residual, MarkKind::kSquare, "residual");

@@ -47,7 +47,9 @@ struct PlotData {
                                            // fits a transform of it
 };
 
-// REQUIRES: x_columns not empty; x[k] and y of one length, at least 1.
+// REQUIRES: x_columns not empty and holding every column the formula's
+// terms use; x holding one column of values for each of x_columns, each as
+// long as y (which may be empty: the panels are then drawn without points).
 std::string PlotFit(const PlotData& d);
 
 }  // namespace velto::plot

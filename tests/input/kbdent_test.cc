@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "state/shared_state.h"
@@ -173,52 +174,40 @@ TEST(Kbdent, APastedHeadingIsPassedOver) {
 }
 
 // The note is cut to the row by characters: a heading in UTF-8 shows each
-// of its characters as one cell, and none is cut in two.
+// of its characters as one cell (a wide one as two), and none is cut in two.
 TEST(Kbdent, TheNoteOfAUtf8HeadingIsCutByCharacters) {
-  TerminalRun run;
-  // 70 degree signs, two bytes each.
-  auto degrees_of = [](int n) {
-    std::string d(static_cast<size_t>(2 * n), '\xc2');
-    for (size_t i = 1; i < d.size(); i += 2) d[i] = '\xb0';
-    return d;
+  auto repeated = [](std::string_view ch, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s.append(ch);
+    return s;
   };
-  const std::string degrees = degrees_of(70);
-  run.term.Type("2\r");
-  run.term.Paste(degrees + "\n1 2\n2 3\n3 4\n");
-  run.term.Type("\r");
-  KBDENT();
-  EXPECT_EQ(G.NPTS, 3);
-  std::string want = "line passed over: ";
-  want.append(degrees_of(62));
-  int row = -1;
-  for (int r = 0; r < run.term.rows(); ++r)
-    if (run.term.Text(r).rfind("line passed over", 0) == 0) row = r;
-  ASSERT_GE(row, 0);
-  EXPECT_EQ(run.term.Text(row), want);
-  EXPECT_EQ(run.term.Text(row + 1), "=1 2");
-  EXPECT_EQ(run.term.Differs(ScreenModel()), "");
-}
-
-// A wide character takes two cells of the row: 31 of them fit after the
-// note's 18 characters, the 32nd is not cut in two.
-TEST(Kbdent, TheNoteOfAWideHeadingIsCutByCharacters) {
-  TerminalRun run;
-  std::string wide;
-  for (int i = 0; i < 40; ++i) wide.append("\xe4\xb8\xad");
-  run.term.Type("2\r");
-  run.term.Paste(wide + "\n1 2\n2 3\n3 4\n");
-  run.term.Type("\r");
-  KBDENT();
-  EXPECT_EQ(G.NPTS, 3);
-  std::string want = "line passed over: ";
-  want.append(wide.substr(0, 31 * 3));
-  int row = -1;
-  for (int r = 0; r < run.term.rows(); ++r)
-    if (run.term.Text(r).rfind("line passed over", 0) == 0) row = r;
-  ASSERT_GE(row, 0);
-  EXPECT_EQ(run.term.Text(row), want);
-  EXPECT_EQ(run.term.Text(row + 1), "=1 2");
-  EXPECT_EQ(run.term.Differs(ScreenModel()), "");
+  const struct {
+    const char* what;
+    std::string heading, shown;
+  } cases[] = {
+      // 62 of 70 degree signs (two bytes each) fit after the note's 18
+      // characters.
+      {"degree signs", repeated("\xc2\xb0", 70), repeated("\xc2\xb0", 62)},
+      // A wide character takes two cells of the row: 31 of them fit, the
+      // 32nd is not cut in two.
+      {"wide characters", repeated("\xe4\xb8\xad", 40), repeated("\xe4\xb8\xad", 31)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalRun run;
+    run.term.Type("2\r");
+    run.term.Paste(c.heading + "\n1 2\n2 3\n3 4\n");
+    run.term.Type("\r");
+    KBDENT();
+    EXPECT_EQ(G.NPTS, 3);
+    int row = -1;
+    for (int r = 0; r < run.term.rows(); ++r)
+      if (run.term.Text(r).rfind("line passed over", 0) == 0) row = r;
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(run.term.Text(row), "line passed over: " + c.shown);
+    EXPECT_EQ(run.term.Text(row + 1), "=1 2");
+    EXPECT_EQ(run.term.Differs(ScreenModel()), "");
+  }
 }
 
 TEST(Kbdent, ThePasteAfterThe500thPointAnswersNothing) {

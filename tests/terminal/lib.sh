@@ -146,6 +146,15 @@ make_points() {
     > "$WORK/pts.dat"
 }
 
+# Pastes the file $1 into the window; the further arguments are
+# paste-buffer's options (-p: a bracketed paste; -r: LF line ends kept).
+paste_file() {
+  local file=$1
+  shift
+  T load-buffer -b data "$file"
+  T paste-buffer -b data -d "$@" -t velto
+}
+
 # Nothing outside the top-left 80 x 25 of the 100 x 30 window.
 expect_nothing_outside() {
   local line n=0

@@ -10,13 +10,6 @@ awk 'BEGIN { for (i = 11; i <= 20; i++) printf "%d %d\r\n", i, 2 * i + 3 }' > "$
 awk 'BEGIN { for (i = 21; i <= 25; i++) printf "%d\t%d\n", i, 2 * i + 3 }' > "$WORK/tabs.txt"
 awk 'BEGIN { for (i = 26; i <= 425; i++) printf "%d %d\n", i, 2 * i + 3 }' > "$WORK/p400.txt"
 printf 'y\r\r\n' > "$WORK/answer.txt"
-paste_file() {  # $1 the file, then the options of paste-buffer
-  local file=$1
-  shift
-  T load-buffer -b data "$file"
-  T paste-buffer -b data -d "$@" -t velto
-}
-
 T send-keys -t velto "stty -g > before; clear; '$VELTO'" Enter
 wait_for 'do you want a printed copy?(Y/N)'
 T send-keys -t velto n n 2 Enter

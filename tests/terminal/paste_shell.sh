@@ -9,11 +9,9 @@ source "$(dirname "$0")/lib.sh"
 start_shell
 
 paste_text() {  # $1 the text; then the options of paste-buffer
-  local text=$1
+  printf '%s' "$1" > "$WORK/paste.txt"
   shift
-  printf '%s' "$text" > "$WORK/paste.txt"
-  T load-buffer -b data "$WORK/paste.txt"
-  T paste-buffer -b data -d "$@" -t velto
+  paste_file "$WORK/paste.txt" "$@"
 }
 
 # The shell got nothing: it prompts on a line of its own, runs what is
