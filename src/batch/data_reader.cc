@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "batch/number_format.h"
+#include "batch/plain_row.h"
+#include "batch/quad_arith.h"
 #include "batch/quad_number.h"
 #include "engine/column_stats.h"
 #include "engine/line_text.h"
@@ -29,7 +31,7 @@ constexpr int kScanAll = 1 << 20;
 // The most values (points times columns) parsed side by side before they
 // are added to the columns: the memory of a block stays bounded however
 // many columns the lines have.
-constexpr size_t kRoundValues = size_t{1} << 21;
+constexpr size_t kRoundValues = size_t{1} << 22;
 
 // The characters of a field a message shows.
 constexpr size_t kEchoChars = 60;
@@ -223,13 +225,49 @@ bool IsName(std::string_view field) {
   return k == Field::kNotNumber || k == Field::kByte;
 }
 
+// The order of quadruple numbers from their bits, without a call into the
+// soft-float library: a key that orders as the numbers do (NaN excluded),
+// the two zeros equal.
+__extension__ typedef unsigned __int128 QuadBits;
+constexpr QuadBits kSignBit = QuadBits{1} << 127;
+QuadBits Bits(Quad x) {
+  QuadBits b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+QuadBits OrderKey(QuadBits b) { return (b & kSignBit) != 0 ? ~b : b | kSignBit; }
+bool Less(Quad a, Quad b) {
+  const QuadBits x = Bits(a);
+  const QuadBits y = Bits(b);
+  if (((x | y) & ~kSignBit) == 0) return false;  // +0 and -0
+  return OrderKey(x) < OrderKey(y);
+}
+
+// As x != x, from the bits of a quadruple number.
+template <class T>
+bool IsNan(T x) {
+  if constexpr (std::is_same_v<T, Quad>)
+    return (Bits(x) & ~kSignBit) > (QuadBits{0x7FFF} << 112);
+  else
+    return x != x;
+}
+
 // Running statistics of one column, in the precision read
-// (engine/column_stats.h), and the count of the values added.
+// (engine/column_stats.h), and the count of the values added. In
+// quadruple precision the same comparisons, additions and products are
+// formed from the bits (quad_arith.h), without the library's calls.
 template <class T, class W>
 struct ReadSums : engine::ColumnSums<T, W> {
   long long n = 0;
   void Add(T x) {
-    engine::ColumnSums<T, W>::Add(x);
+    if constexpr (std::is_same_v<T, Quad> && std::is_same_v<W, Quad>) {
+      if (Less(x, this->lo)) this->lo = x;
+      if (Less(this->hi, x)) this->hi = x;
+      this->s = AddQuad(this->s, x);
+      this->q = AddQuad(this->q, MulQuad(x, x));
+    } else {
+      engine::ColumnSums<T, W>::Add(x);
+    }
     ++n;
   }
   // k zeros, wherever they stand among the values: adding a zero changes
@@ -655,7 +693,15 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
       ++sh.rows_read;
       sh.rows.resize(at + width, kNone);
       T* row = sh.rows.data() + at;
-      Split(trailing_ ? WithoutTrailing(line, delimiter_) : line, delimiter_, &sh.fields);
+      const std::string_view body = trailing_ ? WithoutTrailing(line, delimiter_) : line;
+      // Most rows are plain numbers only: they are read in one pass (then
+      // the row rule as below), every other row by the rules below.
+      if (ReadPlainRow(body, delimiter_, width, row)) {
+        bool stays = true;
+        if (!ruled_out(width, &stays)) return false;
+        return stays ? point() : true;
+      }
+      Split(body, delimiter_, &sh.fields);
       if (sh.fields.size() != width) {
         std::string why = std::to_string(sh.fields.size()) +
                           (sh.fields.size() == 1 ? " field" : " fields") +
@@ -788,27 +834,30 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
             display_ + ":" + std::to_string(first_line + shares[t].bad_line) + ": " + shares[t].why;
         return false;
       }
-    // Column by column, the points in their order: the kept values and the
-    // running statistics of the numbers; the columns in as many ranges as
-    // there are threads.
+    // The points in their order, each column's values and running
+    // statistics apart: the kept values and the sums of the numbers. The
+    // columns in as many ranges as there are threads; within a range the
+    // columns' sums are independent chains of operations that overlap.
     const size_t ranges = std::min(width, static_cast<size_t>(workers.threads()));
     workers.Run(static_cast<engine::Index>(ranges), [&](engine::Index ri) {
       const size_t r = static_cast<size_t>(ri);
-      for (size_t c = width * r / ranges; c < width * (r + 1) / ranges; ++c) {
-        std::vector<T>& col = columns[c + 1];
-        Sums& sum = sums[c + 1];
-        const bool keep_c = kept[c + 1] != 0;
-        for (size_t t = 0; t < tasks; ++t) {
-          const Share<T>& sh = shares[t];
-          for (size_t i = 0; i < static_cast<size_t>(sh.points); ++i) {
-            if (static_cast<size_t>(sh.found[i]) <= c) {  // a 0.0 after a short line
+      const size_t lo = width * r / ranges;
+      const size_t hi = width * (r + 1) / ranges;
+      for (size_t t = 0; t < tasks; ++t) {
+        const Share<T>& sh = shares[t];
+        for (size_t i = 0; i < static_cast<size_t>(sh.points); ++i) {
+          const size_t found = static_cast<size_t>(sh.found[i]);
+          const T* row = sh.rows.data() + sh.start[i];
+          for (size_t c = lo; c < hi; ++c) {
+            const bool keep_c = kept[c + 1] != 0;
+            if (found <= c) {  // a 0.0 after a short line
               ++zeros[c + 1];
-              if (keep_c) col.push_back(T(0.0f));
+              if (keep_c) columns[c + 1].push_back(T(0.0f));
               continue;
             }
-            const T v = sh.rows[sh.start[i] + c];
-            if (v == v) sum.Add(v);  // not NaN: a number
-            if (keep_c) col.push_back(v);
+            const T v = row[c];
+            if (!IsNan(v)) sums[c + 1].Add(v);  // a number
+            if (keep_c) columns[c + 1].push_back(v);
           }
         }
       }

@@ -8,7 +8,7 @@ namespace velto::batch {
 
 namespace {
 
-constexpr size_t kBlock = size_t{1} << 22;  // the number of bytes read at a time
+constexpr size_t kBlock = size_t{1} << 25;  // the number of bytes read at a time
 
 }  // namespace
 

@@ -63,7 +63,20 @@ class LineReader {
   bool too_long_ = false;  // a line longer than max_line_ was met
   int error_ = 0;
   long long lines_ = 0;
-  std::vector<char> buf_;
+  // The buffer's bytes are left as they are when it grows (no zeros
+  // written), so a small file touches only the pages it fills.
+  template <class T>
+  struct Uninitialised : std::allocator<T> {
+    template <class U>
+    struct rebind {
+      using other = Uninitialised<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept {
+      ::new (static_cast<void*>(p)) U;
+    }
+  };
+  std::vector<char, Uninitialised<char>> buf_;
   size_t pos_ = 0;   // first byte not yet handed out
   size_t fill_ = 0;  // bytes in buf_
 };

@@ -11,12 +11,21 @@
 #ifndef VELTO_BATCH_QUAD_NUMBER_H_
 #define VELTO_BATCH_QUAD_NUMBER_H_
 
+#include <cstdint>
+
 #include "engine/quad.h"
 #include "input/scan_fields.h"
 
 namespace velto::batch {
 
 engine::Quad QuadOfField(const char* line, const ScanField& field);
+
+// The number (-1)^negative * m * 10^e rounded once to quadruple precision,
+// for |e| <= 48 (the exact path of QuadOfField). For |e| <= 27 it is formed
+// in integers: m * 5^e exactly, or m / 10^k from a 192-bit reciprocal
+// whose error is bounded, falling back to one quadruple division when
+// those bits cannot decide the rounding.
+engine::Quad QuadOfDecimal(uint64_t m, int e, bool negative);
 
 // The same through the library conversion alone: the path of the numbers
 // that the exact path does not take, and the tests' reference for it.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/catalogue_dd.h"
 #include "engine/cpu_features.h"
 #include "engine/double_double.h"
 #include "engine/fit.h"
@@ -197,7 +198,10 @@ struct BlockPart {
 Quad TermValue(const FormulaTerm& term, Quad x) {
   if (term.function == 1) return 1;
   if (term.function == 0) return PowQ(x, term.power);
-  return FofxQ(x, term.function);
+  // The exponentials in double-double where catalogue_dd.h has them.
+  DD v;
+  if (term.function >= 32 && term.function <= 40 && FofxDd(x, term.function, &v)) return v.ToQuad();
+  return FofxFastQ(x, term.function);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The extended-precision least-squares fit of a given list of terms, with
 // the statistics the batch program reports. The data (TableQ), every basis
-// value (FofxQ, PowQ), the coefficients and the sums below are quadruple
-// precision; the design matrix is factorised by a Householder QR of blocks
+// value (PowQ and FofxFastQ, quad.h, the exponentials from catalogue_dd.h:
+// the logarithms and exponentials through double-double, within about
+// 1E-30 of the quadruple values), the coefficients and the sums below are
+// quadruple precision; the design matrix is factorised by a Householder QR of blocks
 // of points in double-double (about 106 bits, double_double.h; each column
 // scaled by a power of two, so any quadruple value fits), the blocks'
 // triangles merged in quadruple precision. The results are then given both

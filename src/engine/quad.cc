@@ -7,6 +7,7 @@
 #include "engine/int_power.h"
 #include "engine/catalogue.h"
 #include "engine/catalogue_formula.h"
+#include "engine/dd_math.h"
 #include "engine/quad_math.h"
 
 namespace velto::engine {
@@ -34,6 +35,17 @@ struct QuadMath {
 }  // namespace
 
 Quad FofxQ(Quad x, int n) { return CatalogueFormula<QuadMath>(x, n); }
+
+namespace {
+
+// The same arithmetic with the logarithm through double-double (dd_math.h).
+struct FastQuadMath : QuadMath {
+  static Quad Log(Quad x) { return LogViaDD(x); }
+};
+
+}  // namespace
+
+Quad FofxFastQ(Quad x, int n) { return CatalogueFormula<FastQuadMath>(x, n); }
 
 namespace {
 

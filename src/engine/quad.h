@@ -7,6 +7,9 @@
 // with the rounding error of k x taken in to first order; outside 1..60 it
 // gives NaN. PowQ(x, k): x**k for an integer k, by repeated squaring
 // (1/x**|k| for k < 0), so 0**(-k) is an infinity.
+// FofxFastQ(x, n): FofxQ with its logarithms through double-double
+// (dd_math.h): relative errors of about 1E-32 instead of the library's last
+// bit, two to three times faster; the extended fit's basis values.
 //
 // SuitQ(xmin, xmax, n): the catalogue's suitability rule for function n
 // (1..60) on a range held in quadruple precision. The rules are those of
@@ -32,6 +35,7 @@
 namespace velto::engine {
 
 Quad FofxQ(Quad x, int n);
+Quad FofxFastQ(Quad x, int n);
 Quad PowQ(Quad x, int k);
 bool SuitQ(Quad xmin, Quad xmax, int n);
 

@@ -20,7 +20,6 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>

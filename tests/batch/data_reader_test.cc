@@ -15,6 +15,7 @@
 
 #include "batch/byte_source.h"
 #include "batch/line_reader.h"
+#include "batch/quad_arith.h"
 #include "batch/quad_number.h"
 #include "engine/quad_math.h"
 #include "input/scan_fields.h"
@@ -152,6 +153,151 @@ TEST(QuadNumber, ExactPathEqualsTheLibraryOnRandomNumbers) {
     const Quad slow = strtoflt128(text.c_str(), nullptr);
     ASSERT_EQ(std::memcmp(&fast, &slow, sizeof fast), 0) << text;
   }
+}
+
+// The integer paths of the conversion against libquadmath's at their
+// edges: the largest 19-digit integers, multiples of powers of two (ties of
+// m * 5^e at the 113th bit), every exponent of the integer paths and the
+// first beyond them, both signs.
+TEST(QuadNumber, IntegerPathsEqualTheLibraryAtTheirEdges) {
+  std::vector<uint64_t> ms = {1, 3, 5, 7, 9999999999999999999ull, 9999999999999999998ull,
+                              1000000000000000000ull, 1844674407370955161ull,
+                              (uint64_t{1} << 63) - 1, uint64_t{1} << 63, (uint64_t{1} << 53) + 1};
+  for (int j = 0; j < 63; ++j)
+    for (const uint64_t odd : {1ull, 3ull, 5ull, 7ull, 9ull, 11ull, 255ull, 65535ull})
+      if (odd <= (9999999999999999999ull >> j)) ms.push_back(odd << j);
+  std::mt19937_64 rng(7);
+  for (int n = 0; n < 2000; ++n) ms.push_back(1 + rng() % 9999999999999999999ull);
+  for (const uint64_t m : ms)
+    for (int e = -30; e <= 30; ++e)
+      for (const bool negative : {false, true}) {
+        std::string text = negative ? "-" : "";
+        text += std::to_string(m);
+        text += 'e';
+        text += std::to_string(e);
+        const Quad fast = QuadOfDecimal(m, e, negative);
+        const Quad slow = strtoflt128(text.c_str(), nullptr);
+        ASSERT_EQ(std::memcmp(&fast, &slow, sizeof fast), 0) << text;
+      }
+}
+
+// A random decimal number as a table field: every length, point place and
+// exponent up to max_exponent, and zeros of both signs.
+std::string RandomNumber(std::mt19937_64& rng, unsigned max_exponent) {
+  std::string text;
+  if (rng() % 3 == 0) text += rng() % 2 ? '-' : '+';
+  const int digits = 1 + static_cast<int>(rng() % 22);
+  const int point = static_cast<int>(rng() % static_cast<unsigned>(digits + 2)) - 1;
+  const bool zero = rng() % 10 == 0;
+  for (int d = 0; d < digits; ++d) {
+    if (d == point) text += '.';
+    text += static_cast<char>('0' + (zero || rng() % 3 == 0 ? 0 : rng() % 10));
+  }
+  if (rng() % 3 == 0) {
+    text += rng() % 2 ? "E" : "e-";
+    text += std::to_string(rng() % (max_exponent + 1));
+  }
+  return text;
+}
+
+// The one-pass reading of plain rows gives the bits of the general rules
+// (taken for the same rows with blanks around the fields), in both
+// precisions, and the columns' smallest and largest values are those of
+// IEEE comparisons.
+TEST(DataReader, PlainRowsReadAsTheGeneralRulesReadThem) {
+  std::mt19937_64 rng(19);
+  for (const Precision p : {Precision::kSingle, Precision::kExtended}) {
+    SCOPED_TRACE(p == Precision::kSingle ? "single" : "extended");
+    // Exponents the single range takes (the smallest numbers read as 0),
+    // or beyond the exact path's reach.
+    const unsigned max_exponent = p == Precision::kSingle ? 15 : 60;
+    std::string plain = "a,b,c,d\n";
+    std::string spaced = plain;
+    for (int row = 0; row < 20000; ++row) {
+      for (int c = 0; c < 4; ++c) {
+        const std::string v = RandomNumber(rng, max_exponent);
+        plain += (c ? "," : "") + v;
+        spaced += (c ? ", " : " ") + v + " ";
+      }
+      plain += '\n';
+      spaced += '\n';
+    }
+    const Read a = ReadBytes(plain, p);
+    const Read b = ReadBytes(spaced, p);
+    ASSERT_TRUE(a.ok) << a.error;
+    ASSERT_TRUE(b.ok) << b.error;
+    ASSERT_EQ(a.data.points, b.data.points);
+    EXPECT_GT(a.data.reading.passed_over.count + a.data.points, 0);
+    for (int c = 1; c <= 4; ++c) {
+      const size_t k = static_cast<size_t>(c);
+      Quad lo = 0, hi = 0;
+      if (p == Precision::kSingle) {
+        ASSERT_EQ(a.data.single[k].size(), b.data.single[k].size());
+        EXPECT_EQ(std::memcmp(a.data.single[k].data(), b.data.single[k].data(),
+                              a.data.single[k].size() * sizeof(float)),
+                  0);
+        lo = *std::min_element(a.data.single[k].begin(), a.data.single[k].end());
+        hi = *std::max_element(a.data.single[k].begin(), a.data.single[k].end());
+      } else {
+        const auto& x = a.data.wide.col[k];
+        const auto& y = b.data.wide.col[k];
+        ASSERT_EQ(x.size(), y.size());
+        EXPECT_EQ(std::memcmp(x.data(), y.data(), x.size() * sizeof(Quad)), 0);
+        lo = hi = x[0];
+        for (const Quad v : x) {
+          if (v < lo) lo = v;
+          if (v > hi) hi = v;
+        }
+      }
+      EXPECT_EQ(std::memcmp(&a.data.stats[k].min, &lo, sizeof lo), 0) << c;
+      EXPECT_EQ(std::memcmp(&a.data.stats[k].max, &hi, sizeof hi), 0) << c;
+      EXPECT_EQ(std::bit_cast<uint64_t>(a.data.stats[k].mean),
+                std::bit_cast<uint64_t>(b.data.stats[k].mean));
+      EXPECT_EQ(std::bit_cast<uint64_t>(a.data.stats[k].sd),
+                std::bit_cast<uint64_t>(b.data.stats[k].sd));
+    }
+  }
+}
+
+// The running sums' addition and multiplication against the library's, bit
+// for bit: random significands at every distance of exponents (up to past
+// the significand's width), cancellations, ties, both signs, and the
+// library's own cases (zeros, the ends of the range, infinities, NaN).
+TEST(QuadArith, AdditionAndMultiplicationAreTheLibrarys) {
+  __extension__ typedef unsigned __int128 U128;
+  std::mt19937_64 rng(113);
+  auto quad = [](U128 b) {
+    Quad q;
+    std::memcpy(&q, &b, sizeof q);
+    return q;
+  };
+  auto random = [&](int exp) {
+    U128 frac = (static_cast<U128>(rng()) << 64) | rng();
+    if (rng() % 4 == 0) frac &= ~((U128{1} << (rng() % 112)) - 1);  // trailing zeros: ties
+    return quad((static_cast<U128>(rng() % 2) << 127) | (static_cast<U128>(exp) << 112) |
+                (frac & ((U128{1} << 112) - 1)));
+  };
+  auto same = [](Quad p, Quad q) { return std::memcmp(&p, &q, sizeof p) == 0 || (p != p && q != q); };
+  for (int n = 0; n < 400000; ++n) {
+    const int ea = 1 + static_cast<int>(rng() % 0x7FFE);
+    const int d = static_cast<int>(rng() % 130);
+    const int eb = std::max(1, ea - d);
+    const Quad a = random(rng() % 8 == 0 ? static_cast<int>(rng() % 0x7FFF) : 16383 + ea % 200 - 100);
+    const Quad b = random(rng() % 8 == 0 ? static_cast<int>(rng() % 0x7FFF) : 16383 + eb % 200 - 100);
+    const Quad near = a * (1 + static_cast<Quad>(static_cast<double>(rng() % 1000) * 1e-30));
+    for (const auto& [x, y] : {std::pair{a, b}, std::pair{a, -near}, std::pair{b, a}}) {
+      ASSERT_TRUE(same(AddQuad(x, y), x + y)) << n;
+      ASSERT_TRUE(same(MulQuad(x, y), x * y)) << n;
+    }
+  }
+  const Quad edge[] = {0, -Quad(0), quad(U128{1}), quad(U128{1} << 112),
+                       quad((U128{0x7FFE} << 112) | ((U128{1} << 112) - 1)),
+                       quad(U128{0x7FFF} << 112), quad((U128{0x7FFF} << 112) | 1), 1, -1, 0.5};
+  for (const Quad x : edge)
+    for (const Quad y : edge) {
+      EXPECT_TRUE(same(AddQuad(x, y), x + y));
+      EXPECT_TRUE(same(MulQuad(x, y), x * y));
+    }
 }
 
 TEST(DataReader, TableWithNamesIsReadByField) {

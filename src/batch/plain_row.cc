@@ -1,0 +1,255 @@
+#include "batch/plain_row.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "batch/quad_number.h"
+#include "engine/precision.h"
+#include "input/scan_fields.h"
+
+namespace velto::batch {
+
+namespace {
+
+using engine::Quad;
+
+// The most fraction digits the fast path takes (the scanner's scale table
+// holds 255), and the most fields a row may have for it.
+constexpr int kMaxFraction = 200;
+constexpr size_t kMaxFields = 256;
+
+inline unsigned Digit(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0'); }
+
+// Eight bytes of the line from p, the first in the lowest byte.
+inline uint64_t Load8(const char* p) {
+  uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+
+// The end of the run of digits from p, eight bytes at a time where the
+// line has them: a byte b is a digit when b ^ '0' is 0..9, so neither its
+// high nibble nor that of (b ^ '0') + 6 is set. A carry out of a byte that
+// is not a digit only disturbs the bytes after it.
+const char* DigitsEnd(const char* p, const char* end) {
+  for (; end - p >= 8; p += 8) {
+    const uint64_t a = Load8(p) ^ 0x3030303030303030ull;
+    const uint64_t mask =
+        (a & 0xF0F0F0F0F0F0F0F0ull) | ((a + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull);
+    if (mask != 0) return p + __builtin_ctzll(mask) / 8;
+  }
+  while (p < end && Digit(*p) <= 9) ++p;
+  return p;
+}
+
+// The value of the n digits at p (n <= 8; the line holds 8 bytes from p):
+// the bytes after them shifted out, then pairs, fours and eights of digits
+// formed by multiplication.
+inline uint64_t Value8(const char* p, int n) {
+  if (n == 0) return 0;
+  uint64_t x = Load8(p) << (8 * (8 - n));
+  x = (x & 0x0F0F0F0F0F0F0F0Full) * 2561 >> 8;
+  x = (x & 0x00FF00FF00FF00FFull) * 6553601 >> 16;
+  return (x & 0x0000FFFF0000FFFFull) * 42949672960001ull >> 32;
+}
+
+// The value of the len digits at p (len <= 19) in a line ending at end.
+uint64_t Value(const char* p, int len, const char* end) {
+  uint64_t m = 0;
+  while (len > 0) {
+    const int n = len < 8 ? len : 8;
+    if (end - p >= 8) {
+      static constexpr uint64_t kTen[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                           100000000};
+      m = m * kTen[n] + Value8(p, n);
+    } else {
+      for (int i = 0; i < n; ++i) m = m * 10 + Digit(p[i]);
+    }
+    p += n;
+    len -= n;
+  }
+  return m;
+}
+
+// Where a plain field's parts stand in the line.
+struct Token {
+  const char* whole;  // the digits before the point
+  const char* fraction;  // the digits after it
+  int whole_len;
+  int fraction_len;
+  int exponent;  // as written, with its sign
+  bool negative;
+};
+
+// The fields of a row of plain fields, or false.
+bool Tokens(std::string_view line, char delim, size_t width, Token* tok) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  for (size_t c = 0; c < width; ++c) {
+    Token& t = tok[c];
+    t.negative = false;
+    if (p < end && (*p == '-' || *p == '+')) t.negative = *p++ == '-';
+    t.whole = p;
+    p = DigitsEnd(p, end);
+    t.whole_len = static_cast<int>(p - t.whole);
+    t.fraction = p;
+    t.fraction_len = 0;
+    if (p < end && *p == '.') {
+      t.fraction = ++p;
+      p = DigitsEnd(p, end);
+      t.fraction_len = static_cast<int>(p - t.fraction);
+      if (t.fraction_len > kMaxFraction) return false;
+    }
+    if (t.whole_len + t.fraction_len == 0) return false;
+    t.exponent = 0;
+    if (p < end && (*p == 'E' || *p == 'e')) {
+      ++p;
+      bool negative = false;
+      if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+      int n = 0;
+      for (; p < end && Digit(*p) <= 9; ++p, ++n) {
+        if (n == 3) return false;
+        t.exponent = t.exponent * 10 + static_cast<int>(Digit(*p));
+      }
+      if (n == 0) return false;
+      if (negative) t.exponent = -t.exponent;
+    }
+    if (c + 1 < width ? p == end || *p != delim : p != end) return false;
+    ++p;  // the delimiter
+  }
+  return true;
+}
+
+// The scanner's value of the digits before the point: while it stays below
+// 2^24 every step v * 10 + d is exact, so the integer is the value.
+float Whole(const Token& t) {
+  uint32_t n = 0;
+  int i = 0;
+  for (; i < t.whole_len && n <= 1677720; ++i) n = n * 10 + Digit(t.whole[i]);
+  float v = static_cast<float>(n);
+  for (; i < t.whole_len; ++i) v = engine::Round(engine::Widen(v) * 10.0 + Digit(t.whole[i]));
+  return v;
+}
+
+// The scanner's steps over the fraction digits, v = v + scale(n) * d
+// rounded to single each time, for four fields side by side (each its own
+// chain of operations, so that they overlap): a field whose digits have
+// ended adds 0, which changes nothing.
+inline double Step(double x, double s, const Token& t, int j) {
+  const unsigned d = j < t.fraction_len ? Digit(t.fraction[j]) : 0;
+  return engine::Widen(engine::Round(x + s * d));
+}
+
+void Fractions(const Token* tok, float* v) {
+  double x0 = v[0], x1 = v[1], x2 = v[2], x3 = v[3];
+  const int longest = std::max(std::max(tok[0].fraction_len, tok[1].fraction_len),
+                               std::max(tok[2].fraction_len, tok[3].fraction_len));
+  for (int j = 0; j < longest; ++j) {
+    const double s = engine::Widen(scan_detail::kScale.s[j + 1]);
+    x0 = Step(x0, s, tok[0], j);
+    x1 = Step(x1, s, tok[1], j);
+    x2 = Step(x2, s, tok[2], j);
+    x3 = Step(x3, s, tok[3], j);
+  }
+  v[0] = static_cast<float>(x0);
+  v[1] = static_cast<float>(x1);
+  v[2] = static_cast<float>(x2);
+  v[3] = static_cast<float>(x3);
+}
+
+// The exponent and the sign, as the scanner applies them.
+bool Finish(const Token& t, float v, float* out) {
+  if (t.exponent > 38 || t.exponent < -38) return false;
+  if (t.exponent != 0) {
+    double x = engine::Widen(v);
+    const int e = t.exponent < 0 ? -t.exponent : t.exponent;
+    for (int i = 0; i < e && x != 0.0 && !std::isinf(x); ++i) {
+      if (t.exponent < 0) x /= 10.0; else x *= 10.0;
+    }
+    v = engine::Round(x);
+  }
+  if (t.negative) v = -v;
+  if (!std::isfinite(v)) return false;
+  *out = v;
+  return true;
+}
+
+// The digits of the field as an integer m and its decimal exponent, or
+// false beyond 19 significant digits or an exponent beyond 48. Up to 19
+// digits in all they are taken as they stand, eight at a time; longer
+// mantissas hold back the zeros after their last nonzero digit, as
+// QuadOfField counts them. Either way m * 10^e is the number written.
+bool Decimal(const Token& t, const char* end, uint64_t* m_out, int* e_out) {
+  if (t.whole_len + t.fraction_len <= 19) {
+    static constexpr uint64_t kTen[20] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull,
+                                          1000000ull, 10000000ull, 100000000ull,
+                                          1000000000ull, 10000000000ull, 100000000000ull,
+                                          1000000000000ull, 10000000000000ull,
+                                          100000000000000ull, 1000000000000000ull,
+                                          10000000000000000ull, 100000000000000000ull,
+                                          1000000000000000000ull, 10000000000000000000ull};
+    const uint64_t m = Value(t.whole, t.whole_len, end) * kTen[t.fraction_len] +
+                       Value(t.fraction, t.fraction_len, end);
+    const int e = t.exponent - t.fraction_len;
+    if (m != 0 && (e > 48 || e < -48)) return false;
+    *m_out = m;
+    *e_out = e;
+    return true;
+  }
+  uint64_t m = 0;
+  int digits = 0;
+  int zeros = 0;
+  auto take = [&](const char* s, int len) {
+    for (int i = 0; i < len; ++i) {
+      const unsigned d = Digit(s[i]);
+      if (d == 0) {
+        if (digits > 0) ++zeros;
+        continue;
+      }
+      if (digits + zeros + 1 > 19) return false;
+      for (; zeros > 0; --zeros, ++digits) m *= 10;
+      m = m * 10 + d;
+      ++digits;
+    }
+    return true;
+  };
+  if (!take(t.whole, t.whole_len) || !take(t.fraction, t.fraction_len)) return false;
+  const int e = t.exponent - t.fraction_len + zeros;
+  if (m != 0 && (e > 48 || e < -48)) return false;
+  *m_out = m;
+  *e_out = e;
+  return true;
+}
+
+}  // namespace
+
+bool ReadPlainRow(std::string_view line, char delim, size_t width, float* row) {
+  Token tok[kMaxFields + 3];
+  if (width > kMaxFields || !Tokens(line, delim, width, tok)) return false;
+  float v[kMaxFields + 3];
+  for (size_t c = width; c < width + 3; ++c) {  // fields that add nothing
+    tok[c].fraction_len = 0;
+    v[c] = 0.0f;
+  }
+  for (size_t c = 0; c < width; ++c) v[c] = Whole(tok[c]);
+  for (size_t c = 0; c < width; c += 4) Fractions(tok + c, v + c);
+  for (size_t c = 0; c < width; ++c)
+    if (!Finish(tok[c], v[c], &row[c])) return false;
+  return true;
+}
+
+bool ReadPlainRow(std::string_view line, char delim, size_t width, Quad* row) {
+  Token tok[kMaxFields];
+  if (width > kMaxFields || !Tokens(line, delim, width, tok)) return false;
+  for (size_t c = 0; c < width; ++c) {
+    uint64_t m = 0;
+    int e = 0;
+    if (!Decimal(tok[c], line.data() + line.size(), &m, &e)) return false;
+    row[c] = QuadOfDecimal(m, e, tok[c].negative);
+  }
+  return true;
+}
+
+}  // namespace velto::batch

@@ -1,0 +1,99 @@
+// The natural logarithm of a quadruple-precision value through double-double
+// arithmetic (double_double.h), two to three times faster than libquadmath's
+// logq, to a relative error of about 1E-32: far below what a fit rounded to
+// double needs, though not the same bits as the library's.
+//
+// LogViaDD(x): the argument is cut exactly in quadruple precision into
+// 2^k f with f in [0.75, 1.5), and f - c formed exactly for the nearest
+// table point c = 1 + j/128, so that values near 1 keep their relative
+// precision; log f = log c + 2 atanh(s), s = (f - c) / (f + c), by its
+// series in double-double; log x = k ln 2 + log f. x < 0 or NaN: NaN;
+// x = 0: minus infinity; x = infinity: infinity.
+// The exponentials are engine/catalogue_dd.h's.
+#ifndef VELTO_ENGINE_DD_MATH_H_
+#define VELTO_ENGINE_DD_MATH_H_
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "engine/double_double.h"
+#include "engine/quad.h"
+#include "engine/quad_math.h"
+
+namespace velto::engine {
+
+namespace dd_math_detail {
+
+// The constants, formed once with libquadmath: ln 2, log(1 + j/128) for
+// j = -32..64 (the table points c), and 1/j for the series.
+struct Tables {
+  DD ln2;
+  DD log_c[97];  // log(1 + (j - 32) / 128)
+  DD inverse[16];
+  Tables() {
+    ln2 = DD::FromQuad(logq(2));
+    for (int j = 0; j < 97; ++j) log_c[j] = DD::FromQuad(logq(1 + Quad(j - 32) / 128));
+    for (int j = 1; j < 16; ++j) inverse[j] = DD::FromQuad(1 / Quad(j));
+  }
+};
+inline const Tables kTables;
+
+inline Quad Infinity() { return Quad(std::numeric_limits<double>::infinity()); }
+
+}  // namespace dd_math_detail
+
+inline Quad LogViaDD(Quad x) {
+  using dd_math_detail::kTables;
+  if (!(x > 0)) return x == 0 ? -dd_math_detail::Infinity() : nanq("");
+  if (x - x != 0) return x;  // infinity
+  // x = M 2^(e - 112), M the 113-bit significand; subnormals are scaled
+  // into the normal range first.
+  int bias = 0;
+  const auto field = [](Quad v) {
+    return static_cast<int>((std::bit_cast<std::array<std::uint64_t, 2>>(v)[1] >> 48) & 0x7fff);
+  };
+  if (field(x) == 0) {
+    x = scalbnq(x, 200);
+    bias = -200;
+  }
+  const auto w = std::bit_cast<std::array<std::uint64_t, 2>>(x);
+  __extension__ using I128 = __int128;
+  const I128 one = static_cast<I128>(1) << 112;
+  const I128 m = one | (static_cast<I128>(w[1] & 0xffffffffffffULL) << 64) | w[0];
+  int k = field(x) - 16383 + bias;
+  // f = x / 2^k in [0.75, 1.5); f - 1 = t 2^-shift exactly; the nearest
+  // table point c = 1 + j/128 and d = f - c, exact as an integer.
+  I128 t;
+  int shift;
+  if (m >= 3 * (one >> 1)) {
+    t = m - 2 * one;  // f = m 2^-113, below 1
+    shift = 113;
+    ++k;
+  } else {
+    t = m - one;
+    shift = 112;
+  }
+  const int tbits = shift - 7;  // 1/128 in units of 2^-shift
+  const I128 j128 = (t + (static_cast<I128>(1) << (tbits - 1))) >> tbits;
+  const int j = static_cast<int>(j128);
+  const I128 dint = t - j128 * (static_cast<I128>(1) << tbits);  // |dint| <= 2^(tbits - 1): exact
+  const double dh = static_cast<double>(dint);
+  const double dl = static_cast<double>(dint - static_cast<I128>(dh));
+  const DD d = DD(std::ldexp(dh, -shift), std::ldexp(dl, -shift));
+  const double c = 1.0 + j / 128.0;  // exact
+  // log f = log c + 2 atanh(s), s = (f - c) / (f + c), |s| < 0.0027: seven
+  // terms of the series reach 1E-33.
+  const DD s = d / (DD(2.0 * c) + d);
+  const DD s2 = s * s;
+  DD sum = kTables.inverse[13];
+  for (int i = 11; i >= 1; i -= 2) sum = kTables.inverse[i] + s2 * sum;
+  const DD log_f = kTables.log_c[j + 32] + DD(2.0) * s * sum;
+  return (kTables.ln2 * DD(static_cast<double>(k)) + log_f).ToQuad();
+}
+
+}  // namespace velto::engine
+
+#endif  // VELTO_ENGINE_DD_MATH_H_
