@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Writes the candidate terms of velto-fit's automatic selection for a table
 (every catalogue function 2..40 that the range rules admit on each
 independent column, as forward_numpy.py forms them) as raw doubles for

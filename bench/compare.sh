@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # velto-fit against its peers on the same data, run on demand (never by the
 # test command): one table of ratios, at one thread and at all, for every
 # speed and memory target of the batch program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine alone on large selections: the synthetic table of the engine's
 // tests (tests/engine/synthetic.h: y and eight variables in 0.5..20, all of
 // functions 1 to 40 suitable), automatic selection of 20 terms in single

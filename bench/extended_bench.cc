@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interactive program's rules in the batch program's extended precision
 // against its single precision, on the interactive worst case (500 points,
 // 8 variables, all of functions 1 to 40 suitable, automatic selection of at

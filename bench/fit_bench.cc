@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fitting engine on the worst case of the automatic selection: 500
 // points, 8 independent variables with every one of functions 1 to 40
 // suitable, a term limit of 20 (tests/fit/fixtures/worst8.dat).

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Writes a table for the speed runs of velto-fit: POINTS points of a
 dependent column (the first) and 8 independent ones, free format, one point
 a line. The dependent column is a known formula of five of them with noise

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """A fixed-term least-squares fit written with numpy, for the speed
 comparison with velto-fit --terms (compare.sh): the table read by
 numpy.loadtxt, the terms' columns formed by the catalogue functions of

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The interactive program's automatic forward selection written with numpy,
 for the speed comparison with velto-fit --select=velto (velto_fit_speed.sh):
 the same catalogue of 60 functions and range rules, the same score (the share

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data file reader from the typed name to the filled table.
 //
 // BM_Rdfile500x9: a file of 500 points of 9 columns, read and scanned.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The forward selection of leaps::regsubsets on velto-fit's candidates, for
 # the comparison with velto-fit's best-subset search (compare.sh): reads the
 # candidates that candidates.py wrote, runs regsubsets(method = "forward")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How often the best-subset choice of terms finds exactly the true terms of
 // known formulas, and how long it takes: select_rates [setting [first
 // count [threads]]], setting "easy" (a constant and 1 to 3 terms of 1 to 3

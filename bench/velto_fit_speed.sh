@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Whole-process speed and peak memory of velto-fit, run on demand (not by
 # the test command): the automatic selection by the interactive program's
 # forward rules on 8 independent columns at 100,000 and 1,000,000 points,

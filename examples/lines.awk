@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 1,000,000 vapour pressures of two production lines taken in turn: line B
 # reads 0.08 higher in ln p; the noise a sum of three uniform numbers.
 function u(k,  v) { v = sin(k * 12.9898) * 43758.5453; v -= int(v); return v < 0 ? v + 1 : v }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for velto-fit's data reader: any bytes as a data file, free
 // format or a table with named columns. A file is taken or refused with a
 // message; a taken file holds `points` values (none when every row was left

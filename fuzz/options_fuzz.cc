@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for velto-fit's command line: any arguments (the input split
 // at NUL bytes). A command line is taken, a request for help or the
 // version, or refused with a message; a taken one has its data file among

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program in the stream face on arbitrary standard input, with a
 // small data file and a spool file in a private directory. Every run must
 // end by itself, within a bounded number of reads, with the stop message,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for the decimal-to-quadruple reader: any line the scanner
 // reads. Every number it finds converts to the same bits by the exact path
 // as through the library's decimal conversion alone (both round the

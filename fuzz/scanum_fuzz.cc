@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for the number scanner: any line, any wanted count. The scan
 // must stay inside its arguments, report 0 or 1, consume no more than the
 // line, and leave every value a number (an infinity at worst, never NaN).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for the --terms parser: any list against a few shapes of
 // data. A list is taken or refused with a message; every term taken is the
 // constant or names an allowed independent column with a catalogue function

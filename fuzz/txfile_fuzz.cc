@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for the data file's line reader: any bytes, delivered in reads
 // of varying sizes. Every line handed out must match the reader's rules
 // worked out on the whole text, each line must scan without harm, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velto: finds an empirical formula for one column of a table of numbers.
 #include <cstdio>
 #include <cstring>

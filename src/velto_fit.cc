@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velto-fit, the batch fitting program: see batch/program.h and velto-fit.1.
 #include "batch/program.h"
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The layers of the source tree: every #include "folder/file.h" of a source
 # file under ROOT (src/ by default) must name its own folder or one that the
 # table below lets it use. Fails, naming each file and include, on an include

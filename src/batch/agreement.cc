@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/agreement.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The point-by-point agreement of data and fit (--agreement), and the three
 // figures the interactive program's listing closes with.
 //

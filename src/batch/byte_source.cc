@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/byte_source.h"
 
 #include <errno.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where velto-fit's data bytes come from: a file, standard input, or in the
 // tests a source that fails on purpose.
 //

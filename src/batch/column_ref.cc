@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/column_ref.h"
 
 #include <algorithm>

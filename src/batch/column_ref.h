@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A column as the command line names it: a number from 1 (as the data file
 // holds the columns) or a name from the header line of a table, matched
 // exactly. A number wins over a name that is written the same.

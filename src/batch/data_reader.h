@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data of velto-fit, streamed from a file, standard input or any byte
 // source: any number of points, any number of columns.
 //

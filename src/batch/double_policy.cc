@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/double_policy.h"
 
 #include <limits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The arithmetic in which velto-fit's extended precision runs the
 // interactive program's forward rules (--select=velto): every value a
 // double, every sum and product in double, the catalogue's functions by

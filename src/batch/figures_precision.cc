@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/figures_precision.h"
 
 namespace velto::batch {

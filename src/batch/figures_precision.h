@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The arithmetic in which each part of a report was formed, for the titles
 // of the text report's tables and the JSON report's precision fields.
 // - The fit (coefficients, residual, compactness, F-value), the column

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a run of velto-fit found, as the text and the JSON report write it:
 // the model asked for, the steps of an automatic selection, the terms with
 // their coefficients and statistics, and the figures of the fit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fit velto-fit was asked for, made through the engine on the data read,
 // in two stages: a selector chooses the terms (none: the given terms;
 // velto; best), then a fitter fits them in single or extended precision and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/fit_statistics.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The statistics of a single-precision fit (fit_run.h): the standard errors,
 // t, p, the 95 % interval of every coefficient, and R^2, adjusted R^2, the
 // residual standard deviation, the degrees of freedom, AIC and BIC, by the

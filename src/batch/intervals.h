@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard error of a fitted value and its confidence and prediction
 // limits, as R's predict.lm(se.fit = TRUE, interval = "confidence" or
 // "prediction") gives them: at the term values d of a point,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/json_report.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report as one JSON document on standard output (--json), with these
 // names, which scripts may rely on:
 //   points, precision ("single" or "extended"),

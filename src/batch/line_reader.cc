@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/line_reader.h"
 
 #include <cstring>

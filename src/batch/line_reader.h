@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lines of a data file or of standard input, read in large blocks
 // without a copy per line.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/number_format.h"
 
 #include <charconv>

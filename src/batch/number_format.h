@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbers as velto-fit writes them.
 // Shortest(v): the shortest decimal that reads back as the same double
 // (std::to_chars), "inf", "-inf" or "nan" for the others.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of velto-fit, GNU style (getopt_long): options and the
 // one data file, in any order; "--" ends the options.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/plain_row.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast path of a table row: a line whose every field is a plain decimal
 // number, its fields found in one pass over its bytes (digits eight at a
 // time) and then their values formed without the general scan.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/plot_output.h"
 
 #include <fcntl.h>

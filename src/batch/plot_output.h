@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --plot FILE: the picture of the fit (plot/fit_plot.h) written to FILE as
 // an SVG document or a PNG image, as FILE's suffix says (.svg or .png, in
 // any case; any other is refused), from the data as the fit read them

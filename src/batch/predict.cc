@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/predict.h"
 
 #include "batch/intervals.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --predict FILE: the fitted formula at the rows of FILE, written as CSV on
 // standard output.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/program.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velto-fit from its command line to its exit status: the options, the
 // data, the model's columns and terms, the checks, the fit and the report
 // (or the predictions), with every refusal as one line "velto-fit: ..." on

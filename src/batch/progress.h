@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progress of a velto-fit run on standard error, when that is a
 // terminal: one line, "velto-fit: " and what the run is doing now (the
 // points read, the size of the best-subset search and its models, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Quadruple-precision addition and multiplication of normal numbers in
 // 128-bit integers, for the reader's running sums: the same bits as the
 // soft-float library's a + b and a * b (IEEE, round to nearest, ties to

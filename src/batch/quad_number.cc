@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/quad_number.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The extended value of a number the scanner read (input/scan_fields.h):
 // the decimal number its text writes, rounded once to quadruple precision,
 // where its single value is the scanner's digit-by-digit one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What velto-fit fits of the dependent column, and how much each point
 // counts: a transform of y (-y 'log(COL)', 'log10(COL)', 'sqrt(COL)',
 // '1/COL') and the weights of weighted least squares (--weights=COL, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/single_fit.h"
 
 #include <algorithm>

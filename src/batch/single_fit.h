@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interactive program's fit of given terms (engine/fit.h: BasisColumn,
 // NormalFit, FitFigures) with its work shared out over threads: the
 // engine's routines themselves, their fixed plan run on the workers, so the

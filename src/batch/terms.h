@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terms of a manual model (--terms) and the names reports give terms.
 //
 // A list is comma-separated terms: 1 (the constant) or COL:F, COL a column

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/text_report.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text report on standard output: the model, the statistics of every
 // column, the term table of an automatic selection, the coefficients and
 // the fit figures as the interactive program's tables show them (its field

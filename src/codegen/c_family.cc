@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // C (C89 and C99) and C++ (a header for C++11 to C++20).
 #include <algorithm>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cat(a, b, ...): the texts (strings, string views, C strings, characters)
 // joined, appended one by one into a new string.
 #ifndef VELTO_CODEGEN_CAT_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codegen/expression.h"
 
 #include <cstdlib>

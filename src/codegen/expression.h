@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A term's function as an expression tree, and the writer that prints one in
 // a language.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fortran 77 (the interactive program's listing form) and Fortran 90 (a
 // module function).
 #include <cmath>

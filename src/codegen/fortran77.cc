@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codegen/fortran77.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fit as a FORTRAN 77 function subprogram, the lines from FUNCTION to
 // END: the listing the interactive program writes (WRTFUN shows these
 // lines) and the batch program's f77 source.

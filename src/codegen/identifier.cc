@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codegen/identifier.h"
 
 #include "codegen/cat.h"

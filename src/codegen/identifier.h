@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names a written function uses: the function is named after the
 // dependent column (or as --name gives it) and takes the independent columns
 // that its terms use as arguments, in the order of -x (columns it does not

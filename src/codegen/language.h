@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The languages the fitted formula is written in, and their names on the
 // command line: f77, f90, c, cpp, python, js (an ES module), js-classic (a
 // classic script or CommonJS file), r, octave (lower case as listed; a few

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Writes the lists of names that a written function must not take by
 # default (identifier.cc includes them): each language's standard library
 # and common base environment, as the installed toolchains list them.

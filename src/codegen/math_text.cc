@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codegen/math_text.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fitted formula in mathematical notation, as UTF-8 text for titles and
 // labels: "58.261 − 6911.9/T − 5.3387 ln T". The FORTRAN names of the
 // catalogue ("X**(-1)", "ALOG(X)") stay in the text report; this is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codegen/number.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Coefficients as source text. A double is written with 17 significant
 // digits ("5.8261224183839839e+01"), which any correct reader gives back as
 // the same double; a float with 9 ("5.82612305e+01"), which give back the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The languages of doubles only: Python 3, JavaScript, R and Octave. In
 // single precision they compute in double with the single coefficients
 // exactly, written with 17 digits of the float's value.

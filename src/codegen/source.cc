@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codegen/source.h"
 
 #include <algorithm>

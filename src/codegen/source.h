@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fitted formula as the source of one function in a language, written
 // as that language's users write and place it: named after the dependent
 // column or as --name says, the independent columns its terms use as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-language writers behind WriteSource, and what they share: the
 // formula's terms with their expressions, and the comment that opens every
 // source.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/cmdline.h"
 
 namespace velto {

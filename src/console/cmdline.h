@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line and the machine probe.
 //
 // The command tail is the text after the program's name: one blank, then the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The glyphs of the PC screen's character set (code page 437) on a terminal.
 //
 // Every one of the 256 character codes has a glyph: 32..126 are ASCII, the

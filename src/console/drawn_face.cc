@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/drawn_face.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawn face: the 80 x 25 screen model drawn on a terminal of at least
 // 80 columns.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The faces of the console: how the 80 x 25 screen model and the keyboard
 // meet the user. Each face owns its output and its input; the console
 // chooses one at start (ConsoleStart) and again after every resume or

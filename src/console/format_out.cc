@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fmt::Out, apart from the formatter itself: the one part of it that writes
 // program-wide data, so that the formatter alone serves the source writer,
 // which both programs use.

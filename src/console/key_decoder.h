@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns the bytes a terminal sends into key presses.
 //
 // KeyDecoder::Next reads through CurrentEnv().ReadKeyByte and returns one key:

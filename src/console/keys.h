@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Single-key input and the question protocol.
 //
 // GETKEY waits for one key (the face's, Face::ReadKey), upper-cases 'a'..'z',

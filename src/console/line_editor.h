@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line editors of the terminal faces: one line typed at the keyboard.
 //
 // Both read keys (TerminalKeys) until a line end and leave the line, at most

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/narrow_face.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The narrow face: a terminal narrower than the 80-column screen.
 //
 // What the screen shows goes out as the stream face writes it (glyphs, '\n'

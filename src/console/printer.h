@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printed copy: a destination for report lines beside the screen.
 //
 // Destinations, chosen by name in SPOOL: "NUL" nothing, "PRN" the print

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/rdline.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Console line input.
 //
 // RDLINE waits for one line typed at the console, ended by Enter, and puts it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 80 x 25 text screen and its writers.
 //
 // The screen is a model of 25 rows (0 top to 24 bottom) by 80 columns (0 to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/stream_face.h"
 
 #include "console/cp437.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stream face: what the screen shows, written in order as a stream.
 //
 // StreamWriter writes every character put on the screen; '\n' whenever the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keys of a terminal, for the faces that read them one at a time.
 //
 // TerminalKeys is the one decoder of the keyboard's bytes (GETKEY and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // COLSTA: the column checks and the statistics table.
 //
 // Reads NPTS, NCOLS, DATTAB. Sets COLMIN and COLMAX of every column and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DRIVER: the main flow of one run, from the banner to the stop.
 //
 // Start (banner, printed-copy destination and question), data (file or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/reset.h"
 
 #include "console/cmdline.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything the interactive program keeps with static storage, and the one
 // call that puts all of it back to its state at program start, for a run
 // after a run in one process (the scripted tests, the fuzz target, the

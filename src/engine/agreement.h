@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three figures a listing of data against fit closes with, as the
 // interactive program's listing forms them and velto-fit's agreement gives
 // them in either precision: the mean absolute error, the signed error of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The arithmetic of the engine as a type: every engine routine is a template
 // on a policy P that satisfies Arithmetic.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue of 60 one-variable basis functions: one table of their
 // names, exponents and suitability rules (catalogue.cc) from which FOFX,
 // SUIT, FUNNAM and the other precisions' evaluators take their facts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/catalogue_dd.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue's functions in double-double (engine/double_double.h), a
 // fast form of the quadruple values of FofxQ (engine/quad.h) for the inner
 // loops that keep values as double-doubles anyway.

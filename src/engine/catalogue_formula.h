@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue's functions as expressions in an arithmetic wider than the
 // interactive program's: the quadruple precision of the batch program
 // (FofxQ, engine/quad.h) and the double precision in which it runs the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The statistics of a data column, as the interactive program's statistics
 // table forms them and velto-fit's column table gives them in either
 // precision: the smallest and largest value, and running sums of the values

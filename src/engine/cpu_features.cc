@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/cpu_features.h"
 
 namespace velto::engine {

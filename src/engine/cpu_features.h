@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The optional instructions of the processor the program runs on, for the
 // kernels that have a faster form for them.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The natural logarithm of a quadruple-precision value through double-double
 // arithmetic (double_double.h), two to three times faster than libquadmath's
 // logq, to a relative error of about 1E-32: far below what a fit rounded to

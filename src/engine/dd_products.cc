@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/dd_products.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sums of products of many columns at once in double-double, the inner
 // loop of the best search's cross products (and of any other caller that
 // needs a Gram matrix to about 1E-29 of its scale).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Double-double arithmetic: a value as the unevaluated sum hi + lo of two
 // doubles with |lo| <= half a unit in the last place of hi, about 106 bits
 // of significand, formed from IEEE double operations alone (Dekker's exact

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/ext_fit.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The extended-precision least-squares fit of a given list of terms, with
 // the statistics the batch program reports. The data (TableQ), every basis
 // value (PowQ and FofxFastQ, quad.h, the exponentials from catalogue_dd.h:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The least-squares fit of given terms: basis values, the normal equations
 // and the fit figures, over any number of points m. Every program's fit in
 // an arithmetic P (the interactive program's, velto-fit's single precision,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fitted formula as the batch program reports, writes as source and plots
 // it: the dependent column, the terms with their coefficients, and what was
 // fitted. Nothing here reads program-wide data.

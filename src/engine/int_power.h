@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // x**k for an integer k by repeated squaring, in any arithmetic: the
 // products in one fixed order (1/x**|k| for k < 0, so 0**(-k) is an
 // infinity), the same for every caller of one type.

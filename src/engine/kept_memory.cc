@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/kept_memory.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory for the selection's kept basis values: large blocks that the
 // selection fills once and reads at every step. On Linux the block is
 // aligned to 2 MiB and advised for transparent huge pages, which saves most

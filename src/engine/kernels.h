@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Vector kernels over stored vectors with strides, for the solver.
 //
 // Every vector argument points at its first element; element i (i = 1..n)

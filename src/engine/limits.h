@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The limits both programs share, each defined here once: the catalogue's
 // functions and which of them are the sines and cosines, the independent
 // variables a model may have, the points a fit needs, and the magnitude from

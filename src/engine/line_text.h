@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules of a line of text, the same for every reader of lines (the
 // interactive program's data file, velto-fit's data, a line typed at the
 // console).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The worker threads of a run, for the engine's loops over independent
 // tasks (candidates, blocks of points, elements of a matrix).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/parallel_for.h"
 
 namespace velto::engine {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Work spread over the run's worker threads without changing its result.
 //
 // ParallelFor(count, workers, fn): calls fn(i) once for every i in

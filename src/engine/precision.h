@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single-precision rule of the fitting, said once.
 //
 // Stored values are IEEE single precision (float). Every product and every

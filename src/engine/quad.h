@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue's functions and the integer powers in the batch program's
 // quadruple precision (Quad, IEEE binary128: engine/quad_math.h).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The quadruple-precision type of the batch program and the few functions of
 // it that the engine and the batch program use: IEEE binary128 (113-bit
 // significand). Where `long double` is binary128 (aarch64, for one), Quad is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/score_kernel.h"
 
 #include "engine/cpu_features.h"

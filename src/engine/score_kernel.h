@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scoring kernel of the single-precision selection: for G groups of
 // kLanes kept basis values a point (rows[u][i * kLanes + l]), the running
 // sums s[u * kLanes + l] = Round(Widen(s) + Widen(resid[i]) * Widen(v)) over

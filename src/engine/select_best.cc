@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/select_best.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The batch program's automatic choice of terms ("best"): a search for the
 // subset of candidate terms that explains the dependent column, in
 // quadruple precision, followed by the final fit of the chosen terms

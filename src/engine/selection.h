@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Automatic term selection by forward steps, over any number of points and
 // variables, and the sort of the final list.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The definitions of the templates of selection.h, which includes this file.
 //
 // The basis values of the candidates are kept in groups of kLanes functions

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SHSORT(key, carried, n, ascending): a Shell sort with halving gaps of
 // key(1..n), carried(i) moving together with key(i), in ascending or
 // descending order of key; key and carried point at element 1, and n of 0

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // n linear equations in n unknowns by Gaussian elimination with complete
 // pivoting (equations and unknowns exchanged).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The statistics of a least-squares fit, one routine for velto-fit's fits in
 // either precision, formed in a wide type W (double for the single-precision
 // fits, Quad for the extended ones) and rounded to double once. The

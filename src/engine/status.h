@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The outcome of a fit, as the fitting routines report it (the IERR values).
 //
 // kOk           0  solved.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A data table in quadruple precision, column by column, as the batch
 // program's extended path holds it: any number of points, any number of
 // columns, numbered from 1 as in the data file.

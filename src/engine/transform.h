@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A transform of the dependent variable: the fit is of t(y), t one of
 // log, log10, sqrt and 1/y, and its fitted values are turned back to the
 // data's own scale by the inverse (exp, 10^, the square, 1/).

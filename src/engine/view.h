@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Views of arrays the caller owns: the engine allocates none of the data it
 // is given and works on any number of points.
 //

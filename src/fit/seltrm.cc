@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fit/seltrm.h"
 
 #include "format/format.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Automatic term selection: the dialog around the engine's forward steps
 // (engine/selection.h).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fit/termfit.h"
 
 #include "format/format.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Term fitting: the least-squares fit of the terms in TERMS to the dependent
 // column, its coefficient table and its fit figures. The arithmetic is the
 // engine's (engine/fit.h); these routines give it the program-wide arrays.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report-field formatter: one layout, one record.
 //
 // A layout is built field by field, left to right:

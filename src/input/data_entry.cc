@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "input/data_entry.h"
 
 #include <cstdint>

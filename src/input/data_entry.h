@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two steps of data entry that the keyboard entry (KBDENT) and the file
 // reader (RDFILE) share.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KBDENT: the data table typed at the keyboard, one point a line, until a
 // blank line, a line that does not scan, the end of the console input or a
 // 501st point.

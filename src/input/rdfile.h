@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RDFILE: the data table from a text file, one point a line; lines that do
 // not scan (headings, remarks, blank lines) are passed over.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The free-format scan of one line, value by value: the rules of SCANUM,
 // with the text of every number kept for callers that convert it to a
 // wider type themselves. SCANUM is this scan storing the single values.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "input/scanum.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The free-format number scanner and the small text routines beside it.
 //
 // SCANUM reads up to nmax values from line(1..len): numbers in ordinary

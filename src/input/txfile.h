@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data file's line reader: one file at a time, read in blocks, handed
 // out one cleaned line at a time. Reads and writes only TXFILE.
 //

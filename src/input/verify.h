@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VERIFY: review of the data table a column at a time, with corrections of
 // single values.
 //

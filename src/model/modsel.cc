@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/modsel.h"
 
 #include "format/format.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The model dialog and its two helpers.
 //
 // MODSEL asks for the dependent column, the independent columns and whether

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform layer: everything that touches the operating system (the
 // console's bytes, files, the print spooler) goes through one Env. The
 // program uses PosixEnv; tests install a MemoryEnv (tests/support) that

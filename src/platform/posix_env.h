@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real platform: POSIX terminal, files and the `lp` print spooler.
 //
 // Its parts live in three files: posix_env.cc (standard input and output,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The print spooler: one `lp` process a printed copy, fed through a pipe.
 //
 // lp is found on PATH and started with no arguments, so no text of the user

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal side of the platform: which console this is, raw keys, and
 // putting the terminal back on every way out of the program.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An axis of a plot: the data range it shows, its ticks at round numbers
 // (1, 2 or 5 times a power of ten) and their labels, and the map from data
 // values to pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "plot/fit_plot.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture of a fit as an SVG document of 800 x 600.
 //
 // One independent variable (the fit's only one, or the only one its terms

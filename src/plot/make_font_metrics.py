@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes src/plot/font_metrics_table.inc: the advance widths of DejaVu Sans
 (Debian fonts-dejavu-core) for the characters the plots may show, read from
 the font's own tables (cmap, hmtx, hhea, head), with no library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "plot/marks.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a panel draws its points. Up to kMaxMarkers points each point is a
 // marker, sized to the number of points n and the panel's area A: open
 // circles for the data of radius sqrt(0.05 A / n), filled squares for

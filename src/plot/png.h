@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture as a PNG image: the SVG document rendered at its own size
 // (800 x 600 for the plots) through librsvg and cairo, with the fonts that
 // fontconfig finds for the SVG's font-family (DejaVu Sans where

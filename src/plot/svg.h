@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The few pieces of SVG the plots are drawn with, written as text: numbers
 // with at most three decimals, text escaped for XML, the document's text in
 // the font the plots are measured in (kFontFamily, plot/text_metrics.h).

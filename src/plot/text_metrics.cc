@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "plot/text_metrics.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The size of a line of text in the plots' font, DejaVu Sans (Debian
 // fonts-dejavu-core), from its advance widths embedded here
 // (font_metrics_table.inc, made by make_font_metrics.py from the font file).

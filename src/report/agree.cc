@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/agree.h"
 
 #include <cmath>

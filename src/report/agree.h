@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AGREE: the agreement listing. For every point the observed value of the
 // dependent column, the value of the fitted formula and their difference
 // (fit minus data), then the average (mean absolute), maximum (signed, of

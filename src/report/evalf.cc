@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/evalf.h"
 
 #include <cstdint>

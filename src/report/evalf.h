@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EVALF: the fitted formula evaluated for typed values, pass after pass. A
 // pass shows "enter Xa,Xb _" naming the independent columns that the terms
 // use, reads one line and shows the value of the formula, term by term

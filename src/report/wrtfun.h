@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WRTFUN: the fit written as a FORTRAN 77 function subprogram named after the
 // dependent column (X1 for column 1), whose arguments are the independent
 // columns that the fitted terms use, in ascending column order ("X1()" for

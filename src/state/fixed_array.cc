@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "state/fixed_array.h"
 
 #include <cstdio>

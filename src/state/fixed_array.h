@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixed-size arrays indexed from 1, as the program-wide data is numbered.
 //
 // Vec<T, N> holds elements 1..N; Mat<T, R, C> holds elements (r, c) with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The limits of the interactive program: how many points, columns, terms and
 // characters its fixed-size data holds. The engine (engine/) has none of
 // them; the dialogs keep their input within them. The limits both programs

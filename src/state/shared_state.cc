@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "state/shared_state.h"
 
 #include <cstring>

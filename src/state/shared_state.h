@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program-wide data: every item that more than one routine reads or
 // writes. The question-and-answer routines take no arguments and find their
 // inputs and leave their results here; `G` is the one instance.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The batch program's data reader: the two forms, the line rules, the values
 // in both precisions, and the refusals with their line numbers.
 #include "batch/data_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/fit_run_support.h"
 
 #include <fcntl.h>

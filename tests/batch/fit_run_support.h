@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the built velto-fit as a script would: arguments, standard input
 // from a string, standard output and standard error captured, in a folder.
 #ifndef VELTO_TESTS_BATCH_FIT_RUN_SUPPORT_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velto-fit's statistics against R's lm on the same data: R's F about the
 // mean with its p value, the edge figures (an exact fit, a constant y, the
 // constant alone), a transformed y, run as a script runs velto-fit and R.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of velto-fit: what each option sets, and the refusals.
 #include "batch/options.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velto-fit --plot as users meet it: the suffix chooses SVG or PNG and any
 // other is refused before any work; the plot replaces its file whole or not
 // at all (a failed write keeps the old plot, two runs at once leave one

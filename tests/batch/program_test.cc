@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velto-fit as a whole, run as a script runs it: the forms of data, the
 // reports, the predictions and every refusal with its exit status.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velto-fit's progress line on a terminal: velto-fit run with its standard
 // error on a pseudo-terminal of 24 columns, on a best-subset search that
 // lasts well over half a second.

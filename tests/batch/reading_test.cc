@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velto-fit on real tables, run as a script runs it: rows with missing
 // values left out as R's lm(na.action = na.omit) leaves them out, what the
 // reading passed over said in the report and the JSON, predictions that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velto-fit --precision=single gives every fit of the interactive program
 // bit for bit: the coefficients, the residual, the compactness and the
 // F-value, for every fit of the whole-run cases (tests/e2e/cases) and of

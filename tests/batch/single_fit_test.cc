@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single-precision fit shared out over threads gives the engine's own
 // routines' numbers bit for bit.
 #include "batch/single_fit.h"

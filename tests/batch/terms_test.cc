@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terms of --terms and the columns they name.
 #include "batch/terms.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report says in which arithmetic each of its tables was formed: the
 // best-subset search of a single-precision run works in quadruple precision,
 // so its term table's last row (5.95047E-05 on the vapour example) is not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velto-fit's --code and --plot on the command line: what they write, and
 // the refusals with status 2.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of fits whose written source the toolchain tests run: every
 // catalogue function at least once, one variable and eight, the constant
 // alone, powers beyond the catalogue, negative, huge and tiny coefficients;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codegen/fit_table.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velto-fit's f77 source in single precision with the interactive
 // program's forward rules is the interactive program's own listing of the
 // same fit, line for line: both programs run here on the same data.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The written source's names, its language names, and the f77 source in
 // single precision against the interactive program's own listing. (That
 // every language's source runs and gives the fit's values is shown in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codegen/toolchain_support.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolchain check of the written source: for a table of fits, every
 // fit's source in one language goes through that language's own compiler or
 // interpreter in one run, a driver evaluating it at each fit's points, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The written source, run by each language's own toolchain over the table of
 // fits, gives the fit's own evaluation: within 1e-13 relative in extended
 // precision; in single precision bit for bit where the language has floats

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fits made by velto-fit itself, for the toolchain tests: each model run
 // with --json --code LANG (the formula and its source) and with --predict
 // (velto-fit's own values at the data points and 100 points inside the data

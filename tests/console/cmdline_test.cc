@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: words of the tail after the program's name.
 #include "console/cmdline.h"
 

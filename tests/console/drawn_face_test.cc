@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawn face: what a terminal of at least 80 columns shows, checked
 // through an emulator against the screen model.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report-field formatter: the fixed examples, the rounding and range
 // rules, and a sweep against the FORTRAN compiler's own output.
 #include "format/format.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The narrow face (a terminal narrower than 80 columns) and the stream on a
 // terminal that takes no control sequences, checked through an emulator.
 #include <gtest/gtest.h>

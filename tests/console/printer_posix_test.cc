@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real print spooler path: PosixEnv starts `lp` from PATH, so a stand-in
 // script put first on PATH captures what would be printed.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printed copy: destinations, the bytes sent, the spool file and its
 // buffer, the spooler's start and failures, and the command line's word as
 // spool name. Spool files are made in a temporary directory that each test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen writers against the in-memory screen: cells and cursor.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stream face: the bytes standard output gets, and answers one a line.
 #include <gtest/gtest.h>
 

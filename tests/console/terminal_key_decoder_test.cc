@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key decoder: bytes from the terminal to key codes.
 #include <gtest/gtest.h>
 

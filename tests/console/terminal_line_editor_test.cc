@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line editor of the terminal face, driven by raw keys.
 #include <gtest/gtest.h>
 

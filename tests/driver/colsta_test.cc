@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Column checks and the statistics table.
 #include "driver/colsta.h"
 

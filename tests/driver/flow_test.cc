@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main flow through the stream face: the start, the printed-copy
 // question and the closing. (Whole runs through the data, the fits and the
 // reports are in tests/e2e.)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs of the built program in the stream face, one case a folder of
 // tests/e2e/cases/:
 //   args      the command line, one word a line (optional)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The examples of examples/ run as the README shows them, from the top of
 // the source tree: `velto < examples/NAME.answers` gives examples/NAME.out.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program in shell pipelines: standard output closed, or its pipe's
 // reader gone in the middle of a run. The run goes on to the end of its
 // answers, exits with 0, and leaves the spool file byte for byte as a run

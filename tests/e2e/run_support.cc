@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "e2e/run_support.h"
 
 #include "support/read_file.h"

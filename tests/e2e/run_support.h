@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the built program as a user would: in a fresh temporary
 // directory, with a command line, standard input from a file and standard
 // output captured.

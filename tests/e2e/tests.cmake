@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Every folder of cases/ and every examples/NAME.answers is a test of its
 # own, listed here from the source tree (the glob is checked again at every
 # build): the test program runs the one case or example it is given, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # One whole run of the built program under valgrind's memcheck: no invalid
 # access, no use of an undefined value, no leak. The run reads an example's
 # data file, fits, lists, evaluates and writes a spool file.

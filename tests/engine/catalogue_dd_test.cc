@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The double-double catalogue values against the quadruple ones, within
 // the bound of their contract, over the range where they are formed in
 // double-double and across its edges.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The double-double logarithm against libquadmath's over
 // the whole range, near 1 and 0 where the relative error is hardest to keep,
 // and at the special values.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The double-double cross products against the same sums in quadruple
 // precision, within the error bound the kernel's contract states.
 #include "engine/dd_products.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The extended-precision fit of a term list: its statistics against an
 // independent statistics package, its refusals, the figures of an exact fit
 // and of the constant alone, term values beyond the range of doubles, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two extended policies for the engine's templates (arithmetic.h), for the
 // engine's tests and the benchmarks of the interactive program's rules in
 // wider arithmetic: no program uses them (velto-fit's extended precision

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine alone on reference data: NIST Norris fitted with given terms
 // and NIST Longley by automatic selection give what the interactive program
 // records for them, figure for figure; and the templates take __float128.

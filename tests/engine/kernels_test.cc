@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vector kernels: strides, n = 0, the tie rule of VIMAX, rounding.
 #include "engine/kernels.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The extended-precision fit against the certified values of the NIST
 // reference data sets for linear least squares: every coefficient, its
 // standard deviation and the residual standard deviation to at least 12

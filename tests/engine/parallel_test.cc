@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run's worker threads: every task once, an exception that reaches the
 // caller without a deadlock and leaves the workers usable, and a loop
 // inside a task that runs in that task's thread.

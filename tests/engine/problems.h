@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Known formulas for the automatic choice of terms: random problems of a
 // constant plus a few catalogue terms of a few variables, with the data
 // they give at random points and a little noise, for the tests (a few fixed

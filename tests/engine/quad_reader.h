@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support for the extended path: a reader of the numeric lines of a
 // text file straight into quadruple precision (libquadmath's strtoflt128),
 // for the reference data sets, until the batch program's reader is used.

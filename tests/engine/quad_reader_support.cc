@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/quad_reader.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue in quadruple precision against a 50-digit reference: every
 // function, at many points of the range its suitability rule admits, rounds
 // to the same double as the reference value; the suitability rules on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The best-subset choice of terms: known formulas found exactly on fixed
 // seeds, real data (the vapour-pressure table, a line through the origin),
 // the sines and cosines only where allowed, the term limit, its refusals,

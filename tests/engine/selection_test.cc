@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The forward selection at any size: the same bits whatever the threads and
 // the memory given to basis values, a synthetic table of 10,000 points and
 // eight variables to twenty terms, and the sort of the final list. (The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The equation solver: degenerate orders, complete pivoting, the tolerance
 // on pivots and multipliers, and the order of the unknowns.
 #include "engine/simeq.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A synthetic table for the engine's large selections: n points of y and
 // eight variables, each variable in 0.5..20 (so all of functions 1 to 40
 // suit it and the sines do not), y a smooth sum of functions of every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tables for the engine's tests, column-major and read without the program's
 // reader: the data lines of a NIST StRD file, the numeric lines of a plain
 // file, and the recorded output of the interactive program, in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fitting step inside the main flow: the driver's failure messages
 // after a failed automatic choice, and the end of the console input at the
 // selection's questions ending the run through its closing steps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support for the fitting engine: data tables put straight into the
 // program-wide data, models and terms, the NIST fixture reader, and the
 // comparison of printed output with checked-in expected files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Automatic term selection: the dialogue, the steps and their acceptance,
 // the decisions on a first step without a score and on the end of input,
 // the sort, and the basis table against evaluating the functions afresh.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Term fitting: design columns, normal equations, fit figures and the
 // coefficient table, on hand-made and NIST data.
 #include "fit/termfit.h"

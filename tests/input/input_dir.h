@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A temporary working folder for the file reader's tests: fixture files are
 // copied or written into it and the test runs inside it, so that the names
 // typed are short relative names.

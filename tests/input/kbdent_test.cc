@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyboard entry of the data through the stream face.
 #include "input/kbdent.h"
 

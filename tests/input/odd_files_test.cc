@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data file reader given names that are not plain data files: a
 // directory, a file it may not read, character devices, FIFOs with and
 // without a writer, a file of one enormous line. Each ends in a message or a

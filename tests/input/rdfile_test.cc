@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data file reader through the stream face: the questions, the counts
 // shown and printed, and the points taken.
 #include "input/rdfile.h"

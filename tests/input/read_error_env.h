@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An Env that passes everything to another one, except that file reads fail
 // with EIO once a budget of bytes has been read (a disk that breaks part-way
 // through a data file), and that one chosen read of a console line fails.

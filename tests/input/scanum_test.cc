@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The free-format number scanner and the text routines beside it.
 #include "input/scanum.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data file's line reader: line ends, cleaning, blocks, statuses.
 #include "input/txfile.h"
 

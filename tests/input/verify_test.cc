@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Review and correction of the data through the stream face.
 #include "input/verify.h"
 

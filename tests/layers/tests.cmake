@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The include layering of src/ (tools/check_layers.cmake holds the table),
 # and the check itself on a small tree with one fault of each kind: an
 # upward include, an include the engine may not make, a sideways one between

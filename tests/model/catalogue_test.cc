@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The basis-function catalogue: values, range rules, names, the consistency
 // stops, agreement of every name with a FORTRAN compiler, and bit-identical
 // values in every build.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FOFX's powers formed without the library power must be the library
 // power's float bit for bit: every power function against
 // float(std::pow(double(x), exponent)) on edge cases of every binade and on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The model dialog through the stream face: every text, refusal and rule,
 // the menu and the Shell sort.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DSOURCE=<tree> -DWORK=<scratch dir> -DCC=<c compiler>
 #       -DCXX=<c++ compiler> -P configure_packager.cmake
 # Configures SOURCE in WORK as a packager does, with GoogleTest and expat

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DSOURCE=<tree> -DBUILD=<build dir> -DSTAGE=<scratch dir>
 #       -P install_manifest.cmake
 # Installs the build BUILD under STAGE and checks the list of files: the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What a distribution's build gets. configure_packager: a fresh configure
 # as a packager runs it (build type None, the tests off) with GoogleTest and
 # expat made unfindable succeeds, compiles no test, and turns the bounds

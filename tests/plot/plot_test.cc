@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SVG picture of a fit: well-formed XML, one marker for each point, the
 // curve's values those of the formula, broken where it is undefined, and a
 // picture that rsvg-convert renders.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plots of tables as users have them: 12,000 points of two production lines
 // taken in turn, eight variables with long headers, a million points. Every
 // group appears (every point in a drawn density cell, or a marker of its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "plot/svg_support.h"
 
 #include <cairo.h>

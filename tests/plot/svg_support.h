@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plot tests' reading of a picture: its elements (with the text of
 // <text> elements and the panel each lies in), a panel's map from pixels
 // back to data values, the boxes of its texts from the font metrics, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The agreement listing: layout, the summary figures and their rules.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interactive evaluation: prompt, values, refusals, the ways it ends and
 // the printed copy.
 #include <gtest/gtest.h>

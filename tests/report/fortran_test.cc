@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The written function compiles with gfortran as it stands and computes the
 // fit: at the data points it agrees with the fit column of the agreement
 // listing, at typed points (the data points and points between them) with the

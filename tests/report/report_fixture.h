@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sets up the program-wide data as a fit leaves it, so that the reports can
 // be exercised without the fitting: the data table with its column ranges,
 // the model, the terms with their coefficients and the design matrix.

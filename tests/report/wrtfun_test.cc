@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FORTRAN function writer: the lines as the screen and the printed copy
 // receive them. (That the lines compile and compute the fit is shown in
 // fortran_test.cc.)

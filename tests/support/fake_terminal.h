@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A terminal for tests of the terminal faces. Keys come from a script of
 // bytes with gaps, resumes and resizes in it; what the program writes is fed
 // to a small emulator of a terminal (the escape sequences the faces send, a

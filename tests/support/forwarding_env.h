@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An Env that passes every call to another one. Test doubles derive from it
 // and override only the calls they change or watch.
 #ifndef VELTO_TESTS_SUPPORT_FORWARDING_ENV_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scripted console for tests: standard input is a string given up front,
 // standard output is captured, files go to the real file system (tests use
 // temporary directories) unless told to fail, and the print spooler is a

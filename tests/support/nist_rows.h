@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixtures of the fitting tests, and the data rows of a NIST StRD file:
 // its header names the data lines ("Data   (lines 61 to 96)"), each a point
 // with y first. Header-only, so that the engine's tests, which link nothing

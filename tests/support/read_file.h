@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole content of a file as bytes; empty when it cannot be read.
 #ifndef VELTO_TESTS_SUPPORT_READ_FILE_H_
 #define VELTO_TESTS_SUPPORT_READ_FILE_H_

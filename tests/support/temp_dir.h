@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh empty folder under the system's temporary folder for one test.
 //
 // The folder and everything in it are removed when the object goes, after

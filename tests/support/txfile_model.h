@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lines of a data file as the reader's rules give them, worked out on
 // the whole text at once: a line ends at CR, LF or CR LF, byte 26 ends the
 // file, a tab reads as a blank, other bytes below 32 or above 126 are

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # TERM=dumb, and no TERM at all: the stream with plain line input and not
 # one control sequence from the program. A wrong key asks again on a fresh
 # line; a typed line is echoed, Backspace taken back with BS blank BS; Ctrl-D

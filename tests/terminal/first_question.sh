@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The real program in a terminal: the banner, the spool hint, the printed-copy
 # question with a wrong key and F1 (each rings the bell, clears the row and
 # asks again), N, then a blank at the file question ends the run; afterwards

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Keys at a question and in a line: F11 rings the bell and asks again; Esc
 # with y right after it is two keys (a bell, then the answer Y); Ctrl-D on an
 # empty line answers as Enter does: at "=" it ends the entry and the run

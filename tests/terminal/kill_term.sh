@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # kill -TERM of the program while it waits for a key in the terminal face:
 # the terminal gets its mode back, its scroll region is the whole window
 # again, and the program dies by the signal.

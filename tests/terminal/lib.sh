@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers for the terminal tests: a private tmux server with one window
 # running a plain bash, and polling for what the window shows.
 #   source lib.sh VELTO_BINARY

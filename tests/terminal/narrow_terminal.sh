@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A window narrower than 80 columns (70 x 20) gets the stream with the keys
 # read one at a time: a wrong key, F1 and F11 each ring the bell and rub out
 # their row, so the question stands once; F1 is echoed as the glyph of

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Pasted data at "=": bracketed pastes (tmux paste-buffer -p, which sends
 # each LF as a CR) of points with CR LF line ends (CR CR on arrival), of
 # tab-separated points and of 400 points; and a CR LF burst without the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Nothing pasted reaches the shell. A spreadsheet's paste at "=" (a heading,
 # points, a "touch PASTED" line) takes every point and passes the other
 # lines over; a paste still arriving when the run ends (a signal in the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Resizing while the program asks: at a question after a 500-line listing,
 # 100 x 30 down to 70 x 20 lays the screen out again as a stream (the last
 # rows of the listing in order, the question once, a wrong key rubbed out),

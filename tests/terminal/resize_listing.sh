@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Resizing in the middle of a 500-line agreement listing, both ways: the
 # printed copy goes to a stand-in print spooler that reads nothing until it
 # is let go, so the listing is held part-way while the window changes. From

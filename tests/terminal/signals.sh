@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # SIGINT, SIGTERM and SIGHUP during a question, during line input and during
 # the agreement listing, in the terminal face with a spool file: the
 # terminal gets its mode back and the shell echoes again, the program dies

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Ctrl-Z at a question and during line input: the terminal is back in its
 # normal mode while the program is stopped; fg draws the screen as it was and
 # the keys are raw again (the run goes on). With TERM=dumb fg writes the

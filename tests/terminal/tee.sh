@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Standard input a terminal and standard output a pipe (velto | tee log):
 # the keys are read one at a time and every answer shows once on the
 # screen, as the log holds it, a typed line edited with Backspace; no

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Terminal tests: the real program driven in a private tmux server.
 foreach(script first_question kill_term whole_run signals suspend narrow_terminal
                window_80x24 resize resize_listing paste paste_shell tee utf8 keys dumb_terminal)

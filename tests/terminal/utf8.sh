@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Typed UTF-8 in a UTF-8 locale: a character typed as several bytes is one
 # key at a question (one bell), is shown as that one character (a wide one
 # in two columns), and one Backspace takes it back whole; its bytes are what the program keeps (the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A whole run through the real terminal: a spool file named on the command
 # line, a wrong key and F1, the file name typed with Backspace, Home and End,
 # a column recalled with Up, a manual fit, and its 500-line agreement listing

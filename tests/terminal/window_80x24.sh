@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A window of 80 x 24, the usual size of a new terminal: the 80 x 25 screen
 # is drawn, its lowest rows in use on view. A wrong key and F11 ring the bell
 # and rub out the question's row (it stands once); Left edits the typed line

@@ -1,2 +1,3 @@
+// SPDX-License-Identifier: MIT
 // A folder in no layer.
 #include "engine/fofx.h"
