@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "support/read_file.h"
@@ -53,6 +54,12 @@ FitRun RunFit(const std::filesystem::path& dir, const std::vector<std::string>& 
   std::filesystem::remove(out_path);
   std::filesystem::remove(err_path);
   return r;
+}
+
+std::string Number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
 }
 
 }  // namespace velto::batch_test

@@ -22,6 +22,9 @@ FitRun RunFit(const std::filesystem::path& dir, const std::vector<std::string>& 
 // A file of the source tree (examples/vapour.dat, ...).
 std::filesystem::path Source(const std::string& relative);
 
+// v with 17 significant digits, which read back as the same double.
+std::string Number(double v);
+
 }  // namespace velto::batch_test
 
 #endif  // VELTO_TESTS_BATCH_FIT_RUN_SUPPORT_H_

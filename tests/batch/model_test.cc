@@ -23,12 +23,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string Number(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
-}
-
 // R's figures of one lm fit, by name; a vector figure as name.k.
 using RFigures = std::map<std::string, double>;
 

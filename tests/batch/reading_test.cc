@@ -23,12 +23,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string Number(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
-}
-
 // A table like R's airquality: ozone from solar radiation, wind and
 // temperature, with missing values of every kind in the model's columns
 // and in a column the model does not use (month).
