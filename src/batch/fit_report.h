@@ -83,7 +83,11 @@ struct FitReport {
   // the fitted value at the term values d is s^2 |M' d|^2.
   std::vector<double> cov_root;
   // The best-subset search's models by its criterion, the chosen first
-  // (engine/select_best.h); empty for given terms and the forward rules.
+  // (engine/select_best.h); with the forward rules, when --top asked for
+  // them, the best candidates of the step that added the last term by the
+  // step's score, the chosen first (criterion: the score; residual: the
+  // step's, for the chosen only; the others not a number); empty for given
+  // terms.
   std::vector<engine::Alternative> alternatives;
   engine::Formula formula;  // the terms and coefficients for evaluation
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "batch/double_policy.h"
@@ -211,6 +212,7 @@ bool SelectVelto(const std::vector<const typename P::Stored*>& x_values,
   options.limit = static_cast<int>(std::min<long long>({r.limit, m - 1, offered}));
   options.workers = r.workers;
   options.basis_bytes = basis_bytes;
+  options.top = r.top;
   const size_t limit = static_cast<size_t>(options.limit);
   std::vector<T> design(static_cast<size_t>(m) * limit);
   std::vector<T> coef(limit, T(0.0f));
@@ -232,6 +234,26 @@ bool SelectVelto(const std::vector<const typename P::Stored*>& x_values,
   out->total = static_cast<double>(sel.total);
   for (const engine::Step<T>& s : sel.steps) out->steps.push_back(ToStep(s));
   *terms = ToFormula(sel.terms);
+  // The best candidates of the step that added the last term: each the
+  // terms before that step with the candidate, its criterion the step's
+  // score; only the term chosen has a residual, that of the step's fit.
+  const size_t before = sel.terms.size() - 1;
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  for (size_t k = 0; k < sel.best.size(); ++k) {
+    std::vector<engine::Term> model(sel.chosen.begin(),
+                                    sel.chosen.begin() + static_cast<std::ptrdiff_t>(before));
+    model.push_back(sel.best[k].term);
+    std::sort(model.begin(), model.end(), [](const engine::Term& a, const engine::Term& b) {
+      return a.column != b.column ? a.column < b.column : a.function < b.function;
+    });
+    engine::Alternative a;
+    a.terms = ToFormula(model);
+    a.criterion = static_cast<double>(sel.best[k].score);
+    a.residual = k == 0 ? static_cast<double>(sel.steps[before].residual) : kNaN;
+    a.r2_adjusted = kNaN;
+    a.residual_sd = kNaN;
+    out->alternatives.push_back(std::move(a));
+  }
   return true;
 }
 

@@ -59,6 +59,8 @@ struct FitRequest {
                                            // velto rules take no more than the
                                            // points less one and the candidates
   std::vector<int> trig_columns;           // automatic: columns with the sines let in
+  int top = 0;                             // velto rules: the best candidates of the
+                                           // last step kept as alternatives (0: none)
   engine::Workers* workers = nullptr;      // the run's worker threads, not null
 };
 

@@ -158,7 +158,8 @@ void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
     return items;
   };
   doc["aliased"] = term_list(r.aliased);
-  if (r.automatic && r.select == Selection::kBest) {
+  // The forward rules' candidates only when --top asked for them.
+  if (r.automatic && (r.select == Selection::kBest || top >= 0)) {
     Json alternatives = Json::array();
     const size_t shown = top < 0 ? r.alternatives.size()
                                  : std::min(r.alternatives.size(), static_cast<size_t>(top));

@@ -446,7 +446,8 @@ Output (standard output):
                      confidence and prediction limits
   --level=P          the level of the intervals (default 0.95)
   --top=K            the K best models of the search (default 5 in the
-                     text report, all in JSON)
+                     text report, all in JSON); with --select=velto,
+                     the K best candidates of the last step
   --code-scale=S     data (default): the source gives y on the data's own
                      scale; fitted: the transformed y that was fitted
   --code LANG        instead of the report, the formula as one function in

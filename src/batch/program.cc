@@ -284,6 +284,7 @@ Refusal Run(const Options& o, const std::string& command, Progress* progress) {
   // No selection takes more terms than the points less one.
   request.limit = static_cast<int>(std::min<long long>(o.max_terms, data.points - 1));
   request.trig_columns = model.trig;
+  if (o.top_given) request.top = o.top;
   request.workers = &workers;
   FitReport report;
   if (!RunFit(data, request, progress, &report, &error)) return Refuse(kCannotFit, error);

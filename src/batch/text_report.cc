@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "batch/text_report.h"
 
+#include <cmath>
 #include <string>
 
 #include "batch/agreement.h"
@@ -80,19 +81,29 @@ std::string TermList(const DataSet& data, const std::vector<engine::FormulaTerm>
   return s;
 }
 
-// The close alternatives of the best-subset search, the first `top`.
+// A figure in a field of width w, or "-" where there is none.
+std::string FigureField(double v, int w, int d) {
+  return std::isfinite(v) ? SciField(v, w, d) : Right("-", w);
+}
+
+// The close alternatives, the first `top`: the best-subset search's models,
+// or the forward rules' best candidates of the step that added the last term.
 void Alternatives(std::FILE* out, const DataSet& data, const FitReport& r, int top) {
   if (r.alternatives.empty() || top <= 0) return;
   Line(out, "");
-  Line(out, Cat("the close alternatives of the best-subset search, by its criterion (lower is "
-                "better), in quadruple precision; the model chosen first"));
+  if (r.select == Selection::kBest)
+    Line(out, Cat("the close alternatives of the best-subset search, by its criterion (lower is "
+                  "better), in quadruple precision; the model chosen first"));
+  else
+    Line(out, Cat("the best candidates of the last step of the forward rules, by the step's score "
+                  "(higher is better); the term chosen first, its residual that of the step"));
   Line(out, "rank    criterion      residual  adj. R-squared  resid. s.d.  terms");
   const size_t shown = std::min(r.alternatives.size(), static_cast<size_t>(top));
   for (size_t k = 0; k < shown; ++k) {
     const engine::Alternative& a = r.alternatives[k];
-    Line(out, Cat(Right(std::to_string(k + 1), 4), " ", SciField(a.criterion, 12, 5), " ",
-                  SciField(a.residual, 13, 6), " ", SciField(a.r2_adjusted, 15, 8), " ",
-                  SciField(a.residual_sd, 12, 5), "  ", TermList(data, a.terms)));
+    Line(out, Cat(Right(std::to_string(k + 1), 4), " ", FigureField(a.criterion, 12, 5), " ",
+                  FigureField(a.residual, 13, 6), " ", FigureField(a.r2_adjusted, 15, 8), " ",
+                  FigureField(a.residual_sd, 12, 5), "  ", TermList(data, a.terms)));
   }
   if (shown < r.alternatives.size())
     Line(out, Cat("(", std::to_string(r.alternatives.size() - shown),

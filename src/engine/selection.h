@@ -30,6 +30,9 @@
 // Results are the same bit for bit whatever options.threads and
 // options.basis_bytes: threads share out candidates, never a running sum.
 // on_step, when given, is called after each step in the calling thread.
+// With options.top = K above 0, the result also holds the K best candidates
+// of the step that added the last term kept (best): the step's own scores q,
+// the largest first, ties in the scoring order, so the term chosen is first.
 //
 // Outcomes: kOk with terms (1 to limit of them); kSingular or kNotFinite,
 // the first step's equations failed (steps and chosen hold that step, terms
@@ -100,6 +103,14 @@ struct SelectOptions {
   int threads = 1;                            // 1 (or less): the calling thread only
   Workers* workers = nullptr;                 // when set, used instead of threads
   std::size_t basis_bytes = std::size_t{3} << 29;  // 1.5 GiB of kept basis values
+  int top = 0;                                // keep this many best candidates (0: none)
+};
+
+// A candidate as a step scored it.
+template <class T>
+struct ScoredTerm {
+  Term term;  // column 0 for the constant
+  T score;    // q = sf^2 / sff / s
 };
 
 template <class T>
@@ -121,6 +132,9 @@ struct ForwardSelection {
   std::vector<Term> chosen;       // the last step's terms in the order chosen:
                                   // the columns of design and coef
   std::vector<Term> terms;        // the result, sorted; empty on failure
+  // With options.top above 0: the best candidates of the step that added
+  // the last term of terms, at most top of them, the term chosen first.
+  std::vector<ScoredTerm<T>> best;
 };
 
 template <Arithmetic P>

@@ -342,10 +342,14 @@ ForwardSelection<typename P::Stored> Select(
   Index n = 0;
   Status status = Status::kOk;
   bool stays = false;
+  // The candidates of the step under way and of the one before, as scored.
+  std::vector<ScoredTerm<T>> scored, scored_before;
   for (;;) {
     n = static_cast<Index>(chosen.size()) + 1;
     basis.Score(resid, workers);
     T best(0.0f);
+    scored_before.swap(scored);
+    scored.clear();
     for (size_t v = 0; v < problem.x.size(); ++v) {
       const Variable<T>& var = problem.x[v];
       for (int f = 1; f <= kFunctions; ++f) {
@@ -355,6 +359,7 @@ ForwardSelection<typename P::Stored> Select(
         const auto [sf, sff] = basis.Sums(v, f);
         const W sfw = P::Widen(sf);
         const T q = P::Round(sfw * sfw / P::Widen(sff) / P::Widen(s));
+        if (options.top > 0) scored.push_back({Term{f == 1 ? 0 : var.column, f}, q});
         if (Magnitude(q) > Magnitude(best)) {
           best = q;
           best_var = v;
@@ -407,6 +412,17 @@ ForwardSelection<typename P::Stored> Select(
   }
   const Index kept_terms = stays ? n : std::max<Index>(n - 1, 1);
   out.terms.assign(chosen.begin(), chosen.begin() + kept_terms);
+  if (options.top > 0) {
+    out.best = kept_terms == n ? std::move(scored) : std::move(scored_before);
+    // A score that is not a number sorts last.
+    const auto key = [](T q) { return q == q ? Magnitude(q) : T(-1.0f); };
+    std::stable_sort(out.best.begin(), out.best.end(),
+                     [&key](const ScoredTerm<T>& u, const ScoredTerm<T>& v) {
+                       return key(u.score) > key(v.score);
+                     });
+    if (out.best.size() > static_cast<size_t>(options.top))
+      out.best.resize(static_cast<size_t>(options.top));
+  }
   if (kept_terms > 1) {
     std::vector<int> columns, functions;
     for (const Term& t : out.terms) {

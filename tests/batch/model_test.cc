@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -522,6 +524,62 @@ TEST(Model, CloseAlternatives) {
   ASSERT_NE(at, std::string::npos) << text.out;
   EXPECT_NE(text.out.find("\n   3 ", at), std::string::npos);
   EXPECT_EQ(text.out.find("\n   4 ", at), std::string::npos);
+}
+
+// The forward rules' alternatives, only when --top asks for them: the best
+// candidates of the step that added the last term, by the step's score, the
+// term chosen first; the choice and every other figure stay as without.
+TEST(Model, ForwardRulesBestCandidates) {
+  TempDir dir;
+  dir.Write("d.csv", PowerLaw(30, 7));
+  for (const char* precision : {"--precision=single", "--precision=extended"}) {
+    SCOPED_TRACE(precision);
+    const FitRun plain = RunFit(dir.path(), {"-y", "y", "--select=velto", precision, "--json", "d.csv"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    json doc = json::parse(plain.out);
+    EXPECT_FALSE(doc.contains("alternatives"));
+    const FitRun top = RunFit(dir.path(), {"-y", "y", "--select=velto", precision, "--top=4",
+                                           "--json", "d.csv"});
+    ASSERT_EQ(top.status, 0) << top.err;
+    json with = json::parse(top.out);
+    const json alt = with["alternatives"];
+    with.erase("alternatives");
+    EXPECT_EQ(with, doc);
+    ASSERT_EQ(alt.size(), 4u);
+    const size_t n = doc["terms"].size();
+    const auto names = [](const json& list) {
+      std::set<std::string> out;
+      for (const json& t : list) out.insert(std::to_string(t["column"].get<int>()) + ":" +
+                                            t["name"].get<std::string>());
+      return out;
+    };
+    EXPECT_EQ(names(alt[0]["terms"]), names(doc["terms"]));
+    EXPECT_EQ(alt[0]["residual"], doc["steps"][n - 1]["residual"]);
+    std::set<std::set<std::string>> seen;  // the models differ
+    for (size_t k = 0; k < alt.size(); ++k) {
+      EXPECT_EQ(alt[k]["terms"].size(), n);
+      EXPECT_TRUE(alt[k]["r2_adjusted"].is_null());
+      EXPECT_TRUE(alt[k]["residual_sd"].is_null());
+      if (k > 0) {
+        EXPECT_TRUE(alt[k]["residual"].is_null());
+        EXPECT_LE(alt[k]["criterion"].get<double>(), alt[k - 1]["criterion"].get<double>());
+      }
+      // Each shares the terms before the last step and differs in one.
+      std::set<std::string> common;
+      const std::set<std::string> a = names(alt[k]["terms"]), c = names(doc["terms"]);
+      std::set_intersection(a.begin(), a.end(), c.begin(), c.end(),
+                            std::inserter(common, common.begin()));
+      EXPECT_GE(common.size(), n - 1);
+      EXPECT_TRUE(seen.insert(a).second);
+    }
+    const FitRun text = RunFit(dir.path(), {"-y", "y", "--select=velto", precision, "--top=2", "d.csv"});
+    const FitRun none = RunFit(dir.path(), {"-y", "y", "--select=velto", precision, "d.csv"});
+    const size_t at = text.out.find("the best candidates of the last step of the forward rules");
+    ASSERT_NE(at, std::string::npos) << text.out;
+    EXPECT_EQ(text.out.substr(0, at - 1), none.out);
+    EXPECT_NE(text.out.find("\n   2 ", at), std::string::npos);
+    EXPECT_EQ(text.out.find("\n   3 ", at), std::string::npos);
+  }
 }
 
 // --trig on a column whose range the sines do not suit says which and why.
