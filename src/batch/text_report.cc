@@ -83,7 +83,7 @@ std::string TermList(const DataSet& data, const std::vector<engine::FormulaTerm>
 
 // A figure in a field of width w, or "-" where there is none.
 std::string FigureField(double v, int w, int d) {
-  return std::isfinite(v) ? SciField(v, w, d) : Right("-", w);
+  return std::isfinite(v) ? SciField(v, w, d) : Right("-", static_cast<size_t>(w));
 }
 
 // The close alternatives, the first `top`: the best-subset search's models,
