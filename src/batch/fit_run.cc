@@ -14,6 +14,7 @@
 #include "engine/ext_fit.h"
 #include "engine/fit.h"
 #include "engine/quad.h"
+#include "engine/quad_math.h"
 #include "engine/select_best.h"
 #include "engine/selection.h"
 
@@ -182,10 +183,12 @@ StepRow ToStep(const engine::Step<T>& s) {
   return row;
 }
 
-// The forward rules in arithmetic P on columns of T.
+// The forward rules in arithmetic P on columns of T; with weights, scale
+// holds sqrt(w) at every point and y the scaled values (else null).
 template <engine::Arithmetic P>
 bool SelectVelto(const std::vector<const typename P::Stored*>& x_values,
-                 const typename P::Stored* y, const std::vector<engine::Candidates>& candidates,
+                 const typename P::Stored* y, const typename P::Stored* scale,
+                 const std::vector<engine::Candidates>& candidates,
                  const DataSet& d, const FitRequest& r, std::size_t basis_bytes, Progress* progress,
                  FitReport* out, std::vector<FormulaTerm>* terms, std::string* error) {
   using T = typename P::Stored;
@@ -201,6 +204,7 @@ bool SelectVelto(const std::vector<const typename P::Stored*>& x_values,
   engine::Problem<T> problem;
   problem.points = m;
   problem.y = {y, 1};
+  problem.scale = scale;
   for (size_t j = 0; j < r.x_columns.size(); ++j)
     problem.x.push_back({r.x_columns[j], {x_values[j], 1}, candidates[j]});
   engine::SelectOptions options;
@@ -403,7 +407,7 @@ bool ChooseVelto(const DataSet& data, const FitRequest& r, Progress* progress, F
   if (single) {
     std::vector<const float*> x;
     for (const int c : r.x_columns) x.push_back(data.single[static_cast<size_t>(c)].data());
-    return SelectVelto<Single>(x, data.single[static_cast<size_t>(r.y_column)].data(),
+    return SelectVelto<Single>(x, data.single[static_cast<size_t>(r.y_column)].data(), nullptr,
                                candidates, data, r, engine::SelectOptions{}.basis_bytes, progress,
                                out, &chosen->terms, error);
   }
@@ -414,10 +418,21 @@ bool ChooseVelto(const DataSet& data, const FitRequest& r, Progress* progress, F
     xd.emplace_back(q.begin(), q.end());
   }
   const std::vector<Quad>& yq = data.wide.col[static_cast<size_t>(r.y_column)];
-  const std::vector<double> yd(yq.begin(), yq.end());
+  std::vector<double> yd(yq.begin(), yq.end());
+  // Weights scale every row by sqrt(w), as the extended fit does: y here,
+  // the basis values in the rules.
+  std::vector<double> scale;
+  if (!data.weights.empty()) {
+    for (size_t i = 0; i < yq.size(); ++i) {
+      const Quad root = sqrtq(data.weights[i]);
+      scale.push_back(static_cast<double>(root));
+      yd[i] = static_cast<double>(yq[i] * root);
+    }
+  }
   std::vector<const double*> x;
   for (const std::vector<double>& v : xd) x.push_back(v.data());
-  return SelectVelto<DoubleArithmetic>(x, yd.data(), candidates, data, r, kDoubleBasisBytes,
+  return SelectVelto<DoubleArithmetic>(x, yd.data(), scale.empty() ? nullptr : scale.data(),
+                                       candidates, data, r, kDoubleBasisBytes,
                                        progress, out, &chosen->terms, error);
 }
 

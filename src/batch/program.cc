@@ -85,10 +85,6 @@ Refusal ResolveModel(const Options& o, int columns, const std::vector<std::strin
     if (m.weights == m.y)
       return Refuse(kBadInput,
                     weight_option + ": column " + o.weights + " is the dependent column");
-    if (!o.manual && o.select == Selection::kVelto)
-      return Refuse(kBadInput, "--select=velto weighs every point alike, as the interactive "
-                               "program does: use the best search (the default) or --terms with "
-                               "weights");
   }
   for (const std::string& given : o.x) {
     int c = 0;

@@ -96,6 +96,10 @@ struct Problem {
   Index points = 0;             // m, 1 or more
   Column<T> y;                  // the dependent values
   std::vector<Variable<T>> x;   // the independent variables, in scoring order
+  // Weighted least squares: when set, sqrt(w(i)) at every point (above 0),
+  // and y holds sqrt(w(i)) y(i); every basis value, the constant's too, is
+  // scaled by it as it is formed, so the sums are the weighted ones.
+  const T* scale = nullptr;
 };
 
 struct SelectOptions {

@@ -102,13 +102,13 @@ class Basis {
         const Column<T> x = problem_.x[static_cast<size_t>(g.var)].values;
         if (!g.values || x.stride != 1) return;
         const Index start = (t % blocks) * kScoreBlock;
-        FillBlock(g, x.data + start, std::min(kScoreBlock, m - start), g.values.get() + start * kLanes);
+        FillBlock(g, start, std::min(kScoreBlock, m - start), g.values.get() + start * kLanes);
       });
     }
     workers.Run(static_cast<Index>(groups_.size()) + 1, [this, m](Index t) {
       if (t == static_cast<Index>(groups_.size())) {
         T s(kSffStart);
-        for (Index i = 0; i < m; ++i) s = P::AddProduct(s, T(1.0f), T(1.0f));
+        for (Index i = 0; i < m; ++i) s = P::AddProduct(s, Scaled(T(1.0f), i), Scaled(T(1.0f), i));
         constant_sff_ = s;
         return;
       }
@@ -123,7 +123,7 @@ class Basis {
       if (t == static_cast<Index>(tasks_.size())) {
         T s(0.0f);
         if (constant_)
-          for (Index i = 0; i < m; ++i) s = P::AddProduct(s, resid[i], T(1.0f));
+          for (Index i = 0; i < m; ++i) s = P::AddProduct(s, resid[i], Scaled(T(1.0f), i));
         constant_sf_ = s;
         return;
       }
@@ -185,10 +185,20 @@ class Basis {
   static constexpr bool kByColumn =
       requires(const T* p, T* q) { P::BasisColumn(p, Index{1}, 1, q, Index{1}); };
 
-  // The group's values at len points x[0..len-1] into rows, kLanes a point.
-  static void FillBlock(const Group& g, const T* x, Index len, T* rows) {
+  // A basis value at point i scaled by the row's weight, when there are
+  // weights.
+  T Scaled(T v, Index i) const {
+    return problem_.scale ? P::Round(P::Widen(v) * P::Widen(problem_.scale[i])) : v;
+  }
+
+  // The group's values at len points from `start` into rows, kLanes a point.
+  void FillBlock(const Group& g, Index start, Index len, T* rows) const {
+    const T* x = problem_.x[static_cast<size_t>(g.var)].values.data + start;
     for (int l = 0; l < g.count; ++l)
       P::BasisColumn(x, len, g.fun[static_cast<size_t>(l)], rows + l, kLanes);
+    if (problem_.scale)
+      for (Index i = 0; i < len; ++i)
+        for (int l = 0; l < g.count; ++l) rows[i * kLanes + l] = Scaled(rows[i * kLanes + l], start + i);
     for (int l = g.count; l < kLanes; ++l)
       for (Index i = 0; i < len; ++i) rows[i * kLanes + l] = T(0.0f);
   }
@@ -215,7 +225,7 @@ class Basis {
           std::vector<T> scratch(static_cast<size_t>(kScoreBlock) * kLanes);
           for (Index start = 0; start < m; start += kScoreBlock) {
             const Index len = std::min(kScoreBlock, m - start);
-            FillBlock(g, x.data + start, len, scratch.data());
+            FillBlock(g, start, len, scratch.data());
             AddSquares(scratch.data(), len, sff);
           }
         }
@@ -227,7 +237,7 @@ class Basis {
       for (Index i = 0; i < m; ++i) {
         const T xi = x[i];
         for (int l = 0; l < g.count; ++l) {
-          const T v = P::Basis(xi, g.fun[static_cast<size_t>(l)]);
+          const T v = Scaled(P::Basis(xi, g.fun[static_cast<size_t>(l)]), i);
           sff[l] = P::AddProduct(sff[l], v, v);
           if (row) row[l] = v;
         }
@@ -281,7 +291,7 @@ class Basis {
       const T r = resid[i];
       const T xi = x[i];
       for (int l = 0; l < g.count; ++l)
-        sum[l] = P::AddProduct(sum[l], r, P::Basis(xi, g.fun[static_cast<size_t>(l)]));
+        sum[l] = P::AddProduct(sum[l], r, Scaled(P::Basis(xi, g.fun[static_cast<size_t>(l)]), i));
     }
     for (int l = 0; l < g.count; ++l) sf_[static_cast<size_t>(g.first + l)] = sum[l];
   }
@@ -315,6 +325,7 @@ ForwardSelection<typename P::Stored> Select(
   const Index m = problem.points;
   const Index limit = options.limit > 1 ? options.limit : 1;
   const Column<T> y = problem.y;
+  const T* scale = problem.scale;
   ForwardSelection<T> out;
   std::optional<Workers> own;  // when the caller hands none
   Workers& workers = options.workers != nullptr ? *options.workers : own.emplace(options.threads);
@@ -386,7 +397,10 @@ ForwardSelection<typename P::Stored> Select(
     workers.Run(detail::Blocks(m), [&](Index blk) {
       const Index end = std::min(m, (blk + 1) * detail::kScoreBlock);
       for (Index i = blk * detail::kScoreBlock; i < end; ++i)
-        design(k, i) = f == 1 ? T(1.0f) : kept ? kept[i * detail::kLanes] : P::Basis(x[i], f);
+        design(k, i) = kept ? kept[i * detail::kLanes]
+                            : !scale ? (f == 1 ? T(1.0f) : P::Basis(x[i], f))
+                                     : P::Round(P::Widen(f == 1 ? T(1.0f) : P::Basis(x[i], f)) *
+                                                P::Widen(scale[i]));
     });
 
     // The new row of sums, the equations of terms 0..k solved, and the

@@ -438,10 +438,45 @@ TEST(Model, WeightsRefusedOrLeftOut) {
     EXPECT_EQ(e.status, 2) << f.err;
     EXPECT_EQ(e.err, f.err);
   }
-  const FitRun v = RunFit(dir.path(), {"-y", "y", "-x", "x", "--select=velto", "--weights=w",
-                                       "ok.csv"});
-  EXPECT_EQ(v.status, 2);
-  EXPECT_EQ(v.err.rfind("velto-fit: --select=velto weighs every point alike", 0), 0u) << v.err;
+}
+
+// The forward rules with weights: a weight of 2 chooses and fits as the
+// row given twice does.
+TEST(Model, ForwardRulesWeighted) {
+  TempDir dir;
+  std::string weighted = "x,y,w\n", twice = "x,y\n";
+  for (int i = 0; i < 24; ++i) {
+    const double x = 0.5 + 0.25 * i;
+    const std::string row = Number(x) + "," + Number(3 + 2 * x + 0.5 * std::log(x) + 0.01 * std::sin(7.0 * i));
+    const bool two = i % 3 == 0;
+    weighted += row + (two ? ",2\n" : ",1\n");
+    twice += row + "\n";
+    if (two) twice += row + "\n";
+  }
+  dir.Write("w.csv", weighted);
+  dir.Write("t.csv", twice);
+  const FitRun w = RunFit(dir.path(), {"-y", "y", "-x", "x", "--select=velto", "--weights=w",
+                                       "--json", "w.csv"});
+  const FitRun t = RunFit(dir.path(), {"-y", "y", "-x", "x", "--select=velto", "--json", "t.csv"});
+  ASSERT_EQ(w.status, 0) << w.err;
+  ASSERT_EQ(t.status, 0) << t.err;
+  const json dw = json::parse(w.out), dt = json::parse(t.out);
+  EXPECT_TRUE(dw["weighted"].get<bool>());
+  ASSERT_EQ(dw["steps"].size(), dt["steps"].size());
+  for (size_t k = 0; k < dw["steps"].size(); ++k) {
+    EXPECT_EQ(dw["steps"][k]["name"], dt["steps"][k]["name"]) << k;
+    // Relative to the residual, or to the first step's near an exact fit.
+    const double r = dt["steps"][k]["residual"].get<double>();
+    const double first = dt["steps"][0]["residual"].get<double>();
+    EXPECT_NEAR(dw["steps"][k]["residual"].get<double>(), r, 1e-9 * std::fabs(r) + 1e-14 * first)
+        << k;
+  }
+  ASSERT_EQ(dw["terms"].size(), dt["terms"].size());
+  for (size_t k = 0; k < dw["terms"].size(); ++k) {
+    EXPECT_EQ(dw["terms"][k]["name"], dt["terms"][k]["name"]);
+    const double c = dt["terms"][k]["coefficient"].get<double>();
+    EXPECT_NEAR(dw["terms"][k]["coefficient"].get<double>(), c, 1e-9 * std::fabs(c));
+  }
 }
 
 // Collinear terms: c = 2 b in 17-digit text (collinear in the doubles, not
