@@ -17,6 +17,7 @@
 #include "engine/quad_math.h"
 #include "engine/select_best.h"
 #include "engine/selection.h"
+#include "engine/statistics.h"
 
 namespace velto::batch {
 
@@ -282,16 +283,7 @@ void TakeExtFit(const engine::ExtFit& fit, FitReport* out) {
   out->fit.residual = fit.residual;
   out->fit.compactness = fit.compactness;
   out->fit.F = fit.F;
-  out->fit.r2 = fit.r2;
-  out->fit.r2_adjusted = fit.r2_adjusted;
-  out->fit.residual_sd = fit.residual_sd;
-  out->fit.dof = fit.dof;
-  out->fit.aic = fit.aic;
-  out->fit.bic = fit.bic;
-  out->fit.F_statistic = fit.F_statistic;
-  out->fit.F_p = fit.F_p;
-  out->fit.exact = fit.exact;
-  out->fit.r2_note = fit.r2_note;
+  engine::CopySummary(fit, &out->fit);
   out->fit.press = fit.press;
   out->fit.r2_predicted = fit.r2_predicted;
   out->fit.max_leverage = fit.max_leverage;

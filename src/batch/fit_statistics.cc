@@ -126,16 +126,7 @@ void SingleFitStatistics(const float* design, const float* y, int n, long long m
   const engine::FitStatistics st =
       engine::StatisticsOf<double>(m, n, S, has_constant ? syy : total, has_constant, exact,
                                    coef.data(), inverse_diagonal.data());
-  fit->F_statistic = st.F_statistic;
-  fit->F_p = st.F_p;
-  fit->exact = st.exact;
-  fit->r2_note = st.r2_note;
-  fit->dof = st.dof;
-  fit->residual_sd = st.residual_sd;
-  fit->r2 = st.r2;
-  fit->r2_adjusted = st.r2_adjusted;
-  fit->aic = st.aic;
-  fit->bic = st.bic;
+  engine::CopySummary(st, fit);
   for (size_t k = 0; k < nn; ++k) {
     TermRow& r = (*rows)[k];
     const engine::TermStatistics& t = st.terms[k];

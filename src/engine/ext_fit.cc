@@ -511,15 +511,7 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
   fit.press = static_cast<double>(press);
   fit.r2_predicted = syy == 0 ? std::numeric_limits<double>::quiet_NaN()
                               : static_cast<double>(1 - press / syy);
-  fit.exact = st.exact;
-  fit.F_statistic = st.F_statistic;
-  fit.F_p = st.F_p;
-  fit.r2_note = st.r2_note;
-  fit.r2 = st.r2;
-  fit.r2_adjusted = st.r2_adjusted;
-  fit.residual_sd = st.residual_sd;
-  fit.aic = st.aic;
-  fit.bic = st.bic;
+  CopySummary(st, &fit);
   for (int k = 0; k < n; ++k) {
     const TermStatistics& row = st.terms[static_cast<size_t>(k)];
     fit.coef.push_back(static_cast<double>(coef[static_cast<size_t>(k)]));

@@ -90,6 +90,24 @@ extern template FitStatistics StatisticsOf<double>(long long, int, double, doubl
 extern template FitStatistics StatisticsOf<Quad>(long long, int, Quad, Quad, bool, bool,
                                                  const Quad*, const Quad*, Quad);
 
+// Copies the fit's summary figures (exact, dof, residual_sd, r2,
+// r2_adjusted, aic, bic, F_statistic, F_p, r2_note) from any record that has
+// them to another: from FitStatistics into the extended fit and velto-fit's
+// report, and from the extended fit into the report.
+template <class From, class To>
+void CopySummary(const From& from, To* to) {
+  to->exact = from.exact;
+  to->dof = from.dof;
+  to->residual_sd = from.residual_sd;
+  to->r2 = from.r2;
+  to->r2_adjusted = from.r2_adjusted;
+  to->aic = from.aic;
+  to->bic = from.bic;
+  to->F_statistic = from.F_statistic;
+  to->F_p = from.F_p;
+  to->r2_note = from.r2_note;
+}
+
 }  // namespace velto::engine
 
 #endif  // VELTO_ENGINE_STATISTICS_H_
