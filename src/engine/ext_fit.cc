@@ -228,7 +228,7 @@ Triangle KeepColumns(const Triangle& r, const std::vector<int>& keep) {
 // The value of a term at x over 2^scale in the arithmetic W of the second
 // pass over the points. Double-double: the catalogue's double-double
 // kernels where they hold (catalogue_dd.h; the integer powers by repeated
-// squaring when 2^-40 <= |x| <= 2^40, so that no product leaves the
+// squaring when 2^-40 <= |x| < 2^40, so that no product leaves the
 // doubles' range), otherwise the factorisation's quadruple value rounded
 // to a double-double; within about 2^-100 of the quadruple value relative
 // to its size (times 1 + |exponent| for the exponentials). Quadruple: the
@@ -240,8 +240,8 @@ template <>
 DD PointValue<DD>(const FormulaTerm& term, Quad x, int scale) {
   if (term.function == 1) return DD(std::ldexp(1.0, -scale));
   if (scale == 0) {
-    const Quad ax = x < 0 ? -x : x;
-    const bool moderate = ax >= static_cast<Quad>(0x1p-40) && ax <= static_cast<Quad>(0x1p40);
+    const int ex = ExponentField(x) - kExpBias;  // 2^ex <= |x| < 2^(ex + 1)
+    const bool moderate = ex >= -40 && ex < 40;
     if (term.function == 0 && moderate) return IntPower(DD::FromQuad(x), term.power);
     DD v;
     if (term.function != 0 && FofxDd(x, term.function, &v)) return v;
@@ -267,6 +267,14 @@ W FromQuad(Quad v) {
   }
 }
 
+struct QuadMul {
+  static Quad Mul(Quad a, Quad b) { return a * b; }
+};
+
+double ToDouble(Quad v) { return static_cast<double>(v); }
+// hi is the double nearest hi + lo (|lo| is at most half its last place).
+double ToDouble(DD v) { return v.hi; }
+
 // One block's part of the figures of each point.
 struct PointPart {
   Quad press = 0;  // over s_y^2
@@ -283,7 +291,7 @@ struct PointPart {
 // column-major) are scaled: coef[k] s_k / s_y, and row k of R^-1 times s_k,
 // where s_k = 2^scale[k] and s_y = 2^scale_y, so that the scaled values give
 // the fitted value over s_y and the leverages unchanged; s2 is s^2 / s_y^2.
-template <class W>
+template <class W, class M>
 PointPart PointFigures(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
                        const std::vector<W>& coef, const std::vector<W>& ri, W s2,
                        const std::vector<int>& scale, int scale_y, const Quad* root,
@@ -301,21 +309,21 @@ PointPart PointFigures(const TableQ& t, int ycol, const std::vector<FormulaTerm>
       const FormulaTerm& term = terms[k];
       const W v = PointValue<W>(term, term.function == 1 ? Quad(0) : t.col[static_cast<size_t>(term.column)][ui],
                                 scale[k]);
-      d[k] = root ? v * root_w : v;
-      fitted += coef[k] * v;
+      d[k] = root ? M::Mul(v, root_w) : v;
+      fitted += M::Mul(coef[k], v);
     }
     W h = 0.0;
     for (size_t j = 0; j < n; ++j) {
       W u = 0.0;
-      for (size_t k = 0; k <= j; ++k) u += ri[j * n + k] * d[k];
-      h += u * u;
+      for (size_t k = 0; k <= j; ++k) u += M::Mul(ri[j * n + k], d[k]);
+      h += M::Mul(u, u);
     }
     const W yi = FromQuad<W>(scale_y == 0 ? y[ui] : scalbnq(y[ui], -scale_y));
     const W e = root ? (yi - fitted) * root_w : yi - fitted;
     const W out = W(1.0) - h;
     press += (e / out) * (e / out);
-    const double hd = static_cast<double>(ToQuad(h));
-    const double cook = static_cast<double>(ToQuad(e * e * h / (W(static_cast<double>(n)) * s2 * out * out)));
+    const double hd = ToDouble(h);
+    const double cook = ToDouble(e * e * h / (W(static_cast<double>(n)) * s2 * out * out));
     if (hd > part.max_h) {
       part.max_h = hd;
       part.max_h_at = i;
@@ -327,6 +335,41 @@ PointPart PointFigures(const TableQ& t, int ycol, const std::vector<FormulaTerm>
   }
   part.press = ToQuad(press);
   return part;
+}
+
+PointPart PointFiguresPlain(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
+                            const std::vector<DD>& coef, const std::vector<DD>& ri, DD s2,
+                            const std::vector<int>& scale, int scale_y, const Quad* root,
+                            long long first, long long last) {
+  return PointFigures<DD, PlainMul>(t, ycol, terms, coef, ri, s2, scale, scale_y, root, first, last);
+}
+
+#ifdef VELTO_CPU_DISPATCH
+[[gnu::target("fma"), gnu::flatten]] PointPart PointFiguresFused(
+    const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms, const std::vector<DD>& coef,
+    const std::vector<DD>& ri, DD s2, const std::vector<int>& scale, int scale_y, const Quad* root,
+    long long first, long long last) {
+  return PointFigures<DD, FusedMul>(t, ycol, terms, coef, ri, s2, scale, scale_y, root, first, last);
+}
+#endif
+
+// The figures of one block: in quadruple precision as they stand, in
+// double-double with the exact products by fused multiply-adds where the
+// processor has them (the same bits, as in the factorisation).
+template <class W>
+PointPart BlockPointFigures(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
+                            const std::vector<W>& coef, const std::vector<W>& ri, W s2,
+                            const std::vector<int>& scale, int scale_y, const Quad* root,
+                            long long first, long long last) {
+  if constexpr (std::is_same_v<W, DD>) {
+#ifdef VELTO_CPU_DISPATCH
+    if (CpuHas(CpuFeature::kFma))
+      return PointFiguresFused(t, ycol, terms, coef, ri, s2, scale, scale_y, root, first, last);
+#endif
+    return PointFiguresPlain(t, ycol, terms, coef, ri, s2, scale, scale_y, root, first, last);
+  } else {
+    return PointFigures<Quad, QuadMul>(t, ycol, terms, coef, ri, s2, scale, scale_y, root, first, last);
+  }
 }
 
 // The figures of each point of a fit over all blocks, added in their order,
@@ -348,8 +391,8 @@ std::vector<PointPart> AllPointFigures(const TableQ& t, int ycol, const ExtFit& 
   const long long nblocks = (m + kQrBlock - 1) / kQrBlock;
   std::vector<PointPart> parts(static_cast<size_t>(nblocks));
   ParallelFor(nblocks, workers, [&](long long b) {
-    parts[static_cast<size_t>(b)] = PointFigures<W>(t, ycol, fit.terms, coef, ri, s2, scale, scale_y,
-                                                    root, b * kQrBlock, std::min(m, (b + 1) * kQrBlock));
+    parts[static_cast<size_t>(b)] = BlockPointFigures<W>(t, ycol, fit.terms, coef, ri, s2, scale, scale_y,
+                                                         root, b * kQrBlock, std::min(m, (b + 1) * kQrBlock));
   });
   return parts;
 }
