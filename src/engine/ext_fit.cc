@@ -13,6 +13,7 @@
 
 #include "engine/catalogue_dd.h"
 #include "engine/cpu_features.h"
+#include "engine/dd_math.h"
 #include "engine/double_double.h"
 #include "engine/fit.h"
 #include "engine/int_power.h"
@@ -243,6 +244,9 @@ DD PointValue<DD>(const FormulaTerm& term, Quad x, int scale) {
     const int ex = ExponentField(x) - kExpBias;  // 2^ex <= |x| < 2^(ex + 1)
     const bool moderate = ex >= -40 && ex < 40;
     if (term.function == 0 && moderate) return IntPower(DD::FromQuad(x), term.power);
+    // The logarithms (functions 20 and 21) as LogViaDD forms them.
+    if (term.function == 20 && x > 0) return LogDD(x);
+    if (term.function == 21 && x > 0) return DD::FromQuad(x) * LogDD(x);
     DD v;
     if (term.function != 0 && FofxDd(x, term.function, &v)) return v;
     return DD::FromQuad(ext_fit_detail::TermValue(term, x));
@@ -433,22 +437,31 @@ BlockPart FitBlock(const std::vector<FormulaTerm>& terms, const BlockColumns& co
   Quad* dy = &a[static_cast<size_t>(n) * ur];
   Quad sum_y = 0;
   Quad sum_w = 0;
+  // Unweighted, the weights' factors of 1 are left out (exact either way).
   for (size_t i = 0; i < ur; ++i) {
-    const Quad r = root ? root[at + i] : Quad(1);
     const Quad v = cols.y[at + i];
-    if (!Finite(v)) part.finite = false;
-    dy[i] = v * r;
-    sum_y += (v - shift) * r * r;
-    part.sum_y2 += (v * r) * (v * r);
-    sum_w += r * r;
+    if (ExponentField(v) == kExpInfNan) part.finite = false;
+    if (root) {
+      const Quad r = root[at + i];
+      dy[i] = v * r;
+      sum_y += (v - shift) * r * r;
+      part.sum_y2 += (v * r) * (v * r);
+      sum_w += r * r;
+    } else {
+      dy[i] = v;
+      sum_y += v - shift;
+      part.sum_y2 += v * v;
+    }
   }
+  if (!root) sum_w = static_cast<Quad>(rows);
   if (!part.finite) return part;
   // The block's spread about its own mean, from the values it holds.
   Moments& mo = part.node.y;
   mo.weight = sum_w;
   mo.mean = sum_y / sum_w;
   for (size_t i = 0; i < ur; ++i) {
-    const Quad d = (cols.y[at + i] - shift - mo.mean) * (root ? root[at + i] : Quad(1));
+    Quad d = cols.y[at + i] - shift - mo.mean;
+    if (root) d *= root[at + i];
     mo.m2 += d * d;
   }
   part.node.r = HouseholderDD(a, rows, c);
