@@ -33,6 +33,10 @@ using ext_fit_detail::Triangle;
 
 namespace {
 
+// The most memory the double-doubles kept from the first pass for the
+// second may take (beyond it, the second pass forms them again).
+constexpr long long kKeptBytes = 512LL << 20;
+
 bool Finite(Quad v) { return v == v && v - v == 0; }
 
 Quad AbsQ(Quad v) { return v < 0 ? -v : v; }
@@ -295,11 +299,15 @@ struct PointPart {
 // column-major) are scaled: coef[k] s_k / s_y, and row k of R^-1 times s_k,
 // where s_k = 2^scale[k] and s_y = 2^scale_y, so that the scaled values give
 // the fitted value over s_y and the leverages unchanged; s2 is s^2 / s_y^2.
+//
+// kept, when not empty, holds for each term nullptr or the double-doubles
+// the first pass kept of it (KeptValue), read in double-double in place of
+// forming the same values again; the same bits either way.
 template <class W, class M>
 PointPart PointFigures(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
                        const std::vector<W>& coef, const std::vector<W>& ri, W s2,
                        const std::vector<int>& scale, int scale_y, const Quad* root,
-                       long long first, long long last) {
+                       const std::vector<const DD*>& kept, long long first, long long last) {
   PointPart part;
   const size_t n = terms.size();
   const std::vector<Quad>& y = t.col[static_cast<size_t>(ycol)];
@@ -311,8 +319,19 @@ PointPart PointFigures(const TableQ& t, int ycol, const std::vector<FormulaTerm>
     W fitted = 0.0;
     for (size_t k = 0; k < n; ++k) {
       const FormulaTerm& term = terms[k];
-      const W v = PointValue<W>(term, term.function == 1 ? Quad(0) : t.col[static_cast<size_t>(term.column)][ui],
-                                scale[k]);
+      const Quad x = term.function == 1 ? Quad(0) : t.col[static_cast<size_t>(term.column)][ui];
+      W v;
+      if constexpr (std::is_same_v<W, DD>) {
+        if (!kept.empty() && kept[k] && scale[k] == 0) {
+          // As PointValue forms them: log x, or x log x from it, or the exponential.
+          const DD l = kept[k][ui];
+          v = term.function == 21 ? DD::FromQuad(x) * l : l;
+        } else {
+          v = PointValue<W>(term, x, scale[k]);
+        }
+      } else {
+        v = PointValue<W>(term, x, scale[k]);
+      }
       d[k] = root ? M::Mul(v, root_w) : v;
       fitted += M::Mul(coef[k], v);
     }
@@ -344,16 +363,18 @@ PointPart PointFigures(const TableQ& t, int ycol, const std::vector<FormulaTerm>
 PointPart PointFiguresPlain(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
                             const std::vector<DD>& coef, const std::vector<DD>& ri, DD s2,
                             const std::vector<int>& scale, int scale_y, const Quad* root,
-                            long long first, long long last) {
-  return PointFigures<DD, PlainMul>(t, ycol, terms, coef, ri, s2, scale, scale_y, root, first, last);
+                            const std::vector<const DD*>& kept, long long first, long long last) {
+  return PointFigures<DD, PlainMul>(t, ycol, terms, coef, ri, s2, scale, scale_y, root, kept, first,
+                                    last);
 }
 
 #ifdef VELTO_CPU_DISPATCH
 [[gnu::target("fma"), gnu::flatten]] PointPart PointFiguresFused(
     const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms, const std::vector<DD>& coef,
     const std::vector<DD>& ri, DD s2, const std::vector<int>& scale, int scale_y, const Quad* root,
-    long long first, long long last) {
-  return PointFigures<DD, FusedMul>(t, ycol, terms, coef, ri, s2, scale, scale_y, root, first, last);
+    const std::vector<const DD*>& kept, long long first, long long last) {
+  return PointFigures<DD, FusedMul>(t, ycol, terms, coef, ri, s2, scale, scale_y, root, kept, first,
+                                    last);
 }
 #endif
 
@@ -364,15 +385,16 @@ template <class W>
 PointPart BlockPointFigures(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
                             const std::vector<W>& coef, const std::vector<W>& ri, W s2,
                             const std::vector<int>& scale, int scale_y, const Quad* root,
-                            long long first, long long last) {
+                            const std::vector<const DD*>& kept, long long first, long long last) {
   if constexpr (std::is_same_v<W, DD>) {
 #ifdef VELTO_CPU_DISPATCH
     if (CpuHas(CpuFeature::kFma))
-      return PointFiguresFused(t, ycol, terms, coef, ri, s2, scale, scale_y, root, first, last);
+      return PointFiguresFused(t, ycol, terms, coef, ri, s2, scale, scale_y, root, kept, first, last);
 #endif
-    return PointFiguresPlain(t, ycol, terms, coef, ri, s2, scale, scale_y, root, first, last);
+    return PointFiguresPlain(t, ycol, terms, coef, ri, s2, scale, scale_y, root, kept, first, last);
   } else {
-    return PointFigures<Quad, QuadMul>(t, ycol, terms, coef, ri, s2, scale, scale_y, root, first, last);
+    return PointFigures<Quad, QuadMul>(t, ycol, terms, coef, ri, s2, scale, scale_y, root, kept, first,
+                                       last);
   }
 }
 
@@ -382,7 +404,8 @@ template <class W>
 std::vector<PointPart> AllPointFigures(const TableQ& t, int ycol, const ExtFit& fit,
                                        const std::vector<Quad>& rinv_q,
                                        const std::vector<int>& scale, int scale_y,
-                                       const Quad* root, Workers& workers) {
+                                       const Quad* root, const std::vector<const DD*>& kept,
+                                       Workers& workers) {
   const size_t n = fit.terms.size();
   std::vector<W> coef(n);
   std::vector<W> ri(n * n);
@@ -396,7 +419,8 @@ std::vector<PointPart> AllPointFigures(const TableQ& t, int ycol, const ExtFit& 
   std::vector<PointPart> parts(static_cast<size_t>(nblocks));
   ParallelFor(nblocks, workers, [&](long long b) {
     parts[static_cast<size_t>(b)] = BlockPointFigures<W>(t, ycol, fit.terms, coef, ri, s2, scale, scale_y,
-                                                         root, b * kQrBlock, std::min(m, (b + 1) * kQrBlock));
+                                                         root, kept, b * kQrBlock,
+                                                         std::min(m, (b + 1) * kQrBlock));
   });
   return parts;
 }
@@ -414,6 +438,28 @@ Quad TermValue(const FormulaTerm& term, Quad x) {
   return FofxFastQ(x, term.function);
 }
 
+bool Keepable(const FormulaTerm& term) {
+  return term.function == 20 || term.function == 21 || (term.function >= 32 && term.function <= 40);
+}
+
+Quad KeptValue(const FormulaTerm& term, Quad x, DD* kept) {
+  if (term.function == 20 || term.function == 21) {
+    // FofxFastQ's logarithm is LogDD rounded to quadruple where x > 0 is finite.
+    if (!(x > 0) || x - x != 0) {
+      const Quad v = TermValue(term, x);
+      *kept = DD::FromQuad(v);
+      return v;
+    }
+    *kept = LogDD(x);
+    const Quad log_x = kept->ToQuad();
+    return term.function == 20 ? log_x : x * log_x;
+  }
+  if (FofxDd(x, term.function, kept)) return kept->ToQuad();
+  const Quad v = FofxFastQ(x, term.function);
+  *kept = DD::FromQuad(v);
+  return v;
+}
+
 BlockPart FitBlock(const std::vector<FormulaTerm>& terms, const BlockColumns& cols, Quad shift,
                    long long first, long long rows) {
   BlockPart part;
@@ -428,8 +474,9 @@ BlockPart FitBlock(const std::vector<FormulaTerm>& terms, const BlockColumns& co
     const FormulaTerm& term = terms[static_cast<size_t>(k)];
     const Quad* x = cols.x[static_cast<size_t>(k)];
     Quad* dst = &a[static_cast<size_t>(k) * ur];
+    DD* kept = cols.kept.empty() ? nullptr : cols.kept[static_cast<size_t>(k)];
     for (size_t i = 0; i < ur; ++i) {
-      const Quad v = x ? TermValue(term, x[at + i]) : Quad(1);
+      const Quad v = !x ? Quad(1) : kept ? KeptValue(term, x[at + i], &kept[at + i]) : TermValue(term, x[at + i]);
       if (ExponentField(v) == kExpInfNan) part.finite = false;
       dst[i] = root ? v * root[at + i] : v;
     }
@@ -720,6 +767,22 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
     cols.x.push_back(term.function == 1 ? nullptr : t.col[static_cast<size_t>(term.column)].data());
   cols.y = t.col[static_cast<size_t>(ycol)].data();
   cols.root = weighted ? root.data() : nullptr;
+  // The double-double values of the logarithms and exponentials, kept from
+  // the first pass for the second (the figures of each point), within
+  // kKeptBytes, the terms in their order.
+  std::vector<std::vector<DD>> kept_values(terms.size());
+  std::vector<const DD*> kept(terms.size(), nullptr);
+  {
+    long long budget = kKeptBytes / static_cast<long long>(sizeof(DD));
+    cols.kept.assign(terms.size(), nullptr);
+    for (size_t k = 0; k < terms.size(); ++k) {
+      if (!ext_fit_detail::Keepable(terms[k]) || budget < m) continue;
+      budget -= m;
+      kept_values[k].resize(static_cast<size_t>(m));
+      cols.kept[k] = kept_values[k].data();
+      kept[k] = kept_values[k].data();
+    }
+  }
 
   const long long nblocks = (m + kQrBlock - 1) / kQrBlock;
   std::vector<BlockPart> parts(static_cast<size_t>(nblocks));
@@ -773,10 +836,21 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
   for (size_t k = 0; k < scale.size(); ++k) scale[k] = scale_of(column_squares[k]);
   const int scale_y = scale_of(fit.total_q);
   const Quad* roots = weighted ? root.data() : nullptr;
+  // The kept values of the terms fitted (fit.terms, the given ones less the
+  // aliased, in their order; a term matched to the first equal one left).
+  std::vector<const DD*> kept_fitted(fit.terms.size(), nullptr);
+  for (size_t k = 0, g = 0; k < fit.terms.size(); ++k) {
+    const FormulaTerm& term = fit.terms[k];
+    auto same = [&](const FormulaTerm& o) {
+      return o.column == term.column && o.function == term.function && o.power == term.power;
+    };
+    while (g < terms.size() && !same(terms[g])) ++g;
+    if (g < terms.size()) kept_fitted[k] = kept[g++];
+  }
   const std::vector<PointPart> checks =
       fit.residual_q <= scalbnq(fit.total_q, -64)
-          ? AllPointFigures<Quad>(t, ycol, fit, rinv_q, scale, scale_y, roots, workers)
-          : AllPointFigures<DD>(t, ycol, fit, rinv_q, scale, scale_y, roots, workers);
+          ? AllPointFigures<Quad>(t, ycol, fit, rinv_q, scale, scale_y, roots, kept_fitted, workers)
+          : AllPointFigures<DD>(t, ycol, fit, rinv_q, scale, scale_y, roots, kept_fitted, workers);
   Quad press = 0;
   fit.max_leverage = fit.max_cook = -1;
   for (const PointPart& part : checks) {

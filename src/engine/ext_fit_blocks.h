@@ -19,6 +19,7 @@
 
 #include <vector>
 
+#include "engine/double_double.h"
 #include "engine/ext_fit.h"
 #include "engine/formula.h"
 #include "engine/quad.h"
@@ -61,15 +62,29 @@ struct BlockPart {
 
 // The data of a block: x[k] the column of term k (nullptr for the
 // constant), y the dependent values, root the square roots of the weights
-// (nullptr unweighted), each indexed by the point.
+// (nullptr unweighted), each indexed by the point. kept, when not empty,
+// holds for each term nullptr or where to keep, by the point, the
+// double-double that KeptValue gives beside the basis value (a later pass
+// over the points then reads it instead of forming it again).
 struct BlockColumns {
   std::vector<const Quad*> x;
   const Quad* y = nullptr;
   const Quad* root = nullptr;
+  std::vector<DD*> kept;
 };
 
 // The basis value of a term at x (the values every pass of the fit uses).
 Quad TermValue(const FormulaTerm& term, Quad x);
+
+// Whether a term's values are worth keeping as double-doubles for a later
+// pass: the logarithms (functions 20 and 21) and the exponentials (32..40).
+bool Keepable(const FormulaTerm& term);
+
+// For a Keepable term: TermValue(term, x), the same bits, and in *kept the
+// double-double the later pass needs, formed by the same work: the
+// exponential's double-double value, or for the logarithms log x as a
+// double-double (LogDD), the later pass forming x log x from it.
+Quad KeptValue(const FormulaTerm& term, Quad x, DD* kept);
 
 // The part of points first..first+rows-1; shift as in Moments.
 BlockPart FitBlock(const std::vector<FormulaTerm>& terms, const BlockColumns& cols, Quad shift,

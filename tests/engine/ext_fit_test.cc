@@ -2,7 +2,8 @@
 // The extended-precision fit of a term list: its statistics against an
 // independent statistics package, its refusals, the figures of an exact fit
 // and of the constant alone, term values beyond the range of doubles, and
-// the same bits for any number of threads.
+// the same bits for any number of threads, and the logarithms and
+// exponentials kept from the first pass for the second.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -10,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/catalogue_dd.h"
+#include "engine/dd_math.h"
 #include "engine/ext_fit.h"
+#include "engine/ext_fit_blocks.h"
 #include "engine/quad_reader.h"
 #include "support/read_file.h"
 
@@ -250,6 +254,62 @@ TEST(ExtFitTest, SameBitsForAnyNumberOfThreads) {
     EXPECT_TRUE(SameBits(one.compactness, many.compactness));
     EXPECT_TRUE(SameBits(one.r2, many.r2));
   }
+}
+
+// KeptValue gives TermValue's bits and the double-double that the second
+// pass would form: the exponential's kernel value, or log x, across the
+// kernels' range, beyond it (x past 2^40, exponents past 600), at zero and
+// below, where the values come from the quadruple path.
+TEST(ExtFitTest, KeptValuesAreTheValuesOfBothPasses) {
+  const double xs[] = {1e-300, 3.7e-13, 0.001, 0.5, 0.999999, 1.0, 1.0000001, 2.0, 3.14159,
+                       77.7, 650.0, 1e6, 1.5e12, 3e200, -0.25, -3.5, -700.0, 0.0};
+  for (const int f : {20, 21, 32, 33, 34, 35, 36, 37, 38, 39, 40}) {
+    const FormulaTerm term{1, f, 0};
+    ASSERT_TRUE(ext_fit_detail::Keepable(term));
+    for (const double xd : xs) {
+      SCOPED_TRACE(testing::Message() << "function " << f << " at " << xd);
+      const Quad x = static_cast<Quad>(xd) * (1 + static_cast<Quad>(1) / static_cast<Quad>(3e20));
+      DD kept;
+      const Quad v = ext_fit_detail::KeptValue(term, x, &kept);
+      const Quad want = ext_fit_detail::TermValue(term, x);
+      EXPECT_TRUE(SameBits(v, want) || (v != v && want != want));
+      DD dd;
+      if (f >= 32 && FofxDd(x, f, &dd)) {
+        EXPECT_TRUE(SameBits(kept.hi, dd.hi) && SameBits(kept.lo, dd.lo));
+      } else if (f <= 21 && x > 0) {
+        const DD log_x = LogDD(x);
+        EXPECT_TRUE(SameBits(kept.hi, log_x.hi) && SameBits(kept.lo, log_x.lo));
+      } else if (want == want) {
+        const DD from = DD::FromQuad(want);
+        EXPECT_TRUE(SameBits(kept.hi, from.hi) && SameBits(kept.lo, from.lo));
+      }
+    }
+  }
+  EXPECT_FALSE(ext_fit_detail::Keepable({1, 24, 0}));
+  EXPECT_FALSE(ext_fit_detail::Keepable({1, 0, 3}));
+}
+
+// The kept values follow their terms past an aliased one: the figures of
+// each point are those of the fit without it (to the rounding of the
+// triangle formed again without the aliased column).
+TEST(ExtFitTest, KeptValuesFollowTheirTermsPastAliasedOnes) {
+  std::vector<double> y, x1;
+  for (int i = 0; i < 1500; ++i) {
+    const double a = 0.2 + 0.013 * i;
+    x1.push_back(a);
+    y.push_back(1.0 + 0.5 * std::log(a) + 0.01 * std::exp(-a) + 1e-3 * std::sin(3.0 * i));
+  }
+  const TableQ t = Columns({y, x1});
+  const ExtFit plain = FitTermsQ(t, 1, {{0, 1, 0}, {2, 21, 0}, {2, 32, 0}});
+  const ExtFit aliased = FitTermsQ(t, 1, {{0, 1, 0}, {2, 21, 0}, {2, 21, 0}, {2, 32, 0}});
+  ASSERT_EQ(plain.status, ExtStatus::kFit);
+  ASSERT_EQ(aliased.status, ExtStatus::kFit);
+  ASSERT_EQ(aliased.aliased.size(), 1u);
+  ASSERT_TRUE(plain.has_point_figures && aliased.has_point_figures);
+  ExpectClose(aliased.press, plain.press, "press");
+  ExpectClose(aliased.max_leverage, plain.max_leverage, "max_leverage");
+  ExpectClose(aliased.max_cook, plain.max_cook, "max_cook");
+  EXPECT_EQ(plain.max_cook_point, aliased.max_cook_point);
 }
 
 }  // namespace
