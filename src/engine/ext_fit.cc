@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "engine/catalogue_dd.h"
+#include "engine/catalogue_formula.h"
 #include "engine/cpu_features.h"
 #include "engine/dd_math.h"
 #include "engine/double_double.h"
@@ -248,6 +249,8 @@ DD PointValue<DD>(const FormulaTerm& term, Quad x, int scale) {
     const int ex = ExponentField(x) - kExpBias;  // 2^ex <= |x| < 2^(ex + 1)
     const bool moderate = ex >= -40 && ex < 40;
     if (term.function == 0 && moderate) return IntPower(DD::FromQuad(x), term.power);
+    DD p;
+    if (ext_fit_detail::PowerValueDd(term.function, x, &p)) return p;
     // The logarithms (functions 20 and 21) as LogViaDD forms them.
     if (term.function == 20 && x > 0) return LogDD(x);
     if (term.function == 21 && x > 0) return DD::FromQuad(x) * LogDD(x);
@@ -436,6 +439,30 @@ Quad TermValue(const FormulaTerm& term, Quad x) {
   DD v;
   if (term.function >= 32 && term.function <= 40 && FofxDd(x, term.function, &v)) return v.ToQuad();
   return FofxFastQ(x, term.function);
+}
+
+namespace {
+
+// The arithmetic of the catalogue's formula for its integer powers alone,
+// which use none of the functions below.
+struct PowersOnly {
+  using T = DD;
+  static DD Nan() { return DD(std::numeric_limits<double>::quiet_NaN()); }
+  static DD Sqrt(DD) { return Nan(); }
+  static DD Cbrt(DD) { return Nan(); }
+  static DD Log(DD) { return Nan(); }
+  static DD Exp(DD) { return Nan(); }
+  static DD Trig(DD, DD, bool) { return Nan(); }
+};
+
+}  // namespace
+
+bool PowerValueDd(int function, Quad x, DD* value) {
+  if (function < 1 || function > 19) return false;
+  const int ex = ExponentField(x) - kExpBias;  // 2^ex <= |x| < 2^(ex + 1)
+  if (ex < -40 || ex >= 40) return false;
+  *value = CatalogueFormula<PowersOnly>(DD::FromQuad(x), function);
+  return true;
 }
 
 bool Keepable(const FormulaTerm& term) {

@@ -76,6 +76,13 @@ struct BlockColumns {
 // The basis value of a term at x (the values every pass of the fit uses).
 Quad TermValue(const FormulaTerm& term, Quad x);
 
+// The catalogue's integer powers (functions 1..19) at x as FofxDd
+// (catalogue_dd.h) forms them, the same bits, where 2^-40 <= |x| < 2^40,
+// found from x's exponent instead of FofxDd's quadruple comparisons: true
+// then, with the value in *value; otherwise (another function, or x
+// outside that range) false, storing nothing.
+bool PowerValueDd(int function, Quad x, DD* value);
+
 // Whether a term's values are worth keeping as double-doubles for a later
 // pass: the logarithms (functions 20 and 21) and the exponentials (32..40).
 bool Keepable(const FormulaTerm& term);

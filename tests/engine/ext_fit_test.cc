@@ -289,6 +289,35 @@ TEST(ExtFitTest, KeptValuesAreTheValuesOfBothPasses) {
   EXPECT_FALSE(ext_fit_detail::Keepable({1, 0, 3}));
 }
 
+// The integer powers found from the exponent are FofxDd's, bit for bit,
+// up to the edges of the range where FofxDd forms them.
+TEST(ExtFitTest, PowersFromTheExponentAsTheDoubleDoubleCatalogue) {
+  std::vector<Quad> xs;
+  for (const int e : {-41, -40, -20, -1, 0, 1, 7, 39, 40}) {
+    const Quad p = ldexpq(1, e);
+    for (const Quad f : {Quad(1), 1 - ldexpq(1, -113), 1 + ldexpq(1, -112), Quad(1.3), Quad(1.9999)})
+      for (const int sign : {1, -1}) xs.push_back(sign * p * f);
+  }
+  xs.push_back(0);
+  for (int f = 1; f <= 19; ++f) {
+    for (const Quad x : xs) {
+      SCOPED_TRACE(testing::Message() << "function " << f << " at " << static_cast<double>(x));
+      DD got, want;
+      const bool fast = ext_fit_detail::PowerValueDd(f, x, &got);
+      if (!fast) continue;  // the caller takes FofxDd or the quadruple path
+      ASSERT_TRUE(FofxDd(x, f, &want));
+      EXPECT_TRUE(SameBits(got.hi, want.hi) && SameBits(got.lo, want.lo));
+    }
+    DD v;
+    EXPECT_TRUE(ext_fit_detail::PowerValueDd(f, Quad(1.5), &v));
+    EXPECT_FALSE(ext_fit_detail::PowerValueDd(f, ldexpq(1, 40), &v));
+    EXPECT_FALSE(ext_fit_detail::PowerValueDd(f, ldexpq(1, -41), &v));
+  }
+  DD v;
+  EXPECT_FALSE(ext_fit_detail::PowerValueDd(24, Quad(2), &v));
+  EXPECT_FALSE(ext_fit_detail::PowerValueDd(20, Quad(2), &v));
+}
+
 // The kept values follow their terms past an aliased one: the figures of
 // each point are those of the fit without it (to the rounding of the
 // triangle formed again without the aliased column).
