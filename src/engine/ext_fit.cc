@@ -313,11 +313,18 @@ PointPart PointFigures(const TableQ& t, int ycol, const std::vector<FormulaTerm>
                        const std::vector<const DD*>& kept, long long first, long long last) {
   PointPart part;
   const size_t n = terms.size();
+  const size_t len = static_cast<size_t>(last - first);
   const std::vector<Quad>& y = t.col[static_cast<size_t>(ycol)];
-  std::vector<W> d(n);
-  W press = 0.0;
+  // The points' weighted rows d (d[k * len + p] for point first + p), their
+  // fitted values, and then their leverages, formed a step for all points at
+  // a time (each point's operations in the same order as one at a time, so
+  // the same bits, but in loops over the points that the compiler can run
+  // on several points at once).
+  std::vector<W> d(n * len);
+  std::vector<W> fitted_at(len);
   for (long long i = first; i < last; ++i) {
     const size_t ui = static_cast<size_t>(i);
+    const size_t at = static_cast<size_t>(i - first);
     const W root_w = root ? FromQuad<W>(root[ui]) : W(1.0);
     W fitted = 0.0;
     for (size_t k = 0; k < n; ++k) {
@@ -335,15 +342,33 @@ PointPart PointFigures(const TableQ& t, int ycol, const std::vector<FormulaTerm>
       } else {
         v = PointValue<W>(term, x, scale[k]);
       }
-      d[k] = root ? M::Mul(v, root_w) : v;
+      d[k * len + at] = root ? M::Mul(v, root_w) : v;
       fitted += M::Mul(coef[k], v);
     }
-    W h = 0.0;
-    for (size_t j = 0; j < n; ++j) {
-      W u = 0.0;
-      for (size_t k = 0; k <= j; ++k) u += M::Mul(ri[j * n + k], d[k]);
-      h += M::Mul(u, u);
+    fitted_at[at] = fitted;
+  }
+  // h = sum over j of (sum over k <= j of ri[j, k] d[k])^2.
+  std::vector<W> h_at(len, W(0.0));
+  std::vector<W> u(len);
+  for (size_t j = 0; j < n; ++j) {
+    std::fill(u.begin(), u.end(), W(0.0));
+    for (size_t k = 0; k <= j; ++k) {
+      const W r = ri[j * n + k];
+      W* __restrict up = u.data();
+      const W* __restrict dk = &d[k * len];
+      for (size_t p = 0; p < len; ++p) up[p] += M::Mul(r, dk[p]);
     }
+    W* __restrict hp = h_at.data();
+    const W* __restrict up = u.data();
+    for (size_t p = 0; p < len; ++p) hp[p] += M::Mul(up[p], up[p]);
+  }
+  W press = 0.0;
+  for (long long i = first; i < last; ++i) {
+    const size_t ui = static_cast<size_t>(i);
+    const size_t at = static_cast<size_t>(i - first);
+    const W root_w = root ? FromQuad<W>(root[ui]) : W(1.0);
+    const W fitted = fitted_at[at];
+    const W h = h_at[at];
     const W yi = FromQuad<W>(scale_y == 0 ? y[ui] : scalbnq(y[ui], -scale_y));
     const W e = root ? (yi - fitted) * root_w : yi - fitted;
     const W out = W(1.0) - h;
