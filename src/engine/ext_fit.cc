@@ -459,6 +459,10 @@ namespace ext_fit_detail {
 
 Quad TermValue(const FormulaTerm& term, Quad x) {
   if (term.function == 1) return 1;
+  // x and x^2 as the catalogue's repeated squaring gives them, less its
+  // products by 1 (exact for every value but a NaN, which the fit refuses).
+  if (term.function == 2) return x;
+  if (term.function == 3) return x * x;
   if (term.function == 0) return PowQ(x, term.power);
   // The exponentials in double-double where catalogue_dd.h has them.
   DD v;

@@ -318,6 +318,21 @@ TEST(ExtFitTest, PowersFromTheExponentAsTheDoubleDoubleCatalogue) {
   EXPECT_FALSE(ext_fit_detail::PowerValueDd(20, Quad(2), &v));
 }
 
+// The basis values of the fit are the catalogue's, bit for bit, where
+// they take shortcuts: x and x^2 at zeros of both signs, subnormals, the
+// ends of the range and infinities.
+TEST(ExtFitTest, TermValuesAsTheCatalogue) {
+  const Quad inf = static_cast<Quad>(HUGE_VAL);
+  const Quad xs[] = {0, -Quad(0), ldexpq(1, -16494), -ldexpq(3, -16400), Quad(0.1), Quad(-7.25),
+                     ldexpq(1, 8000), -ldexpq(1, 16383), inf, -inf};
+  for (const int f : {2, 3}) {
+    for (const Quad x : xs) {
+      SCOPED_TRACE(testing::Message() << "function " << f << " at " << static_cast<double>(x));
+      EXPECT_TRUE(SameBits(ext_fit_detail::TermValue({1, f, 0}, x), FofxQ(x, f)));
+    }
+  }
+}
+
 // The kept values follow their terms past an aliased one: the figures of
 // each point are those of the fit without it (to the rounding of the
 // triangle formed again without the aliased column).
