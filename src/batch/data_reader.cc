@@ -968,6 +968,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
     lines.emplace_back(first_point_);
     if (!block(lines, first_point_line_)) return false;
   }
+  bool sized = false;
   for (;;) {
     const long long before = lines_.line_number();
     const LineReader::Status st = lines_.NextBlock(&lines);
@@ -975,6 +976,21 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
     if (st != LineReader::kLine) {
       *error = ReadFailure(st);
       return false;
+    }
+    if (!sized) {
+      // A file of known size: room in the kept columns for as many points
+      // as it has lines at the first block's bytes a line, and a few more,
+      // so that they do not grow by copies. A wrong guess costs a growth.
+      sized = true;
+      const long long size = lines_.size_hint();
+      const size_t bytes = static_cast<size_t>(lines.back().data() + lines.back().size() -
+                                               lines.front().data()) + 1;
+      if (size > 0) {
+        const size_t guess = static_cast<size_t>(static_cast<double>(size) / static_cast<double>(bytes) *
+                                                 static_cast<double>(lines.size()) * 1.02) + 64;
+        for (size_t c = 1; c <= width; ++c)
+          if (kept[c]) columns[c].reserve(guess);
+      }
     }
     if (!block(lines, before + 1)) return false;
   }
