@@ -876,8 +876,11 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
     std::vector<size_t> offset(tasks + 1, static_cast<size_t>(points));
     for (size_t t = 0; t < tasks; ++t)
       offset[t + 1] = offset[t] + static_cast<size_t>(shares[t].points);
-    for (size_t c = 1; c <= width; ++c)
-      if (kept[c]) columns[c].resize(offset[tasks]);
+    // Each column grows on its own thread: the new room is written with
+    // zeros, a large part of the round's memory traffic.
+    workers.Run(static_cast<engine::Index>(width), [&](engine::Index c) {
+      if (kept[static_cast<size_t>(c) + 1]) columns[static_cast<size_t>(c) + 1].resize(offset[tasks]);
+    });
     workers.Run(static_cast<engine::Index>(tasks), [&](engine::Index ti) {
       const size_t t = static_cast<size_t>(ti);
       const Share<T>& sh = shares[t];

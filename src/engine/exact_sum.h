@@ -14,6 +14,7 @@
 #ifndef VELTO_ENGINE_EXACT_SUM_H_
 #define VELTO_ENGINE_EXACT_SUM_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -35,7 +36,6 @@ class ExactSum {
     const int s = pos & 63;
     const U128 lo = m << s;
     const uint64_t w2 = static_cast<uint64_t>((m >> 1) >> (127 - s));
-    Touch(i, i + 2);
     I128* w = words_.data() + i;
     if ((b >> 127) != 0) {
       w[0] -= static_cast<uint64_t>(lo);
@@ -64,7 +64,6 @@ class ExactSum {
     const int pos = 2 * e - kLowBit;
     const int i = pos >> 6;
     const int s = pos & 63;
-    Touch(i, i + 4);
     I128* w = words_.data() + i;
     w[0] += p[0] << s;
     for (int k = 1; k < 4; ++k) w[k] += (p[k] << s) | ((p[k - 1] >> 1) >> (63 - s));
@@ -72,27 +71,25 @@ class ExactSum {
   }
 
   void Merge(const ExactSum& t) {
-    if (t.first_ > t.last_) return;
-    Touch(t.first_, t.last_);
-    for (int k = t.first_; k <= t.last_; ++k) words_[static_cast<size_t>(k)] += t.words_[static_cast<size_t>(k)];
+    for (size_t k = 0; k < words_.size(); ++k) words_[k] += t.words_[k];
   }
 
-  void Clear() {
-    for (int k = first_; k <= last_; ++k) words_[static_cast<size_t>(k)] = 0;
-    first_ = kWords;
-    last_ = -1;
-  }
+  void Clear() { std::fill(words_.begin(), words_.end(), 0); }
 
   Quad Round() const {
-    if (first_ > last_) return FromBits(0);
+    int first = 0;  // the words that are not zero: first..last
+    while (first < kWords && words_[static_cast<size_t>(first)] == 0) ++first;
+    if (first == kWords) return FromBits(0);
+    int last = kWords - 1;
+    while (words_[static_cast<size_t>(last)] == 0) --last;
     // The carries taken: the integer in plain 64-bit digits, two's
     // complement, with room above for the last carries.
-    const int n = last_ - first_ + 4;
+    const int n = last - first + 4;
     std::vector<uint64_t> d(static_cast<size_t>(n), 0);
     I128 carry = 0;
     for (int k = 0; k < n; ++k) {
-      const int at = first_ + k;
-      const I128 v = (at <= last_ ? words_[static_cast<size_t>(at)] : 0) + carry;
+      const int at = first + k;
+      const I128 v = (at <= last ? words_[static_cast<size_t>(at)] : 0) + carry;
       d[static_cast<size_t>(k)] = static_cast<uint64_t>(v);
       carry = v >> 64;  // arithmetic: the sign goes along
     }
@@ -108,7 +105,7 @@ class ExactSum {
     while (top >= 0 && d[static_cast<size_t>(top)] == 0) --top;
     if (top < 0) return FromBits(0);
     // Bits are counted from the lowest of d; the value is d * 2^base.
-    const long base = static_cast<long>(first_) * 64 + kLowBit;
+    const long base = static_cast<long>(first) * 64 + kLowBit;
     const long high = static_cast<long>(top) * 64 + 63 - __builtin_clzll(d[static_cast<size_t>(top)]);
     // The lowest bit kept: 113 bits from the highest, or the least
     // subnormal's place.
@@ -178,14 +175,7 @@ class ExactSum {
       e = 1;
     return e - kBias - 112;
   }
-  void Touch(int from, int to) {
-    if (from < first_) first_ = from;
-    if (to > last_) last_ = to;
-  }
-
   std::vector<I128> words_;
-  int first_ = kWords;  // the words that may be nonzero: first_..last_
-  int last_ = -1;
 };
 
 }  // namespace velto::engine
