@@ -651,6 +651,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   std::vector<WideSums> wide_parts(kWide ? shares.size() * (width + 1) : 0);
   std::vector<long long> wide_zeros(kWide ? shares.size() * (width + 1) : 0);
   long long points = 0;
+  long long handed = 0;  // with a block hook, the points handed on so far
   Reading& reading = out->reading;
   for (const long long l : headings_.lines) reading.passed_over.Add(l);
   reading.passed_over.count = headings_.count;
@@ -873,7 +874,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
       }
     // The kept columns grow by the round's points, and each share's points
     // go to their place side by side with the other shares'.
-    std::vector<size_t> offset(tasks + 1, static_cast<size_t>(points));
+    std::vector<size_t> offset(tasks + 1, static_cast<size_t>(points - handed));
     for (size_t t = 0; t < tasks; ++t)
       offset[t + 1] = offset[t] + static_cast<size_t>(shares[t].points);
     // Each column grows on its own thread: the new room is written with
@@ -965,6 +966,27 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
     return true;
   };
 
+  // With a block hook, the points read since the last call handed to it.
+  auto hand_on = [&]() -> bool {
+    if (!sink_ || points == handed) return true;
+    DataSet blk;
+    blk.columns = ncols;
+    blk.names = names_;
+    blk.named = table_;
+    blk.points = points - handed;
+    if constexpr (kWide) {
+      blk.wide.points = blk.points;
+      blk.wide.col = std::move(columns);
+    } else {
+      blk.single = std::move(columns);
+    }
+    columns.assign(width + 1, {});
+    for (auto& [p, why] : out->why_not) blk.why_not.emplace_back(p - handed, std::move(why));
+    out->why_not.clear();
+    handed = points;
+    return sink_(&blk, error);
+  };
+
   // The line read ahead by Open, then the rest block by block.
   std::vector<std::string_view> lines;
   if (have_first_) {
@@ -980,8 +1002,8 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
       *error = ReadFailure(st);
       return false;
     }
-    if (!sized) {
-      // A file of known size: room in the kept columns for as many points
+    if (!sized && !sink_) {
+      // A file of known size, all kept: room in the kept columns for as many points
       // as it has lines at the first block's bytes a line, and a few more,
       // so that they do not grow by copies. A wrong guess costs a growth.
       sized = true;
@@ -995,8 +1017,9 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
           if (kept[c]) columns[c].reserve(guess);
       }
     }
-    if (!block(lines, before + 1)) return false;
+    if (!block(lines, before + 1) || !hand_on()) return false;
   }
+  if (!hand_on()) return false;
   have_first_ = false;
   first_point_.clear();
 

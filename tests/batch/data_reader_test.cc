@@ -342,6 +342,68 @@ TEST(DataReader, SameWhateverThreads) {
   }
 }
 
+// With a block hook the points arrive in blocks, in their order, as a
+// whole read keeps them, and the statistics are the same.
+TEST(DataReader, ABlockHookGetsThePointsInOrder) {
+  std::string file = "a remark\n";
+  std::mt19937 rng(5);
+  for (int i = 0; i < 40000; ++i) {
+    file += std::to_string(rng() % 100000) + "." + std::to_string(rng() % 1000);
+    if (i % 101 != 50) {
+      file += ' ';
+      file += std::to_string(static_cast<int>(rng() % 2000) - 1000);
+      file += "e-3";
+    }
+    file += "\n";  // every 101st line short: its second value is 0.0
+    if (i % 997 == 0) file += "-- a remark --\n";
+  }
+  TempDir dir;
+  dir.Write("data", file);
+  for (const Precision p : {Precision::kSingle, Precision::kExtended})
+    for (const int threads : {1, 6}) {
+      SCOPED_TRACE(threads);
+      DataSet whole, streamed;
+      std::string error;
+      DataReader all;
+      ASSERT_TRUE(all.Open((dir.path() / "data").string(), &error));
+      ASSERT_TRUE(all.Read({1, 2}, p, threads, nullptr, &whole, &error)) << error;
+      DataReader reader;
+      ASSERT_TRUE(reader.Open((dir.path() / "data").string(), &error));
+      int blocks = 0;
+      std::vector<std::vector<float>> single(3);
+      std::vector<std::vector<Quad>> wide(3);
+      reader.set_block_sink([&](DataSet* b, std::string*) {
+        ++blocks;
+        for (size_t c = 1; c <= 2; ++c) {
+          if (p == Precision::kSingle) {
+            EXPECT_EQ(static_cast<long long>(b->single[c].size()), b->points);
+            single[c].insert(single[c].end(), b->single[c].begin(), b->single[c].end());
+          } else {
+            EXPECT_EQ(static_cast<long long>(b->wide.col[c].size()), b->points);
+            wide[c].insert(wide[c].end(), b->wide.col[c].begin(), b->wide.col[c].end());
+          }
+        }
+        return true;
+      });
+      ASSERT_TRUE(reader.Read({1, 2}, p, threads, nullptr, &streamed, &error)) << error;
+      EXPECT_GT(blocks, 1);
+      EXPECT_EQ(streamed.points, whole.points);
+      EXPECT_EQ(streamed.reading.passed_over.lines, whole.reading.passed_over.lines);
+      for (size_t c = 1; c <= 2; ++c) {
+        if (p == Precision::kSingle) {
+          EXPECT_EQ(single[c], whole.single[c]);
+        } else {
+          ASSERT_EQ(wide[c].size(), whole.wide.col[c].size());
+          EXPECT_EQ(std::memcmp(wide[c].data(), whole.wide.col[c].data(),
+                                wide[c].size() * sizeof(Quad)),
+                    0);
+        }
+        EXPECT_EQ(streamed.stats[c].mean, whole.stats[c].mean);
+        EXPECT_EQ(streamed.stats[c].sd, whole.stats[c].sd);
+      }
+    }
+}
+
 // Single precision statistics are the interactive program's table; extended
 // ones are formed from exact sums.
 TEST(DataReader, StatisticsOfAColumn) {
