@@ -891,13 +891,15 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
           part[c].lo = std::numeric_limits<double>::infinity();
           part[c].hi = -std::numeric_limits<double>::infinity();
         }
+      std::vector<T*> to(width + 1, nullptr);  // the kept columns from the share's first point
+      for (size_t c = 1; c <= width; ++c)
+        if (kept[c]) to[c] = columns[c].data() + offset[t];
       for (size_t i = 0; i < static_cast<size_t>(sh.points); ++i) {
         const size_t found = static_cast<size_t>(sh.found[i]);
         const T* row = sh.rows.data() + sh.start[i];
-        const size_t at = offset[t] + i;
         for (size_t c = 0; c < width; ++c) {
           const T v = c < found ? row[c] : T(0.0f);  // a 0.0 after a short line
-          if (kept[c + 1]) columns[c + 1][at] = v;
+          if (to[c + 1]) to[c + 1][i] = v;
           if constexpr (kWide) {
             if (c >= found)
               ++wide_zeros[t * (width + 1) + c + 1];

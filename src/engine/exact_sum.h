@@ -34,16 +34,20 @@ class ExactSum {
     const int pos = e - kLowBit;
     const int i = pos >> 6;
     const int s = pos & 63;
-    const U128 lo = m << s;
-    const uint64_t w2 = static_cast<uint64_t>((m >> 1) >> (127 - s));
+    // m shifted by s in three 64-bit words (m's high word is below 2^49).
+    const uint64_t m0 = static_cast<uint64_t>(m);
+    const uint64_t m1 = static_cast<uint64_t>(m >> 64);
+    const uint64_t w0 = m0 << s;
+    const uint64_t w1 = (m1 << s) | ((m0 >> 1) >> (63 - s));
+    const uint64_t w2 = (m1 >> 1) >> (63 - s);
     I128* w = words_.data() + i;
     if ((b >> 127) != 0) {
-      w[0] -= static_cast<uint64_t>(lo);
-      w[1] -= static_cast<uint64_t>(lo >> 64);
+      w[0] -= w0;
+      w[1] -= w1;
       w[2] -= w2;
     } else {
-      w[0] += static_cast<uint64_t>(lo);
-      w[1] += static_cast<uint64_t>(lo >> 64);
+      w[0] += w0;
+      w[1] += w1;
       w[2] += w2;
     }
   }
