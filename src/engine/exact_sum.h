@@ -123,7 +123,8 @@ class ExactSum {
     for (long at = high; at >= low; --at) sig = (sig << 1) | bit(at);
     const U128 half = low >= 1 ? bit(low - 1) : 0;
     bool sticky = false;
-    for (long at = low - 2; at >= 0 && !sticky; --at) {
+    // (A sum below half the least subnormal has all its bits below low.)
+    for (long at = std::min(low - 2, static_cast<long>(n) * 64 - 1); at >= 0 && !sticky; --at) {
       if ((at & 63) == 63 && d[static_cast<size_t>(at >> 6)] == 0) {
         at -= 63;
         continue;

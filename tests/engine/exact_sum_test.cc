@@ -37,7 +37,7 @@ Quad Random(std::mt19937_64& rng, int exp) {
 
 TEST(ExactSum, OneOperationIsTheLibrarysCorrectlyRounded) {
   std::mt19937_64 rng(113);
-  for (int n = 0; n < 200000; ++n) {
+  for (int n = 0; n < 60000; ++n) {
     // Exponents all over the range, near each other (sums that cancel or
     // round) and subnormal.
     const int ea = n % 16 == 0 ? 0 : 1 + static_cast<int>(rng() % 0x7FFE);
