@@ -184,6 +184,15 @@ class Basis {
   // Whether P forms the values of a function at many points at once.
   static constexpr bool kByColumn =
       requires(const T* p, T* q) { P::BasisColumn(p, Index{1}, 1, q, Index{1}); };
+  // Whether P forms a group of functions of a variable at once.
+  static constexpr bool kByGroup = requires(const T* p, const int* f, T* q) {
+    P::BasisGroup(p, Index{1}, f, 1, q, Index{1});
+  };
+  // Whether P's sums are those of the double scoring kernel.
+  static constexpr bool kDoubleSums = [] {
+    if constexpr (requires { P::kDoubleSums; }) return std::is_same_v<T, double> && P::kDoubleSums;
+    else return false;
+  }();
 
   // A basis value at point i scaled by the row's weight, when there are
   // weights.
@@ -194,13 +203,34 @@ class Basis {
   // The group's values at len points from `start` into rows, kLanes a point.
   void FillBlock(const Group& g, Index start, Index len, T* rows) const {
     const T* x = problem_.x[static_cast<size_t>(g.var)].values.data + start;
-    for (int l = 0; l < g.count; ++l)
-      P::BasisColumn(x, len, g.fun[static_cast<size_t>(l)], rows + l, kLanes);
+    if constexpr (kByGroup) {
+      P::BasisGroup(x, len, g.fun.data(), g.count, rows, kLanes);
+    } else {
+      for (int l = 0; l < g.count; ++l)
+        P::BasisColumn(x, len, g.fun[static_cast<size_t>(l)], rows + l, kLanes);
+    }
     if (problem_.scale)
       for (Index i = 0; i < len; ++i)
         for (int l = 0; l < g.count; ++l) rows[i * kLanes + l] = Scaled(rows[i * kLanes + l], start + i);
     for (int l = g.count; l < kLanes; ++l)
       for (Index i = 0; i < len; ++i) rows[i * kLanes + l] = T(0.0f);
+  }
+
+  // The running sums of groups g[0..G-1] against resid carried over len
+  // rows of kept values (rows[u] the first of group u).
+  template <int G>
+  static void AddRows(const T* const* rows, Index len, const T* resid, T (*sum)[kLanes]) {
+    if constexpr (kDoubleSums) {
+      ScoreDoubleRows(rows, G, len, resid, &sum[0][0]);
+    } else {
+      for (Index i = 0; i < len; ++i) {
+        const T r = resid[i];
+        for (int u = 0; u < G; ++u) {
+          const T* v = rows[u] + i * kLanes;
+          for (int l = 0; l < kLanes; ++l) sum[u][l] = P::AddProduct(sum[u][l], r, v[l]);
+        }
+      }
+    }
   }
 
   // The running sums of squares of the lanes carried over len rows.
@@ -271,29 +301,41 @@ class Basis {
       row[u] = g[u].values.get();
       for (int l = 0; l < kLanes; ++l) sum[u][l] = T(0.0f);
     }
-    for (Index i = 0; i < m; ++i) {
-      const T r = resid[i];
-      for (int u = 0; u < G; ++u) {
-        const T* v = row[u] + i * kLanes;
-        for (int l = 0; l < kLanes; ++l) sum[u][l] = P::AddProduct(sum[u][l], r, v[l]);
-      }
-    }
+    AddRows<G>(row, m, resid, sum);
     for (int u = 0; u < G; ++u)
       for (int l = 0; l < g[u].count; ++l) sf_[static_cast<size_t>(g[u].first + l)] = sum[u][l];
   }
 
-  // A group without kept values: its functions formed afresh.
+  // A group without kept values: its functions formed afresh, a block of
+  // points at a time where P forms columns, the sums carried from block to
+  // block in the order of the points.
   void ScoreFresh(const Group& g, Index m, const T* resid) {
-    T sum[kLanes];
-    for (int l = 0; l < kLanes; ++l) sum[l] = T(0.0f);
+    T sum[1][kLanes];
+    for (int l = 0; l < kLanes; ++l) sum[0][l] = T(0.0f);
     const Column<T> x = problem_.x[static_cast<size_t>(g.var)].values;
-    for (Index i = 0; i < m; ++i) {
-      const T r = resid[i];
-      const T xi = x[i];
-      for (int l = 0; l < g.count; ++l)
-        sum[l] = P::AddProduct(sum[l], r, Scaled(P::Basis(xi, g.fun[static_cast<size_t>(l)]), i));
+    bool done = false;
+    if constexpr (kByColumn) {
+      if (x.stride == 1) {
+        std::vector<T> scratch(static_cast<size_t>(std::min(kScoreBlock, m)) * kLanes);
+        const T* rows[1] = {scratch.data()};
+        for (Index start = 0; start < m; start += kScoreBlock) {
+          const Index len = std::min(kScoreBlock, m - start);
+          FillBlock(g, start, len, scratch.data());
+          AddRows<1>(rows, len, resid + start, sum);
+        }
+        done = true;
+      }
     }
-    for (int l = 0; l < g.count; ++l) sf_[static_cast<size_t>(g.first + l)] = sum[l];
+    if (!done) {
+      for (Index i = 0; i < m; ++i) {
+        const T r = resid[i];
+        const T xi = x[i];
+        for (int l = 0; l < g.count; ++l)
+          sum[0][l] =
+              P::AddProduct(sum[0][l], r, Scaled(P::Basis(xi, g.fun[static_cast<size_t>(l)]), i));
+      }
+    }
+    for (int l = 0; l < g.count; ++l) sf_[static_cast<size_t>(g.first + l)] = sum[0][l];
   }
 
   const Problem<T>& problem_;
