@@ -5,15 +5,15 @@
 #include <limits>
 
 #include "engine/catalogue_formula.h"
+#include "engine/dd_math.h"
 
 namespace velto::engine {
 
 namespace {
 
-// The arithmetic of CatalogueFormula for the algebraic functions alone:
-// FofxDd leaves the logarithms, sines and cosines to FofxQ before
-// CatalogueFormula is reached, so Log and Trig are never called and give
-// NaN.
+// The arithmetic of CatalogueFormula for every function but the sines and
+// cosines: FofxDd leaves those to FofxQ before CatalogueFormula is reached,
+// so Trig is never called and gives NaN.
 struct DdMath {
   using T = DD;
   static DD Sqrt(DD x) { return velto::engine::Sqrt(x); }
@@ -29,7 +29,9 @@ struct DdMath {
     return c;
   }
   static DD Nan() { return DD(std::numeric_limits<double>::quiet_NaN()); }
-  static DD Log(DD) { return Nan(); }
+  // The logarithm of the double-double's value, through quadruple
+  // precision (exact there) and LogViaDD, within about 1E-32 of its size.
+  static DD Log(DD x) { return DD::FromQuad(LogViaDD(x.ToQuad())); }
   // e^a for |a| <= kExpLimit: a = k ln 2 + r with ln 2 in three parts (the
   // first two products exact), e^(r / 2^9) - 1 by its series, squared back
   // nine times as (1 + t)^2 - 1 = t (t + 2), which keeps t's relative error.
@@ -66,24 +68,32 @@ struct DdMath {
 // values stay well inside the double range.
 constexpr double kExpLimit = 600.0;
 
-bool Algebraic(int n) { return (n >= 1 && n <= 19) || (n >= 22 && n <= 31); }
-
-// Whether function n has a double-double form at x (2^-40 <= |x| <= 2^40).
-bool HasForm(Quad x, int n) {
-  if (Algebraic(n)) return true;
-  if (n >= 32 && n <= 40) {
-    const Quad arg = n >= 35 && n <= 37 ? 1 / x : x;
+// Whether function n has a double-double form at x, given that
+// 2^-40 <= |x| <= 2^40; a is |xd|. The exponents are judged as FofxQ forms
+// them (1/x rounded in quadruple precision), in doubles where the answer
+// is plain from a.hi alone.
+bool HasForm(Quad x, const DD& a, int n) {
+  if (n >= 1 && n <= 31) return true;
+  if (n >= 35 && n <= 37) {
+    if (a.hi >= 0x1p-9) return true;    // |1/x| <= 512
+    if (a.hi <= 0x1p-10) return false;  // |1/x| >= 1024
+    const Quad arg = 1 / x;
     return arg <= kExpLimit && arg >= -kExpLimit;
   }
+  // |x| <= 600 in quadruple precision is |xd| <= 600: rounding to the
+  // double-double keeps the order against a double.
+  if (n >= 32 && n <= 40) return a <= DD(kExpLimit);
   return false;
 }
 
 }  // namespace
 
-bool FofxDd(Quad x, int n, DD* value) {
-  const Quad a = x < 0 ? -x : x;
-  if (!(a >= ldexpq(1, -40) && a <= ldexpq(1, 40)) || !HasForm(x, n)) return false;
-  *value = CatalogueFormula<DdMath>(DD::FromQuad(x), n);
+bool FofxDd(Quad x, const DD& xd, int n, DD* value) {
+  // 2^-40 <= |x| <= 2^40, judged on xd: the rounding to a double-double
+  // keeps the order against a double (and NaN fails both).
+  const DD a = xd.hi < 0 ? -xd : xd;
+  if (!(a >= DD(0x1p-40) && a <= DD(0x1p40)) || !HasForm(x, a, n)) return false;
+  *value = CatalogueFormula<DdMath>(xd, n);
   return true;
 }
 

@@ -101,10 +101,25 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
   std::vector<double> vhi(cells, 0.0), vlo(cells, 0.0), vsh(cells, 0.0), vsl(cells, 0.0);
   std::vector<DD> pairs(w * w);
   std::vector<int> expo(w);
+  // The chunk's x values as double-doubles, formed once for all of a
+  // column's candidates: xdd[slot[c]] for column c.
+  std::vector<int> columns;
+  for (const FormulaTerm& c : cand)
+    if (std::find(columns.begin(), columns.end(), c.column) == columns.end())
+      columns.push_back(c.column);
+  std::vector<size_t> slot(t.col.size(), 0);
+  for (size_t k = 0; k < columns.size(); ++k) slot[static_cast<size_t>(columns[k])] = k;
+  std::vector<std::vector<DD>> xdd(columns.size(), std::vector<DD>(static_cast<size_t>(kChunk)));
   for (long long first = 0; first < m; first += kChunk) {
     const long long rows = std::min(kChunk, m - first);
     const size_t ur = static_cast<size_t>(rows);
     if (progress) progress({BestProgress::kSums, 0, first, m});
+    if (root.empty())
+      ParallelFor(static_cast<long long>(columns.size()), workers, [&](long long k) {
+        const std::vector<Quad>& x = t.col[static_cast<size_t>(columns[static_cast<size_t>(k)])];
+        std::vector<DD>& to = xdd[static_cast<size_t>(k)];
+        for (size_t i = 0; i < ur; ++i) to[i] = DD::FromQuad(x[static_cast<size_t>(first) + i]);
+      });
     ParallelFor(static_cast<long long>(w), workers, [&](long long jj) {
       const size_t j = static_cast<size_t>(jj);
       // A value in double-double where the catalogue has that form
@@ -118,12 +133,13 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
         for (size_t i = 0; i < ur; ++i) q[i] = y[static_cast<size_t>(first) + i] - shift[j];
       } else {
         const std::vector<Quad>& x = t.col[static_cast<size_t>(cand[j].column)];
+        const std::vector<DD>& xd = xdd[slot[static_cast<size_t>(cand[j].column)]];
         const int f = cand[j].function;
         const DD sd = DD::FromQuad(shift[j]);
         for (size_t i = 0; i < ur; ++i) {
           const Quad xi = x[static_cast<size_t>(first) + i];
           DD v;
-          if (root.empty() && f != 1 && FofxDd(xi, f, &v)) {
+          if (root.empty() && f != 1 && FofxDd(xi, xd[i], f, &v)) {
             d[i] = v - sd;
             fast[i] = 1;
           } else {
@@ -165,9 +181,14 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
       }
       expo[j] = e;
       const Quad down = ldexpq(1, -e);
+      // 2^-e as a double where it is one: the product by it is ldexp's
+      // correctly rounded value.
+      const bool exact = -e >= -1022 && -e <= 1023;
+      const double down_d = exact ? std::ldexp(1.0, -e) : 0.0;
       for (size_t i = 0; i < ur; ++i) {
-        const DD v = fast[i] ? DD(std::ldexp(d[i].hi, -e), std::ldexp(d[i].lo, -e))
-                             : DD::FromQuad(q[i] * down);
+        const DD v = !fast[i] ? DD::FromQuad(q[i] * down)
+                     : exact  ? DD(d[i].hi * down_d, d[i].lo * down_d)
+                              : DD(std::ldexp(d[i].hi, -e), std::ldexp(d[i].lo, -e));
         const size_t at = i * stride + j;
         vhi[at] = v.hi;
         vlo[at] = v.lo;
