@@ -2,7 +2,10 @@
 #include "engine/catalogue_dd.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "engine/catalogue_formula.h"
 #include "engine/dd_math.h"
@@ -35,7 +38,25 @@ struct DdMath {
   // e^a for |a| <= kExpLimit: a = k ln 2 + r with ln 2 in three parts (the
   // first two products exact), e^(r / 2^9) - 1 by its series, squared back
   // nine times as (1 + t)^2 - 1 = t (t + 2), which keeps t's relative error.
+  // The exponentials of one column share their arguments (x, -x, 1/x), so
+  // each thread keeps the last values it formed, by argument: a value found
+  // there is the one Exp would form again, bit for bit.
   static DD Exp(DD a) {
+    struct Memo {
+      DD arg{std::numeric_limits<double>::quiet_NaN()};  // no argument is NaN
+      DD value;
+    };
+    static constexpr size_t kMemo = 4096;
+    thread_local std::vector<Memo> memo(kMemo);
+    std::uint64_t bits;
+    std::memcpy(&bits, &a.hi, sizeof bits);
+    Memo& m = memo[(bits ^ (bits >> 29) ^ (bits >> 43)) % kMemo];
+    if (std::memcmp(&m.arg, &a, sizeof a) == 0) return m.value;  // the same bits
+    m.arg = a;
+    m.value = Form(a);
+    return m.value;
+  }
+  static DD Form(DD a) {
     static const DD* const coef = [] {
       static DD c[14];
       Quad f = 1;

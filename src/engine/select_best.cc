@@ -96,11 +96,11 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
   // by a power of two to at most 1 and kept as double-doubles point by
   // point (engine/dd_products.h), whose products are summed in double-double
   // within the chunk and added to the quadruple sums once a chunk.
-  const size_t stride = DdStride(w);
-  const size_t cells = stride * static_cast<size_t>(kChunk);
-  std::vector<double> vhi(cells, 0.0), vlo(cells, 0.0), vsh(cells, 0.0), vsl(cells, 0.0);
+  const size_t cells = DdPanels(static_cast<size_t>(kChunk), w);
+  std::vector<double> vhl(cells, 0.0), vss(cells, 0.0);
   std::vector<DD> pairs(w * w);
   std::vector<int> expo(w);
+  std::vector<double> smallest(w);  // each column's, for the kernel's choice of form
   // The chunk's x values as double-doubles, formed once for all of a
   // column's candidates: xdd[slot[c]] for column c.
   std::vector<int> columns;
@@ -185,17 +185,21 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
       // correctly rounded value.
       const bool exact = -e >= -1022 && -e <= 1023;
       const double down_d = exact ? std::ldexp(1.0, -e) : 0.0;
+      double least = 1.0;  // the smallest nonzero magnitude of a high part
       for (size_t i = 0; i < ur; ++i) {
         const DD v = !fast[i] ? DD::FromQuad(q[i] * down)
                      : exact  ? DD(d[i].hi * down_d, d[i].lo * down_d)
                               : DD(std::ldexp(d[i].hi, -e), std::ldexp(d[i].lo, -e));
-        const size_t at = i * stride + j;
-        vhi[at] = v.hi;
-        vlo[at] = v.lo;
-        dd_detail::Split(v.hi, &vsh[at], &vsl[at]);
+        const size_t at = DdAt(ur, i, j);
+        vhl[at] = v.hi;
+        vhl[at + 4] = v.lo;
+        dd_detail::Split(v.hi, &vss[at], &vss[at + 4]);
+        if (v.hi != 0.0) least = std::min(least, std::fabs(v.hi));
       }
+      smallest[j] = least;
     });
-    const DdBlock block{ur, w, stride, vhi.data(), vlo.data(), vsh.data(), vsl.data()};
+    const DdBlock block{ur, w, vhl.data(), vss.data(),
+                        *std::min_element(smallest.begin(), smallest.end())};
     constexpr long long kRowBlock = 4;
     const long long blocks = (static_cast<long long>(w) + kRowBlock - 1) / kRowBlock;
     ParallelFor(blocks, workers, [&](long long bb) {
