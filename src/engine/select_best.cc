@@ -292,6 +292,13 @@ class TopList {
   bool Accepts(Real rss) const {
     return capacity_ != 0 && (items_.size() < capacity_ || !(items_.back().rss < rss));
   }
+  // Whether a set whose residual is about `approx` (in doubles, within
+  // `margin` of its value) is sure not to enter: the list is full and its
+  // last residual lies below approx - margin.
+  bool Refuses(double approx, double margin) const {
+    return capacity_ != 0 && items_.size() == capacity_ &&
+           items_.back().rss.hi + std::fabs(items_.back().rss.lo) < approx - margin;
+  }
   void Merge(const TopList& other) {
     for (const Scored& s : other.items_) Offer(s.rss, s.set);
   }
@@ -478,12 +485,20 @@ void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, 
       if (!usable[u] || !open(level, u)) continue;
       const Real rl = r[level * up + u];
       const Real cl = c[level * up + u];
-      const Real with = rss[level] - cl * cl / rl;
       TopList& list = mine[level + 1];
-      if (list.Accepts(with)) {
-        Set s = whole;
-        s.push_back(static_cast<int>(u));
-        list.Offer(with, Sorted(std::move(s)));
+      // Most sets cannot enter a full list: a residual in doubles (within
+      // about 1E-15 of its size of the double-double one) tells, and the
+      // double-double residual is formed only for the others.
+      const double gain = cl.hi * cl.hi / rl.hi;
+      const double approx = rss[level].hi - gain;
+      const double margin = 1.0E-12 * (std::fabs(rss[level].hi) + gain) + 1.0E-300;
+      if (!list.Refuses(approx, margin)) {
+        const Real with = rss[level] - cl * cl / rl;
+        if (list.Accepts(with)) {
+          Set s = whole;
+          s.push_back(static_cast<int>(u));
+          list.Offer(with, Sorted(std::move(s)));
+        }
       }
       if (level + 1 >= ud || at + 1 >= np) continue;
       // Down a level with u added.
