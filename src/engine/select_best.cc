@@ -340,6 +340,15 @@ class Projection {
     const size_t u = static_cast<size_t>(j);
     return rss_ - c_[u] * c_[u] / r_[u];
   }
+  // The residual with j added in doubles, and a bound on its distance from
+  // With(j) (the roundings of a few double operations, with room to spare),
+  // for the searches that pass over most candidates unseen. REQUIRES: Open(j).
+  double WithApprox(int j, double* margin) const {
+    const size_t u = static_cast<size_t>(j);
+    const double gain = c_[u].hi * c_[u].hi / r_[u].hi;
+    *margin = 1.0E-12 * (std::fabs(rss_.hi) + gain) + 1.0E-300;
+    return rss_.hi - gain;
+  }
   // The candidate whose column is least dependent on the set: r[j].
   Real Left(int j) const { return r_[static_cast<size_t>(j)]; }
 
@@ -573,6 +582,12 @@ bool Improves(Real candidate, Real current, const Products& pr) {
   return candidate < current - kGain * pr.yy;
 }
 
+// Whether a residual of about `approx` (within `margin`) lies surely above
+// `current`, so that it cannot improve on it.
+bool SurelyAbove(double approx, double margin, Real current) {
+  return current.hi + std::fabs(current.lo) < approx - margin;
+}
+
 // One member out, one candidate in: the best such exchange.
 bool BestSwap(const Search& se, Scored* cur) {
   const Products& pr = *se.pr;
@@ -587,6 +602,9 @@ bool BestSwap(const Search& se, Scored* cur) {
     if (!ok) continue;
     for (int j = 0; j < pr.p; ++j) {
       if (j == base[out] || !pj.Open(j)) continue;
+      double margin;
+      const double approx = pj.WithApprox(j, &margin);
+      if (SurelyAbove(approx, margin, best.rss)) continue;  // cannot improve on best
       const Real rss = pj.With(j);
       Set s = rest;
       s.push_back(j);
@@ -632,6 +650,9 @@ bool BestPairSwap(const Search& se, Scored* cur, int width) {
       pj2.Add(j);
       for (int l = 0; l < pr.p; ++l) {
         if (!pj2.Open(l)) continue;
+        double margin;
+        const double approx = pj2.WithApprox(l, &margin);
+        if (SurelyAbove(approx, margin, best.rss)) continue;  // cannot improve on best
         const Real rss = pj2.With(l);
         if (!Improves(rss, best.rss, pr)) continue;
         Set s = rest;
@@ -828,11 +849,15 @@ Branch SearchBranch(const Products& pr, const std::vector<FormulaTerm>& cand,
         bool ok;
         const Projection pj = ProjectionOf(pr, seeds[static_cast<size_t>(si)].set, &ok);
         if (!ok) return;
+        TopList& mine = grown[static_cast<size_t>(si)];
         for (int j = 0; j < pr.p; ++j) {
           if (!pj.Open(j)) continue;
+          double margin;
+          const double approx = pj.WithApprox(j, &margin);
+          if (mine.Refuses(approx, margin)) continue;
           Set s = pj.set();
           s.push_back(j);
-          grown[static_cast<size_t>(si)].Offer(pj.With(j), Sorted(s));
+          mine.Offer(pj.With(j), Sorted(s));
         }
       });
       TopList& here = tops[static_cast<size_t>(k)];
