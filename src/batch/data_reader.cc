@@ -892,6 +892,28 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
     return true;
   };
 
+  // With a block hook, the points read since the last call handed to it.
+  long long handed = 0;  // the points handed on so far
+  auto hand_on = [&]() -> bool {
+    if (!sink_ || points == handed) return true;
+    DataSet blk;
+    blk.columns = ncols;
+    blk.names = names_;
+    blk.named = table_;
+    blk.points = points - handed;
+    if constexpr (kWide) {
+      blk.wide.points = blk.points;
+      blk.wide.col = std::move(columns);
+    } else {
+      blk.single = std::move(columns);
+    }
+    columns.assign(width + 1, {});
+    for (auto& [p, why] : out->why_not) blk.why_not.emplace_back(p - handed, std::move(why));
+    out->why_not.clear();
+    handed = points;
+    return sink_(&blk, error);
+  };
+
   // The line read ahead by Open, then the rest block by block.
   std::vector<std::string_view> lines;
   if (have_first_) {
@@ -906,8 +928,9 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
       *error = ReadFailure(st);
       return false;
     }
-    if (!block(lines, before + 1)) return false;
+    if (!block(lines, before + 1) || !hand_on()) return false;
   }
+  if (!hand_on()) return false;
   have_first_ = false;
   first_point_.clear();
 

@@ -44,6 +44,7 @@
 #ifndef VELTO_BATCH_DATA_READER_H_
 #define VELTO_BATCH_DATA_READER_H_
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -159,6 +160,15 @@ struct DataSet {
 // itself without a transform).
 int PrepareResponse(const RowRule& rule, Precision precision, DataSet* data);
 
+// A block hook: with one set, Read hands the points to it block by block,
+// in their order, and keeps none: each call's DataSet holds the next points
+// (columns, names, named and points as Read fills them, the values of the
+// kept columns, why_not by point from the block's first) and may be moved
+// from; Read's own DataSet keeps only the statistics, the reading and the
+// number of points. false: *error holds the message, and Read stops and
+// returns false with it.
+using BlockSink = std::function<bool(DataSet* block, std::string* error)>;
+
 class DataReader {
  public:
   // Opens path ("-" for standard input), or takes the bytes of source with
@@ -175,6 +185,7 @@ class DataReader {
   void set_every_row(bool every) { every_row_ = every; }
   void set_max_line(size_t bytes) { lines_.set_max_line(bytes); }
   void set_row_rule(const RowRule& rule) { rule_ = rule; }
+  void set_block_sink(BlockSink sink) { sink_ = std::move(sink); }
 
   int columns() const { return columns_; }
   const std::vector<std::string>& names() const { return names_; }
@@ -205,6 +216,7 @@ class DataReader {
   Missing missing_ = Missing::kLeaveOut;
   bool every_row_ = false;
   RowRule rule_;
+  BlockSink sink_;  // empty: Read keeps every point
   bool table_ = false;  // a table with a header line
   char delimiter_ = 0;
   bool trailing_ = false;  // a table's lines end with the delimiter
