@@ -154,11 +154,13 @@ TEST_F(Progress, ShowsWithinTheWindowUntilTheWorkEndsAndIsCleared) {
   for (const std::string& row : Rows(r.tty)) EXPECT_LE(row.size(), 23u) << row;
   ASSERT_GE(r.tty.size(), 4u);
   EXPECT_EQ(r.tty.substr(r.tty.size() - 4), "\r\033[K");  // cleared at the end
-  // In a wide window the search tells its stage.
+  // In a wide window the search tells its stage in full: which stage runs
+  // at half a second depends on the machine's speed.
   const PtyRun wide = RunOnTerminal(dir_, args_, "xterm", 100, false);
-  EXPECT_NE(wide.tty.find("velto-fit: best subset: sums of products, "), std::string::npos)
-      << wide.tty;
-  EXPECT_NE(wide.tty.find(" of 20,000 points"), std::string::npos);
+  bool told = false;
+  for (const std::string& row : Rows(wide.tty))
+    told = told || (row.starts_with("velto-fit: best subset: ") && row.size() > 30);
+  EXPECT_TRUE(told) << wide.tty;
 }
 
 TEST_F(Progress, PlainWithoutControlSequencesWhenTermIsDumbOrUnset) {
