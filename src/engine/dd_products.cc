@@ -48,11 +48,10 @@ struct Dekker {
   static constexpr bool kSplit = true;
   static constexpr size_t kRows = 2;
   static constexpr size_t kVecs = 2;
-  [[gnu::always_inline]] static inline V4 Error(V4 ah, V4 bh, V4 p, V4 ash, V4 asl, V4 bsh,
-                                                V4 bsl) {
-    (void)ah;
-    (void)bh;
-    return ((ash * bsh - p) + ash * bsl + asl * bsh) + asl * bsl;
+  [[gnu::always_inline]] static inline void Error(const V4&, const V4&, const V4& p,
+                                                  const V4& ash, const V4& asl, const V4& bsh,
+                                                  const V4& bsl, V4* out) {
+    *out = ((ash * bsh - p) + ash * bsl + asl * bsh) + asl * bsl;
   }
 };
 
@@ -62,10 +61,27 @@ struct Fused {
   static constexpr size_t kRows = 4;
   static constexpr size_t kVecs = 1;
   // Not always_inline: it is inlined where AvxFused flattens the kernel,
-  // whose target allows it.
-  [[gnu::target("avx,fma")]] static inline V4 Error(V4 ah, V4 bh, V4 p, V4, V4, V4, V4) {
-    return reinterpret_cast<V4>(_mm256_fmsub_pd(reinterpret_cast<__m256d>(ah),
-                                                reinterpret_cast<__m256d>(bh),
+  // whose target allows it. The vectors pass by reference, so that the
+  // call has one form whichever target its caller has.
+#if defined(__clang__)
+  // Clang inlines it as it stands; the vectors pass by reference, so that
+  // the call has one form whichever target its caller has.
+  [[gnu::target("avx,fma")]] static inline void Error(const V4& ah, const V4& bh, const V4& p,
+                                                      const V4&, const V4&, const V4&,
+                                                      const V4&, V4* out) {
+    *out = Fms(ah, bh, p);
+  }
+#else
+  // GCC inlines Fms where the vectors pass by value.
+  [[gnu::always_inline]] static inline void Error(const V4& ah, const V4& bh, const V4& p,
+                                                  const V4&, const V4&, const V4&, const V4&,
+                                                  V4* out) {
+    *out = Fms(ah, bh, p);
+  }
+#endif
+  [[gnu::target("avx,fma")]] static inline V4 Fms(V4 a, V4 b, V4 p) {
+    return reinterpret_cast<V4>(_mm256_fmsub_pd(reinterpret_cast<__m256d>(a),
+                                                reinterpret_cast<__m256d>(b),
                                                 reinterpret_cast<__m256d>(p)));
   }
 };
@@ -93,7 +109,7 @@ template <class E>
       e[u][k] = Load(errs + 4 * (u * kVecs + k));
     }
   for (size_t r = r0; r < r1; ++r) {
-    V4 ch[kVecs], cl[kVecs], csh[kVecs], csl[kVecs];
+    V4 ch[kVecs] = {}, cl[kVecs] = {}, csh[kVecs] = {}, csl[kVecs] = {};
     for (size_t k = 0; k < nv; ++k) {
       const size_t at = DdAt(b.rows, r, j0 + 4 * k);
       ch[k] = Load(b.hl + at);
@@ -115,7 +131,8 @@ template <class E>
       }
       for (size_t k = 0; k < nv; ++k) {
         const V4 p = ah * ch[k];
-        const V4 pe = E::Error(ah, ch[k], p, ash, asl, csh[k], csl[k]);
+        V4 pe;
+        E::Error(ah, ch[k], p, ash, asl, csh[k], csl[k], &pe);
         const V4 t = s[u][k] + p;
         const V4 bb = t - s[u][k];
         const V4 te = (s[u][k] - (t - bb)) + (p - bb);
@@ -154,10 +171,20 @@ template <class E>
         const size_t nv = (std::min(kColsPerTile, jend - jb) + 3) / 4;
         double* ts = &sums[tile * per];
         double* te = &errs[tile * per];
-        // ni as a constant in each call, so that the tile's loops unroll.
-        [&]<size_t... N>(std::index_sequence<N...>) {
-          ((ni == N + 1 ? Tile<E>(b, ib, N + 1, jb, nv, r0, r1, ts, te) : void()), ...);
-        }(std::make_index_sequence<kRowsPerTile>{});
+        // ni as a constant in each call, so that the tile's loops unroll
+        // (a plain switch: a lambda would be a function of its own, without
+        // the caller's target).
+        static_assert(kRowsPerTile <= 4);
+        switch (ni) {
+          case 4:
+            if constexpr (kRowsPerTile >= 4) Tile<E>(b, ib, 4, jb, nv, r0, r1, ts, te);
+            break;
+          case 3:
+            if constexpr (kRowsPerTile >= 3) Tile<E>(b, ib, 3, jb, nv, r0, r1, ts, te);
+            break;
+          case 2: Tile<E>(b, ib, 2, jb, nv, r0, r1, ts, te); break;
+          default: Tile<E>(b, ib, 1, jb, nv, r0, r1, ts, te); break;
+        }
       }
     }
     for (size_t tile = 0; tile < tiles; ++tile)
