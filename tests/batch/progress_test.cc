@@ -26,8 +26,8 @@ extern char** environ;
 namespace velto::batch_test {
 namespace {
 
-// 20,000 points of y against three columns: a second or more of search on one
-// thread.
+// 40,000 points of y against three columns: about a second of search on
+// one thread, so that the line shows (from half a second on).
 std::string SlowData() {
   std::string s;
   unsigned v = 12345;
@@ -35,7 +35,7 @@ std::string SlowData() {
     v = v * 1103515245u + 12345u;
     return static_cast<double>((v >> 8) % 100000) / 100000.0;
   };
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 40000; ++i) {
     const double x1 = 1 + 9 * next();
     const double x2 = 0.5 + 2.5 * next();
     const double x3 = -2 + 4 * next();
