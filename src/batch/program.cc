@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "batch/program.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -201,8 +203,10 @@ Refusal WriteOutputs(const Options& o, const Model& m, const DataSet& data,
     code = codegen::WriteSource(written, o.code_language, facts);
   }
   // The line is cleared before standard output is written, which may be the
-  // same terminal (the predictions are written once their file is read).
+  // same terminal (the predictions are written as their file is read, with
+  // no progress line when standard output is a terminal).
   if (!o.predict.empty()) {
+    if (isatty(fileno(stdout))) progress->Done();
     const bool written =
         WritePredictions(stdout, o.predict, data, report, m.x_given, o.level, progress, &error);
     progress->Done();
