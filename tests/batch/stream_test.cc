@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Reading in blocks: the reader's block hook gives the points it would keep,
-// in their order, and keeps only the statistics and the reading.
+// in their order, and keeps only the statistics and the reading; the
+// sample of the points beyond a number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "batch/data_reader.h"
+#include "batch/sample.h"
 #include "support/temp_dir.h"
 
 namespace velto::batch_test {
@@ -107,6 +111,49 @@ TEST(BlockHook, ARefusalOfTheHookEndsTheRead) {
   DataSet data;
   EXPECT_FALSE(reader.Read({1, 2}, Precision::kExtended, 1, nullptr, &data, &error));
   EXPECT_EQ(error, "the output could not be written");
+}
+
+// The generator's published first outputs: the same on every machine.
+TEST(Sample, DrawsAreSplitMix64) {
+  batch::SampleDraws d(0);
+  EXPECT_EQ(d.Next(), 0xE220A8397B1DCDAFULL);
+  EXPECT_EQ(d.Next(), 0x6E789E6AA1B965F4ULL);
+  EXPECT_EQ(d.Next(), 0x06C45D188009454FULL);
+  batch::SampleDraws below(5);
+  for (int i = 0; i < 1000; ++i) ASSERT_LT(below.Below(3), 3u);
+}
+
+// Points 0..count-1 of one column in blocks of `block`, the sample of size.
+std::vector<float> SampleOf(long long size, std::uint64_t seed, int count, int block) {
+  batch::PointSample s(size, seed);
+  for (int at = 0; at < count; at += block) {
+    DataSet b;
+    b.columns = 1;
+    b.single.resize(2);
+    for (int i = at; i < std::min(count, at + block); ++i) b.single[1].push_back(float(i));
+    b.points = static_cast<long long>(b.single[1].size());
+    s.Add(&b);
+  }
+  EXPECT_EQ(s.seen(), count);
+  EXPECT_EQ(s.sampled(), count > size);
+  return s.kept().single[1];
+}
+
+TEST(Sample, KeepsEveryPointUpToItsSizeThenAUniformSample) {
+  // Up to the size: every point in its order, however the blocks fall.
+  EXPECT_EQ(SampleOf(10, 1, 10, 3), (std::vector<float>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  // Beyond it the same sample for any blocks, and another for another seed.
+  const std::vector<float> a = SampleOf(4, 1, 50, 7);
+  EXPECT_EQ(a.size(), 4u);
+  EXPECT_EQ(a, SampleOf(4, 1, 50, 50));
+  EXPECT_EQ(a, SampleOf(4, 1, 50, 1));
+  EXPECT_NE(a, SampleOf(4, 2, 50, 7));
+  // Every point has the same chance, 2 in 10: over 20000 seeds each is
+  // kept 4000 times, within 4.5 standard deviations (57 times).
+  std::vector<int> kept(10, 0);
+  for (std::uint64_t seed = 0; seed < 20000; ++seed)
+    for (const float v : SampleOf(2, seed, 10, 4)) ++kept[static_cast<size_t>(v)];
+  for (int i = 0; i < 10; ++i) EXPECT_NEAR(kept[static_cast<size_t>(i)], 4000, 255) << i;
 }
 
 }  // namespace
