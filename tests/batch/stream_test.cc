@@ -82,7 +82,7 @@ TEST(BlockHook, GivesThePointsInOrderAndKeepsTheStatistics) {
       EXPECT_EQ(blk.why_not, b.whole.why_not);
       EXPECT_TRUE(b.streamed.why_not.empty());
       EXPECT_EQ(b.streamed.reading.left_out.lines, b.whole.reading.left_out.lines);
-      for (int c = 1; c <= 3; ++c) {
+      for (size_t c = 1; c <= 3; ++c) {
         EXPECT_EQ(b.streamed.stats[c].min, b.whole.stats[c].min);
         EXPECT_EQ(b.streamed.stats[c].max, b.whole.stats[c].max);
         EXPECT_EQ(b.streamed.stats[c].mean, b.whole.stats[c].mean);
