@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/ext_fit.h"
 
+#include "engine/ext_fit_blocks.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -19,11 +21,14 @@
 
 namespace velto::engine {
 
-namespace {
+using ext_fit_detail::BlockColumns;
+using ext_fit_detail::BlockPart;
+using ext_fit_detail::kQrBlock;
+using ext_fit_detail::Moments;
+using ext_fit_detail::Node;
+using ext_fit_detail::Triangle;
 
-// Points per block of the factorisation: a fixed size, so that the blocks,
-// and with them every rounding, do not depend on the number of threads.
-constexpr long long kQrBlock = 512;
+namespace {
 
 bool Finite(Quad v) { return v == v && v - v == 0; }
 
@@ -39,12 +44,6 @@ int ExponentField(Quad v) {
   const auto w = std::bit_cast<std::array<std::uint64_t, 2>>(v);
   return static_cast<int>((w[1] >> 48) & 0x7fff);
 }
-
-// An upper triangle of order c, column-major with leading dimension c.
-struct Triangle {
-  int c = 0;
-  std::vector<Quad> a;  // a[j * c + i], row i, column j
-};
 
 // The product of two double-doubles as operator* forms it, with the exact
 // product of the high parts by one fused multiply-add instead of Dekker's
@@ -155,6 +154,7 @@ Triangle HouseholderDD(const std::vector<Quad>& q, long long r, int c) {
   return t;
 }
 
+
 // The triangle of the rows of both: the Householder QR of x stacked on y,
 // each step k reaching only the rows where its column can be nonzero (row k
 // of x and rows 0..k of y; the others stay zero), in the order of the rows.
@@ -186,15 +186,46 @@ Triangle Merge(const Triangle& x, const Triangle& y) {
   return t;
 }
 
-// What one block of points gives: the triangle of [design | y] and the
-// block's sums.
-struct BlockPart {
-  Triangle r;
-  Quad sum_y = 0;
-  Quad sum_y2 = 0;
-  Quad sum_w = 0;  // the weights (the points, unweighted)
-  bool finite = true;
-};
+// The triangle of the columns keep (in order) of the upper triangle r: the
+// Householder QR, in quadruple precision, of those columns of r. As r is
+// the design turned by an orthogonal Q, it is the triangle of the design's
+// columns keep.
+Triangle KeepColumns(const Triangle& r, const std::vector<int>& keep) {
+  const size_t rows = static_cast<size_t>(r.c);
+  const size_t uc = keep.size();
+  std::vector<Quad> a(rows * uc);
+  for (size_t j = 0; j < uc; ++j)
+    for (size_t i = 0; i < rows; ++i) a[j * rows + i] = r.a[static_cast<size_t>(keep[j]) * rows + i];
+  for (size_t k = 0; k < std::min(rows, uc); ++k) {
+    Quad* ck = &a[k * rows];
+    Quad norm2 = 0;
+    for (size_t i = k; i < rows; ++i) norm2 += ck[i] * ck[i];
+    if (norm2 == 0) continue;
+    const Quad norm = sqrtq(norm2);
+    const Quad x0 = ck[k];
+    const Quad alpha = x0 > 0 ? -norm : norm;
+    ck[k] -= alpha;
+    const Quad vv = 2 * norm * (norm + AbsQ(x0));
+    for (size_t j = k + 1; j < uc; ++j) {
+      Quad* cj = &a[j * rows];
+      Quad dot = 0;
+      for (size_t i = k; i < rows; ++i) dot += ck[i] * cj[i];
+      const Quad f = 2 * dot / vv;
+      for (size_t i = k; i < rows; ++i) cj[i] -= f * ck[i];
+    }
+    ck[k] = alpha;
+  }
+  Triangle t;
+  t.c = static_cast<int>(uc);
+  t.a.assign(uc * uc, 0);
+  for (size_t j = 0; j < uc; ++j)
+    for (size_t i = 0; i <= std::min(j, rows - 1); ++i) t.a[j * uc + i] = a[j * rows + i];
+  return t;
+}
+
+}  // namespace
+
+namespace ext_fit_detail {
 
 Quad TermValue(const FormulaTerm& term, Quad x) {
   if (term.function == 1) return 1;
@@ -205,131 +236,142 @@ Quad TermValue(const FormulaTerm& term, Quad x) {
   return FofxFastQ(x, term.function);
 }
 
-}  // namespace
-
-ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
-                 int threads, const std::vector<Quad>* weights) {
-  Workers workers(WorkerThreads(threads));
-  return FitTermsQ(t, ycol, terms, workers, weights);
+BlockPart FitBlock(const std::vector<FormulaTerm>& terms, const BlockColumns& cols, Quad shift,
+                   long long first, long long rows) {
+  BlockPart part;
+  const int n = static_cast<int>(terms.size());
+  const int c = n + 1;
+  const size_t uc = static_cast<size_t>(c);
+  const size_t ur = static_cast<size_t>(rows);
+  const size_t at = static_cast<size_t>(first);
+  const Quad* root = cols.root;
+  std::vector<Quad> a(ur * uc);
+  for (int k = 0; k < n; ++k) {
+    const FormulaTerm& term = terms[static_cast<size_t>(k)];
+    const Quad* x = cols.x[static_cast<size_t>(k)];
+    Quad* dst = &a[static_cast<size_t>(k) * ur];
+    for (size_t i = 0; i < ur; ++i) {
+      const Quad v = x ? TermValue(term, x[at + i]) : Quad(1);
+      if (ExponentField(v) == kExpInfNan) part.finite = false;
+      dst[i] = root ? v * root[at + i] : v;
+    }
+  }
+  Quad* dy = &a[static_cast<size_t>(n) * ur];
+  Quad sum_y = 0;
+  Quad sum_w = 0;
+  for (size_t i = 0; i < ur; ++i) {
+    const Quad r = root ? root[at + i] : Quad(1);
+    const Quad v = cols.y[at + i];
+    if (!Finite(v)) part.finite = false;
+    dy[i] = v * r;
+    sum_y += (v - shift) * r * r;
+    part.sum_y2 += (v * r) * (v * r);
+    sum_w += r * r;
+  }
+  if (!part.finite) return part;
+  // The block's spread about its own mean, from the values it holds.
+  Moments& mo = part.node.y;
+  mo.weight = sum_w;
+  mo.mean = sum_y / sum_w;
+  for (size_t i = 0; i < ur; ++i) {
+    const Quad d = (cols.y[at + i] - shift - mo.mean) * (root ? root[at + i] : Quad(1));
+    mo.m2 += d * d;
+  }
+  part.node.r = HouseholderDD(a, rows, c);
+  return part;
 }
 
-ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
-                 Workers& workers, const std::vector<Quad>* weights) {
-  ExtFit fit;
-  fit.terms = terms;
-  fit.points = t.points;
-  fit.status = ExtStatus::kBadInput;
-  if (terms.empty() || !t.Holds(ycol)) return fit;
+// The moments of the union (the pairwise update of Chan, Golub and
+// LeVeque): no sum of squares about 0 is ever differenced.
+Node MergeNodes(const Node& left, const Node& right) {
+  Node out;
+  out.r = Merge(left.r, right.r);
+  const Moments& a = left.y;
+  const Moments& b = right.y;
+  const Quad weight = a.weight + b.weight;
+  const Quad delta = b.mean - a.mean;
+  out.y.weight = weight;
+  out.y.mean = a.mean + delta * (b.weight / weight);
+  out.y.m2 = a.m2 + b.m2 + delta * delta * (a.weight * (b.weight / weight));
+  return out;
+}
+
+void NodeStack::Push(Node node) {
+  nodes_.push_back(std::move(node));
+  levels_.push_back(0);
+  while (nodes_.size() >= 2 && levels_[levels_.size() - 1] == levels_[levels_.size() - 2]) {
+    Node merged = MergeNodes(nodes_[nodes_.size() - 2], nodes_.back());
+    nodes_.pop_back();
+    levels_.pop_back();
+    nodes_.back() = std::move(merged);
+    ++levels_.back();
+  }
+}
+
+Node NodeStack::Root() {
+  // What is left is one node per level, the highest first: the level-wise
+  // tree carries the last ones up unmerged until they meet, right to left.
+  while (nodes_.size() >= 2) {
+    Node merged = MergeNodes(nodes_[nodes_.size() - 2], nodes_.back());
+    nodes_.pop_back();
+    levels_.pop_back();
+    nodes_.back() = std::move(merged);
+  }
+  Node root = std::move(nodes_.back());
+  nodes_.clear();
+  levels_.clear();
+  return root;
+}
+
+bool TermsValid(const std::vector<FormulaTerm>& terms) {
   for (const FormulaTerm& term : terms) {
-    if (term.function < 0 || term.function > kFunctions) return fit;
-    if (term.function == 0 && (term.power < -20 || term.power > 20)) return fit;
-    if (term.function != 1 && !t.Holds(term.column)) return fit;
-    if (term.function == 1) fit.has_constant = true;
+    if (term.function < 0 || term.function > kFunctions) return false;
+    if (term.function == 0 && (term.power < -20 || term.power > 20)) return false;
   }
-  const long long m = t.points;
-  const int n = static_cast<int>(terms.size());
-  if (m <= n) {
-    fit.status = ExtStatus::kTooFewPoints;
-    return fit;
-  }
-  const int c = n + 1;  // the design's columns and y
-  const size_t uc = static_cast<size_t>(c);
-  const std::vector<Quad>& y = t.col[static_cast<size_t>(ycol)];
-  const bool weighted = weights != nullptr && !weights->empty();
-  if (weighted && static_cast<long long>(weights->size()) != m) return fit;
-  // Weighted least squares is least squares of the rows scaled by the
-  // square roots of the weights.
-  std::vector<Quad> root;
-  if (weighted) {
-    root.resize(weights->size());
-    for (size_t i = 0; i < root.size(); ++i) {
-      const Quad w = (*weights)[i];
-      if (!(w > 0) || !Finite(w)) return fit;
-      root[i] = sqrtq(w);
-    }
-  }
-  auto rooted = [&](size_t i) { return weighted ? root[i] : Quad(1); };
+  return true;
+}
 
-  const long long nblocks = (m + kQrBlock - 1) / kQrBlock;
-  std::vector<BlockPart> parts(static_cast<size_t>(nblocks));
-  ParallelFor(nblocks, workers, [&](long long b) {
-    BlockPart& part = parts[static_cast<size_t>(b)];
-    const long long first = b * kQrBlock;
-    const long long rows = std::min(kQrBlock, m - first);
-    const size_t ur = static_cast<size_t>(rows);
-    std::vector<Quad> a(ur * uc);
-    for (int k = 0; k < n; ++k) {
-      const FormulaTerm& term = terms[static_cast<size_t>(k)];
-      const std::vector<Quad>* x =
-          term.function == 1 ? nullptr : &t.col[static_cast<size_t>(term.column)];
-      Quad* dst = &a[static_cast<size_t>(k) * ur];
-      for (size_t i = 0; i < ur; ++i) {
-        const Quad v = x ? TermValue(term, (*x)[static_cast<size_t>(first) + i]) : Quad(1);
-        if (ExponentField(v) == kExpInfNan) part.finite = false;
-        dst[i] = weighted ? v * root[static_cast<size_t>(first) + i] : v;
-      }
-    }
-    Quad* dy = &a[static_cast<size_t>(n) * ur];
-    for (size_t i = 0; i < ur; ++i) {
-      const Quad r = rooted(static_cast<size_t>(first) + i);
-      const Quad v = y[static_cast<size_t>(first) + i];
-      if (!Finite(v)) part.finite = false;
-      dy[i] = v * r;
-      part.sum_y += v * r * r;
-      part.sum_y2 += (v * r) * (v * r);
-      part.sum_w += r * r;
-    }
-    if (part.finite) part.r = HouseholderDD(a, rows, c);
-  });
+bool HasConstant(const std::vector<FormulaTerm>& terms) {
+  return std::any_of(terms.begin(), terms.end(),
+                     [](const FormulaTerm& term) { return term.function == 1; });
+}
 
-  Quad sum_y = 0;
-  Quad total = 0;
-  Quad sum_w = 0;
-  for (const BlockPart& part : parts) {
-    if (!part.finite) {
-      fit.status = ExtStatus::kNotFinite;
-      return fit;
-    }
-    sum_y += part.sum_y;
-    total += part.sum_y2;
-    sum_w += part.sum_w;
-  }
-  // The blocks' triangles, merged pairwise in a fixed tree.
-  std::vector<Triangle> level;
-  level.reserve(parts.size());
-  for (BlockPart& part : parts) level.push_back(std::move(part.r));
-  while (level.size() > 1) {
-    std::vector<Triangle> next((level.size() + 1) / 2);
-    ParallelFor(static_cast<long long>(next.size()), workers, [&](long long i) {
-      const size_t ui = static_cast<size_t>(i);
-      next[ui] = 2 * ui + 1 < level.size() ? Merge(level[2 * ui], level[2 * ui + 1])
-                                            : std::move(level[2 * ui]);
-    });
-    level.swap(next);
-  }
-  const Triangle& r = level[0];
-  auto R = [&](int i, int j) -> Quad {
-    return r.a[static_cast<size_t>(j) * uc + static_cast<size_t>(i)];
-  };
-  for (const Quad v : r.a) {
+ExtFit FitFromNode(const std::vector<FormulaTerm>& all_terms, long long m, bool weighted,
+                   const Node& root, Quad total, Quad log_weights, std::vector<Quad>* rinv_q) {
+  ExtFit fit;
+  fit.terms = all_terms;
+  fit.points = m;
+  fit.has_constant = HasConstant(all_terms);
+  fit.weighted = weighted;
+  for (const Quad v : root.r.a) {
     if (!Finite(v)) {
       fit.status = ExtStatus::kNotFinite;
       return fit;
     }
   }
+  Triangle r = root.r;
+  int n = static_cast<int>(all_terms.size());
+  size_t uc = static_cast<size_t>(n + 1);
+  auto R = [&](int i, int j) -> Quad {
+    return r.a[static_cast<size_t>(j) * uc + static_cast<size_t>(i)];
+  };
   // Each term's sum of squares over the points: the squared norm of its
   // column of R, as Q is orthogonal.
-  std::vector<Quad> dd(static_cast<size_t>(n), 0);
-  for (int k = 0; k < n; ++k)
-    for (int i = 0; i <= k; ++i) dd[static_cast<size_t>(k)] += R(i, k) * R(i, k);
+  auto column_squares = [&] {
+    std::vector<Quad> dd(static_cast<size_t>(n), 0);
+    for (int k = 0; k < n; ++k)
+      for (int i = 0; i <= k; ++i) dd[static_cast<size_t>(k)] += R(i, k) * R(i, k);
+    return dd;
+  };
+  std::vector<Quad> dd = column_squares();
   // Aliased terms: in the order given, a term whose column keeps at most
   // kAliasTolerance of its length after its projection on the kept terms
   // before it is removed (Gram-Schmidt, twice, on the columns of R, which
-  // are the design's columns turned by an orthogonal Q). The rest are fitted.
+  // are the design's columns turned by an orthogonal Q). The rest are
+  // fitted, from the triangle of their columns and y.
   {
     std::vector<std::vector<Quad>> basis;
-    std::vector<FormulaTerm> kept;
-    std::vector<FormulaTerm> aliased;
+    std::vector<int> keep;
     for (int k = 0; k < n; ++k) {
       std::vector<Quad> v(uc, 0);
       for (int i = 0; i <= k; ++i) v[static_cast<size_t>(i)] = R(i, k);
@@ -344,21 +386,27 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
       for (const Quad x : v) rest += x * x;
       rest = sqrtq(rest);
       if (length == 0 || rest <= static_cast<Quad>(kAliasTolerance) * length) {
-        aliased.push_back(terms[static_cast<size_t>(k)]);
+        fit.aliased.push_back(all_terms[static_cast<size_t>(k)]);
         continue;
       }
       for (Quad& x : v) x /= rest;
       basis.push_back(std::move(v));
-      kept.push_back(terms[static_cast<size_t>(k)]);
+      keep.push_back(k);
     }
-    if (kept.empty()) {
+    if (keep.empty()) {
       fit.status = ExtStatus::kSingular;
+      fit.aliased.clear();
       return fit;
     }
-    if (!aliased.empty()) {
-      ExtFit rest_fit = FitTermsQ(t, ycol, kept, workers, weights);
-      rest_fit.aliased.insert(rest_fit.aliased.begin(), aliased.begin(), aliased.end());
-      return rest_fit;
+    if (!fit.aliased.empty()) {
+      fit.terms.clear();
+      for (const int k : keep) fit.terms.push_back(all_terms[static_cast<size_t>(k)]);
+      fit.has_constant = HasConstant(fit.terms);
+      keep.push_back(n);  // y
+      r = KeepColumns(r, keep);
+      n = static_cast<int>(fit.terms.size());
+      uc = static_cast<size_t>(n + 1);
+      dd = column_squares();
     }
   }
 
@@ -406,26 +454,8 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
   fit.F = S <= static_cast<Quad>(kExactFitRelative) * total
               ? 0.0
               : static_cast<double>(FValue<Quad>(S, total, m, n));
-  Quad syy = 0;
-  if (fit.has_constant) {
-    // By blocks of points, added in their order: the same bits for any
-    // number of threads.
-    const Quad mean = sum_y / sum_w;  // weighted
-    std::vector<Quad> part_syy(static_cast<size_t>(nblocks), 0);
-    ParallelFor(nblocks, workers, [&](long long b) {
-      const size_t first = static_cast<size_t>(b * kQrBlock);
-      const size_t last = static_cast<size_t>(std::min(m, (b + 1) * kQrBlock));
-      Quad s = 0;
-      for (size_t i = first; i < last; ++i) {
-        const Quad d = (y[i] - mean) * rooted(i);
-        s += d * d;
-      }
-      part_syy[static_cast<size_t>(b)] = s;
-    });
-    for (const Quad s : part_syy) syy += s;
-  } else {
-    syy = total;
-  }
+  // The spread of y: about its (weighted) mean with the constant, else T.
+  const Quad syy = fit.has_constant ? root.y.m2 : total;
   std::vector<Quad> inverse_diagonal(static_cast<size_t>(n));
   for (int k = 0; k < n; ++k) {
     Quad v = 0;
@@ -433,23 +463,120 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
     inverse_diagonal[static_cast<size_t>(k)] = v;
   }
   const bool exact = S <= static_cast<Quad>(kExactFitRelative) * total;
-  Quad log_weights = 0;
-  if (weighted)
-    for (const Quad w : *weights) log_weights += logq(w);
   const FitStatistics st = StatisticsOf<Quad>(m, n, S, syy, fit.has_constant, exact, coef.data(),
                                               inverse_diagonal.data(), log_weights);
-  fit.weighted = weighted;
+  fit.spread_q = syy;
   // R^-1 rounded to double, for the standard errors of fitted values.
   fit.rinv.assign(static_cast<size_t>(n) * static_cast<size_t>(n), 0.0);
   for (int j = 0; j < n; ++j)
     for (int i = 0; i <= j; ++i)
       fit.rinv[static_cast<size_t>(j) * static_cast<size_t>(n) + static_cast<size_t>(i)] =
           static_cast<double>(RI(i, j));
+  CopySummary(st, &fit);
+  for (int k = 0; k < n; ++k) {
+    const TermStatistics& row = st.terms[static_cast<size_t>(k)];
+    fit.coef.push_back(static_cast<double>(coef[static_cast<size_t>(k)]));
+    fit.std_error.push_back(row.std_error);
+    fit.t.push_back(row.t);
+    fit.p.push_back(row.p);
+    fit.ci95_low.push_back(row.ci95_low);
+    fit.ci95_high.push_back(row.ci95_high);
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  fit.has_point_figures = false;
+  fit.press = fit.r2_predicted = fit.max_leverage = fit.max_cook = nan;
+  if (rinv_q) *rinv_q = std::move(rinv);
+  return fit;
+}
+
+}  // namespace ext_fit_detail
+
+ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
+                 int threads, const std::vector<Quad>* weights) {
+  Workers workers(WorkerThreads(threads));
+  return FitTermsQ(t, ycol, terms, workers, weights);
+}
+
+ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
+                 Workers& workers, const std::vector<Quad>* weights) {
+  ExtFit fit;
+  fit.terms = terms;
+  fit.points = t.points;
+  fit.has_constant = ext_fit_detail::HasConstant(terms);
+  fit.status = ExtStatus::kBadInput;
+  if (terms.empty() || !t.Holds(ycol) || !ext_fit_detail::TermsValid(terms)) return fit;
+  for (const FormulaTerm& term : terms)
+    if (term.function != 1 && !t.Holds(term.column)) return fit;
+  const long long m = t.points;
+  const int n = static_cast<int>(terms.size());
+  if (m <= n) {
+    fit.status = ExtStatus::kTooFewPoints;
+    return fit;
+  }
+  const bool weighted = weights != nullptr && !weights->empty();
+  if (weighted && static_cast<long long>(weights->size()) != m) return fit;
+  // Weighted least squares is least squares of the rows scaled by the
+  // square roots of the weights.
+  std::vector<Quad> root;
+  if (weighted) {
+    root.resize(weights->size());
+    for (size_t i = 0; i < root.size(); ++i) {
+      const Quad w = (*weights)[i];
+      if (!(w > 0) || !Finite(w)) return fit;
+      root[i] = sqrtq(w);
+    }
+  }
+  BlockColumns cols;
+  for (const FormulaTerm& term : terms)
+    cols.x.push_back(term.function == 1 ? nullptr : t.col[static_cast<size_t>(term.column)].data());
+  cols.y = t.col[static_cast<size_t>(ycol)].data();
+  cols.root = weighted ? root.data() : nullptr;
+
+  const long long nblocks = (m + kQrBlock - 1) / kQrBlock;
+  std::vector<BlockPart> parts(static_cast<size_t>(nblocks));
+  ParallelFor(nblocks, workers, [&](long long b) {
+    parts[static_cast<size_t>(b)] =
+        ext_fit_detail::FitBlock(terms, cols, cols.y[0], b * kQrBlock, std::min(kQrBlock, m - b * kQrBlock));
+  });
+  Quad total = 0;
+  for (const BlockPart& part : parts) {
+    if (!part.finite) {
+      fit.status = ExtStatus::kNotFinite;
+      return fit;
+    }
+    total += part.sum_y2;
+  }
+  // The blocks' nodes, merged pairwise in a fixed tree (ext_fit_blocks.h).
+  std::vector<Node> level;
+  level.reserve(parts.size());
+  for (BlockPart& part : parts) level.push_back(std::move(part.node));
+  while (level.size() > 1) {
+    std::vector<Node> next((level.size() + 1) / 2);
+    ParallelFor(static_cast<long long>(next.size()), workers, [&](long long i) {
+      const size_t ui = static_cast<size_t>(i);
+      next[ui] = 2 * ui + 1 < level.size() ? ext_fit_detail::MergeNodes(level[2 * ui], level[2 * ui + 1])
+                                            : std::move(level[2 * ui]);
+    });
+    level.swap(next);
+  }
+  Quad log_weights = 0;
+  if (weighted)
+    for (const Quad w : *weights) log_weights += logq(w);
+  std::vector<Quad> rinv_q;
+  fit = ext_fit_detail::FitFromNode(terms, m, weighted, level[0], total, log_weights, &rinv_q);
+  if (fit.status != ExtStatus::kFit) return fit;
 
   // The leverages h_i (the hat matrix's diagonal: the squared length of
   // R^-T d_i for the weighted row d_i), PRESS = sum (r_i / (1 - h_i))^2 and
   // Cook's distance r_i^2 h_i / (n s^2 (1 - h_i)^2), r_i the weighted
   // residual; by blocks of points, added in their order.
+  const std::vector<FormulaTerm>& kept = fit.terms;
+  const int nk = static_cast<int>(kept.size());
+  const std::vector<Quad>& coef = fit.coef_q;
+  const std::vector<Quad>& y = t.col[static_cast<size_t>(ycol)];
+  auto RI = [&](int i, int j) -> Quad {
+    return rinv_q[static_cast<size_t>(j) * static_cast<size_t>(nk) + static_cast<size_t>(i)];
+  };
   struct CheckPart {
     Quad press = 0;
     double max_h = -1;
@@ -457,25 +584,26 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
     double max_cook = -1;
     long long max_cook_at = 0;
   };
-  const Quad s2 = S / static_cast<Quad>(dof);
+  const Quad s2 = fit.residual_q / static_cast<Quad>(fit.dof);
   std::vector<CheckPart> checks(static_cast<size_t>(nblocks));
   ParallelFor(nblocks, workers, [&](long long b) {
     CheckPart& part = checks[static_cast<size_t>(b)];
-    std::vector<Quad> d(static_cast<size_t>(n));
+    std::vector<Quad> d(static_cast<size_t>(nk));
     const long long last = std::min(m, (b + 1) * kQrBlock);
     for (long long i = b * kQrBlock; i < last; ++i) {
       const size_t ui = static_cast<size_t>(i);
-      const Quad root_w = rooted(ui);
+      const Quad root_w = weighted ? root[ui] : Quad(1);
       Quad fitted = 0;
-      for (int k = 0; k < n; ++k) {
-        const FormulaTerm& term = terms[static_cast<size_t>(k)];
-        const Quad v =
-            term.function == 1 ? Quad(1) : TermValue(term, t.col[static_cast<size_t>(term.column)][ui]);
+      for (int k = 0; k < nk; ++k) {
+        const FormulaTerm& term = kept[static_cast<size_t>(k)];
+        const Quad v = term.function == 1
+                           ? Quad(1)
+                           : ext_fit_detail::TermValue(term, t.col[static_cast<size_t>(term.column)][ui]);
         d[static_cast<size_t>(k)] = v * root_w;
         fitted += coef[static_cast<size_t>(k)] * v;
       }
       Quad h = 0;
-      for (int j = 0; j < n; ++j) {
+      for (int j = 0; j < nk; ++j) {
         Quad u = 0;
         for (int k = 0; k <= j; ++k) u += RI(k, j) * d[static_cast<size_t>(k)];
         h += u * u;
@@ -484,7 +612,7 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
       const Quad out = 1 - h;
       part.press += (e / out) * (e / out);
       const double hd = static_cast<double>(h);
-      const double cook = static_cast<double>(e * e * h / (static_cast<Quad>(n) * s2 * out * out));
+      const double cook = static_cast<double>(e * e * h / (static_cast<Quad>(nk) * s2 * out * out));
       if (hd > part.max_h) {
         part.max_h = hd;
         part.max_h_at = i;
@@ -508,19 +636,10 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
       fit.max_cook_point = part.max_cook_at + 1;
     }
   }
+  fit.has_point_figures = true;
   fit.press = static_cast<double>(press);
-  fit.r2_predicted = syy == 0 ? std::numeric_limits<double>::quiet_NaN()
-                              : static_cast<double>(1 - press / syy);
-  CopySummary(st, &fit);
-  for (int k = 0; k < n; ++k) {
-    const TermStatistics& row = st.terms[static_cast<size_t>(k)];
-    fit.coef.push_back(static_cast<double>(coef[static_cast<size_t>(k)]));
-    fit.std_error.push_back(row.std_error);
-    fit.t.push_back(row.t);
-    fit.p.push_back(row.p);
-    fit.ci95_low.push_back(row.ci95_low);
-    fit.ci95_high.push_back(row.ci95_high);
-  }
+  fit.r2_predicted = fit.spread_q == 0 ? std::numeric_limits<double>::quiet_NaN()
+                                       : static_cast<double>(1 - press / fit.spread_q);
   return fit;
 }
 

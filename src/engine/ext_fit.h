@@ -27,8 +27,9 @@
 //                    not a number (or, checked after kSingular, a
 //                    coefficient is).
 //   kSingular     2  every term is aliased (below): no term is left to fit.
-// Aliased terms are not a refusal: the terms left are fitted, terms holds
-// them and aliased the ones left out, in the order given.
+// Aliased terms are not a refusal: the terms left are fitted (from the
+// triangle of their columns, formed again from the factorisation's), terms
+// holds them and aliased the ones left out, in the order given.
 // On a refusal only status, terms, points and has_constant are set.
 //
 // Definitions (m points, n terms, y the dependent values, d_k(i) the value
@@ -47,7 +48,9 @@
 //   dof          m - n.
 //   residual_sd  s = sqrt(S / (m - n)).
 //   r2           with a constant among the terms, centred:
-//                1 - S / sum (y(i) - mean y)^2; without one, uncentred:
+//                1 - S / sum (y(i) - mean y)^2 (spread_q: formed in one
+//                pass, each block's weight, mean and sum about its mean
+//                merged in the factorisation's tree); without one, uncentred:
 //                1 - S / T (the convention of reference data for models
 //                through the origin). NaN when its denominator is 0
 //                (r2_note says why), 0 for the constant alone.
@@ -143,6 +146,7 @@ struct ExtFit {
 
   Quad residual_q = 0;             // S
   Quad total_q = 0;                // T
+  Quad spread_q = 0;               // the denominator of r2 (about the mean with a constant)
   double residual = 0.0;           // S
   double total = 0.0;              // T
   double compactness = 0.0;        // C
@@ -159,6 +163,11 @@ struct ExtFit {
   const char* r2_note = nullptr;
 
   bool weighted = false;
+  // Whether the figures of each point below (press, r2_predicted,
+  // max_leverage, max_cook and their points) were computed: FitTermsQ
+  // computes them, from a second pass over the points; a fit of rows that
+  // streamed past (ext_stream.h) cannot, and leaves them NaN (the points 0).
+  bool has_point_figures = false;
   // R^-1 of the (weighted) design's QR rounded to double, n x n upper
   // triangle column-major (rinv[j * n + i], i <= j): (X'WX)^-1 = R^-1 R^-T.
   std::vector<double> rinv;

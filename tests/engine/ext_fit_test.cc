@@ -184,6 +184,37 @@ TEST(ExtFitTest, TermValuesBeyondTheRangeOfDoubles) {
   EXPECT_NEAR(static_cast<double>(f.coef_q[2] * e400), -0.5, 1e-9);
 }
 
+// The spread of y about its mean, formed in one pass from the blocks'
+// means and spreads, against the two-pass sum about the whole mean: y far
+// from 0 with a spread of 1E-16 of T, over blocks of unequal weight.
+TEST(ExtFitTest, SpreadAboutTheMeanInOnePass) {
+  std::vector<double> y, x;
+  std::vector<Quad> w;
+  for (int i = 0; i < 5000; ++i) {
+    x.push_back(0.001 * i);
+    y.push_back(1e8 + std::sin(0.01 * i * i) + (i < 2600 ? 0.5 : -0.25));
+    w.push_back(i < 1700 ? 3 : 0.125);
+  }
+  const TableQ t = Columns({y, x});
+  for (const bool weighted : {false, true}) {
+    SCOPED_TRACE(weighted ? "weighted" : "unweighted");
+    Quad sw = 0, swy = 0;
+    for (size_t i = 0; i < y.size(); ++i) {
+      const Quad wi = weighted ? w[i] : 1;
+      sw += wi;
+      swy += wi * y[i];
+    }
+    Quad spread = 0;
+    for (size_t i = 0; i < y.size(); ++i) {
+      const Quad d = y[i] - swy / sw;
+      spread += (weighted ? w[i] : 1) * d * d;
+    }
+    const ExtFit f = FitTermsQ(t, 1, {{0, 1, 0}, {2, 2, 0}}, 2, weighted ? &w : nullptr);
+    ASSERT_EQ(f.status, ExtStatus::kFit);
+    EXPECT_LT(std::fabs(static_cast<double>((f.spread_q - spread) / spread)), 1e-31);
+  }
+}
+
 TEST(ExtFitTest, SameBitsForAnyNumberOfThreads) {
   // Enough points for many blocks of the factorisation.
   std::vector<double> y, x1, x2;

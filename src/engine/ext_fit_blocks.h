@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+// The pieces of the extended fit (ext_fit.h) that the fit of a table held in
+// memory and the fit of rows that stream past (ext_stream.h) share, so that
+// both give the same bits.
+//
+// The points are cut into blocks of kQrBlock from the first point. Each
+// block gives a Node: the triangle R of the QR of its rows of [design | y]
+// and the moments of y (the weight, the mean and the sum of squares about
+// the mean, weighted). FitBlock forms one. Nodes are merged pairwise
+// (MergeNodes), the first block's on the left, in one fixed tree: level by
+// level, neighbours (0,1), (2,3), ... paired and an odd last node carried
+// up unmerged. A binary-counter stack (NodeStack) builds the same tree as
+// the blocks arrive, holding at most one node per level. FitFromNode gives
+// the fit from the tree's root: the aliased terms left out (their columns
+// removed from R and the rest triangularised again), the coefficients, R^-1
+// and every figure of ext_fit.h except those that need each point again.
+#ifndef VELTO_ENGINE_EXT_FIT_BLOCKS_H_
+#define VELTO_ENGINE_EXT_FIT_BLOCKS_H_
+
+#include <vector>
+
+#include "engine/ext_fit.h"
+#include "engine/formula.h"
+#include "engine/quad.h"
+
+namespace velto::engine::ext_fit_detail {
+
+// Points per block: a fixed size, so that the blocks, and with them every
+// rounding, do not depend on the number of threads or on how rows arrive.
+inline constexpr long long kQrBlock = 512;
+
+// An upper triangle of order c, column-major with leading dimension c.
+struct Triangle {
+  int c = 0;
+  std::vector<Quad> a;  // a[j * c + i], row i, column j
+};
+
+// The weighted moments of y: weight = sum w (the points, unweighted),
+// mean = sum w (y - shift) / weight, m2 = sum w (y - shift - mean)^2, shift
+// the first point's y (so that the mean is of the size of the spread, and
+// the merges lose nothing to a large mean).
+struct Moments {
+  Quad weight = 0;
+  Quad mean = 0;
+  Quad m2 = 0;
+};
+
+struct Node {
+  Triangle r;
+  Moments y;
+};
+
+// What one block gives besides its node: sum (w y^2), added over the blocks
+// in their order for T, and whether every value was finite (the node is
+// then left empty).
+struct BlockPart {
+  Node node;
+  Quad sum_y2 = 0;
+  bool finite = true;
+};
+
+// The data of a block: x[k] the column of term k (nullptr for the
+// constant), y the dependent values, root the square roots of the weights
+// (nullptr unweighted), each indexed by the point.
+struct BlockColumns {
+  std::vector<const Quad*> x;
+  const Quad* y = nullptr;
+  const Quad* root = nullptr;
+};
+
+// The basis value of a term at x (the values every pass of the fit uses).
+Quad TermValue(const FormulaTerm& term, Quad x);
+
+// The part of points first..first+rows-1; shift as in Moments.
+BlockPart FitBlock(const std::vector<FormulaTerm>& terms, const BlockColumns& cols, Quad shift,
+                   long long first, long long rows);
+
+Node MergeNodes(const Node& left, const Node& right);
+
+// The merge tree of the blocks in order: Push each block's node; Root
+// merges what is left (from the right) and gives the whole tree's node.
+class NodeStack {
+ public:
+  void Push(Node node);
+  Node Root();
+  bool empty() const { return nodes_.empty(); }
+
+ private:
+  std::vector<Node> nodes_;
+  std::vector<int> levels_;
+};
+
+// Whether every term's function is 0..60 and every power -20..20, and
+// whether one of them is the constant.
+bool TermsValid(const std::vector<FormulaTerm>& terms);
+bool HasConstant(const std::vector<FormulaTerm>& terms);
+
+// The fit of m points from the root of their merge tree, T (total) and
+// sum ln w (log_weights). Sets every field of ExtFit except the figures of
+// each point (press, r2_predicted, max_leverage, max_cook and their
+// points, left as has_point_figures = false says). rinv_q: R^-1 of the
+// terms kept, in quadruple precision, when not null.
+// REQUIRES: m > terms.size(), root.r of order terms.size() + 1, finite.
+ExtFit FitFromNode(const std::vector<FormulaTerm>& terms, long long m, bool weighted,
+                   const Node& root, Quad total, Quad log_weights, std::vector<Quad>* rinv_q);
+
+}  // namespace velto::engine::ext_fit_detail
+
+#endif  // VELTO_ENGINE_EXT_FIT_BLOCKS_H_
