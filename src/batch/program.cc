@@ -364,7 +364,7 @@ Refusal Run(const Options& o, const std::string& command, Progress* progress) {
         block = &kept.kept();
       }
       PrepareResponse(model.rule, o.precision, block);
-      stream->Add(block);
+      stream->Add(*block);
       if (block == &kept.kept()) *block = DataSet{};
       return true;
     });
@@ -423,7 +423,7 @@ Refusal Run(const Options& o, const std::string& command, Progress* progress) {
       StreamFit all(terms, fit_y, model.weights != 0, &workers);
       again.set_block_sink([&](DataSet* block, std::string*) {
         PrepareResponse(model.rule, o.precision, block);
-        all.Add(block);
+        all.Add(*block);
         return true;
       });
       DataSet second;
