@@ -357,15 +357,22 @@ Refusal Run(const Options& o, const std::string& command, Progress* progress) {
   if (bounded && o.manual) {
     reader.set_block_sink([&](DataSet* block, std::string*) {
       if (!stream) {
-        AppendPoints(block, &kept.kept());
-        if (kept.kept().points <= o.sample) return true;
-        // More points than are kept: the fit takes them as they come.
+        if (kept.Keeps(block->points)) {
+          kept.Add(block);
+          return true;
+        }
+        // More points than are kept: the fit takes them as they come, the
+        // points kept first.
         stream.emplace(model.terms, fit_y, model.weights != 0, &workers);
-        block = &kept.kept();
+        DataSet& first = kept.kept();
+        if (first.points > 0) {
+          PrepareResponse(model.rule, o.precision, &first);
+          stream->Add(first);
+        }
+        first = DataSet{};
       }
       PrepareResponse(model.rule, o.precision, block);
       stream->Add(*block);
-      if (block == &kept.kept()) *block = DataSet{};
       return true;
     });
   } else if (bounded) {

@@ -23,42 +23,18 @@ std::uint64_t SampleDraws::Below(std::uint64_t below) {
   }
 }
 
-namespace {
-
-template <class T>
-void Append(std::vector<std::vector<T>>* from, std::vector<std::vector<T>>* to) {
-  if (to->empty()) {
-    *to = std::move(*from);
-    return;
-  }
-  for (size_t c = 0; c < from->size() && c < to->size(); ++c)
-    (*to)[c].insert((*to)[c].end(), (*from)[c].begin(), (*from)[c].end());
-}
-
-}  // namespace
-
-void AppendPoints(DataSet* block, DataSet* to) {
-  if (to->points == 0 && to->single.empty() && to->wide.col.empty()) {
-    to->columns = block->columns;
-    to->names = block->names;
-    to->named = block->named;
-  }
-  Append(&block->single, &to->single);
-  Append(&block->wide.col, &to->wide.col);
-  to->points += block->points;
-  to->wide.points = to->points;
-}
-
 void PointSample::Add(DataSet* block) {
   const long long room = std::max(0LL, std::min(size_ - seen_, block->points));
-  if (room == block->points) {
-    AppendPoints(block, &kept_);
-    seen_ += room;
-    return;
-  }
-  // The first points fill the sample; each later one may take a place.
-  auto replace = [&](auto& from, auto& to) {
-    for (size_t c = 0; c < from.size(); ++c) {
+  // The first points fill the sample, its columns made once at their full
+  // size (pages not yet written take no memory), so that they never grow by
+  // copying; each later point may take a place.
+  auto fill = [&](auto& from, auto& to) {
+    if (to.empty()) {
+      to.resize(from.size());
+      for (size_t c = 0; c < from.size(); ++c)
+        if (!from[c].empty()) to[c].reserve(static_cast<size_t>(std::min(size_, kReserved)));
+    }
+    for (size_t c = 0; c < from.size() && c < to.size(); ++c) {
       if (from[c].empty()) continue;
       to[c].insert(to[c].end(), from[c].begin(), from[c].begin() + room);
     }
@@ -67,11 +43,9 @@ void PointSample::Add(DataSet* block) {
     kept_.columns = block->columns;
     kept_.names = block->names;
     kept_.named = block->named;
-    kept_.single.resize(block->single.size());
-    kept_.wide.col.resize(block->wide.col.size());
   }
-  replace(block->single, kept_.single);
-  replace(block->wide.col, kept_.wide.col);
+  fill(block->single, kept_.single);
+  fill(block->wide.col, kept_.wide.col);
   kept_.points += room;
   kept_.wide.points = kept_.points;
   seen_ += room;

@@ -37,20 +37,20 @@ class SampleDraws {
   std::uint64_t state_;
 };
 
-// The points of block appended to those of *to (the kept columns' values;
-// to's columns, names and named taken from the first block).
-void AppendPoints(DataSet* block, DataSet* to);
-
 class PointSample {
  public:
   PointSample(long long size, std::uint64_t seed) : size_(size), draws_(seed) {}
   void Add(DataSet* block);
+  // Whether the points of a block of `points` would all be kept.
+  bool Keeps(long long points) const { return seen_ + points <= size_; }
   long long seen() const { return seen_; }
   bool sampled() const { return seen_ > size_; }
   // The points kept: every point while seen() <= size, else the sample.
   DataSet& kept() { return kept_; }
 
  private:
+  // The points a column is made for at first: beyond, it grows as it fills.
+  static constexpr long long kReserved = 1LL << 22;
   long long size_;
   SampleDraws draws_;
   long long seen_ = 0;
