@@ -468,8 +468,8 @@ Arithmetic:
                      a temporary file in $TMPDIR); --terms fits the points
                      in a stream, in memory independent of their number,
                      without PRESS, leverage and Cook's distance; all:
-                     every point kept in memory, as --plot and --agreement
-                     always do
+                     every point kept in memory, as --plot, --agreement
+                     and --precision=single always do
   --seed=S           the seed of the sample (default 19): the same data,
                      N and S give the same sample on every machine
 Data:
