@@ -9,7 +9,8 @@
 // table point c = 1 + j/128, so that values near 1 keep their relative
 // precision; log f = log c + 2 atanh(s), s = (f - c) / (f + c), by its
 // series in double-double; log x = k ln 2 + log f. x < 0 or NaN: NaN;
-// x = 0: minus infinity; x = infinity: infinity.
+// x = 0: minus infinity; x = infinity: infinity. LogDD(x): the same
+// logarithm as a double-double, for x > 0 and finite.
 // The exponentials are engine/catalogue_dd.h's.
 #ifndef VELTO_ENGINE_DD_MATH_H_
 #define VELTO_ENGINE_DD_MATH_H_
@@ -46,10 +47,9 @@ inline Quad Infinity() { return Quad(std::numeric_limits<double>::infinity()); }
 
 }  // namespace dd_math_detail
 
-inline Quad LogViaDD(Quad x) {
+// The double-double logarithm itself. REQUIRES: x > 0 and finite.
+inline DD LogDD(Quad x) {
   using dd_math_detail::kTables;
-  if (!(x > 0)) return x == 0 ? -dd_math_detail::Infinity() : nanq("");
-  if (x - x != 0) return x;  // infinity
   // x = M 2^(e - 112), M the 113-bit significand; subnormals are scaled
   // into the normal range first.
   int bias = 0;
@@ -92,7 +92,13 @@ inline Quad LogViaDD(Quad x) {
   DD sum = kTables.inverse[13];
   for (int i = 11; i >= 1; i -= 2) sum = kTables.inverse[i] + s2 * sum;
   const DD log_f = kTables.log_c[j + 32] + DD(2.0) * s * sum;
-  return (kTables.ln2 * DD(static_cast<double>(k)) + log_f).ToQuad();
+  return kTables.ln2 * DD(static_cast<double>(k)) + log_f;
+}
+
+inline Quad LogViaDD(Quad x) {
+  if (!(x > 0)) return x == 0 ? -dd_math_detail::Infinity() : nanq("");
+  if (x - x != 0) return x;  // infinity
+  return LogDD(x).ToQuad();
 }
 
 }  // namespace velto::engine

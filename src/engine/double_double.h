@@ -15,8 +15,11 @@
 #ifndef VELTO_ENGINE_DOUBLE_DOUBLE_H_
 #define VELTO_ENGINE_DOUBLE_DOUBLE_H_
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <concepts>
+#include <cstdint>
 
 #include "engine/quad.h"
 
@@ -32,9 +35,35 @@ struct DD {
   // An integer exactly (64 bits fit in the 106).
   template <std::integral I>
   explicit DD(I i) : DD(FromQuad(static_cast<Quad>(i))) {}
+  // hi the double nearest q, lo the double nearest q - hi (exact in
+  // quadruple precision). For q of moderate exponent, from its bits: the
+  // significand rounded to 53 bits (to even on a tie) and the rest as an
+  // integer, rounded once to a double, both scaled exactly; the same bits as
+  // the library's conversions, which serve every other q.
   static DD FromQuad(Quad q) {
+    const auto w = std::bit_cast<std::array<std::uint64_t, 2>>(q);
+    const int field = static_cast<int>((w[1] >> 48) & 0x7fff);
+    const int e = field - 16383 - 112;  // q = +-M 2^e, M of 113 bits
+    if (e < -1022 || e > 900) return FromQuadSlow(q);
+    __extension__ using U128 = unsigned __int128;
+    const U128 m = (static_cast<U128>((w[1] & 0xffffffffffffULL) | (1ULL << 48)) << 64) | w[0];
+    std::uint64_t top = static_cast<std::uint64_t>(m >> 60);  // 53 bits
+    const std::uint64_t rest = static_cast<std::uint64_t>(m) & ((1ULL << 60) - 1);
+    const std::uint64_t half = 1ULL << 59;
+    const bool up = rest > half || (rest == half && (top & 1) != 0);
+    top += up ? 1 : 0;  // at most 2^53
+    const std::int64_t low = static_cast<std::int64_t>(rest) - (up ? std::int64_t{1} << 60 : 0);
+    const double h = static_cast<double>(top) * Pow2(e + 60);
+    const double l = low == 0 ? 0.0 : static_cast<double>(low) * Pow2(e);
+    return (w[1] >> 63) != 0 ? DD(-h, low == 0 ? 0.0 : -l) : DD(h, l);
+  }
+  static DD FromQuadSlow(Quad q) {
     const double h = static_cast<double>(q);
     return DD(h, static_cast<double>(q - static_cast<Quad>(h)));
+  }
+  // 2^k for -1022 <= k <= 1023.
+  static double Pow2(int k) {
+    return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
   }
   Quad ToQuad() const { return static_cast<Quad>(hi) + static_cast<Quad>(lo); }
 };

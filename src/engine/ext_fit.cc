@@ -9,11 +9,14 @@
 #include <cstdint>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "engine/catalogue_dd.h"
 #include "engine/cpu_features.h"
+#include "engine/dd_math.h"
 #include "engine/double_double.h"
 #include "engine/fit.h"
+#include "engine/int_power.h"
 #include "engine/limits.h"
 #include "engine/parallel_for.h"
 #include "engine/quad_math.h"
@@ -223,6 +226,181 @@ Triangle KeepColumns(const Triangle& r, const std::vector<int>& keep) {
   return t;
 }
 
+// The value of a term at x over 2^scale in the arithmetic W of the second
+// pass over the points. Double-double: the catalogue's double-double
+// kernels where they hold (catalogue_dd.h; the integer powers by repeated
+// squaring when 2^-40 <= |x| < 2^40, so that no product leaves the
+// doubles' range), otherwise the factorisation's quadruple value rounded
+// to a double-double; within about 2^-100 of the quadruple value relative
+// to its size (times 1 + |exponent| for the exponentials). Quadruple: the
+// factorisation's value.
+template <class W>
+W PointValue(const FormulaTerm& term, Quad x, int scale);
+
+template <>
+DD PointValue<DD>(const FormulaTerm& term, Quad x, int scale) {
+  if (term.function == 1) return DD(std::ldexp(1.0, -scale));
+  if (scale == 0) {
+    const int ex = ExponentField(x) - kExpBias;  // 2^ex <= |x| < 2^(ex + 1)
+    const bool moderate = ex >= -40 && ex < 40;
+    if (term.function == 0 && moderate) return IntPower(DD::FromQuad(x), term.power);
+    // The logarithms (functions 20 and 21) as LogViaDD forms them.
+    if (term.function == 20 && x > 0) return LogDD(x);
+    if (term.function == 21 && x > 0) return DD::FromQuad(x) * LogDD(x);
+    DD v;
+    if (term.function != 0 && FofxDd(x, term.function, &v)) return v;
+    return DD::FromQuad(ext_fit_detail::TermValue(term, x));
+  }
+  return DD::FromQuad(scalbnq(ext_fit_detail::TermValue(term, x), -scale));
+}
+
+template <>
+Quad PointValue<Quad>(const FormulaTerm& term, Quad x, int scale) {
+  const Quad v = term.function == 1 ? Quad(1) : ext_fit_detail::TermValue(term, x);
+  return scale == 0 ? v : scalbnq(v, -scale);
+}
+
+Quad ToQuad(DD v) { return v.ToQuad(); }
+Quad ToQuad(Quad v) { return v; }
+template <class W>
+W FromQuad(Quad v) {
+  if constexpr (std::is_same_v<W, DD>) {
+    return DD::FromQuad(v);
+  } else {
+    return v;
+  }
+}
+
+struct QuadMul {
+  static Quad Mul(Quad a, Quad b) { return a * b; }
+};
+
+double ToDouble(Quad v) { return static_cast<double>(v); }
+// hi is the double nearest hi + lo (|lo| is at most half its last place).
+double ToDouble(DD v) { return v.hi; }
+
+// One block's part of the figures of each point.
+struct PointPart {
+  Quad press = 0;  // over s_y^2
+  double max_h = -1;
+  long long max_h_at = 0;
+  double max_cook = -1;
+  long long max_cook_at = 0;
+};
+
+// The leverages h_i (the hat matrix's diagonal: the squared length of
+// R^-T d_i for the weighted row d_i), PRESS = sum (r_i / (1 - h_i))^2 and
+// Cook's distance r_i^2 h_i / (n s^2 (1 - h_i)^2), r_i the weighted
+// residual, of points first..last-1, in the arithmetic W. coef and ri (R^-1,
+// column-major) are scaled: coef[k] s_k / s_y, and row k of R^-1 times s_k,
+// where s_k = 2^scale[k] and s_y = 2^scale_y, so that the scaled values give
+// the fitted value over s_y and the leverages unchanged; s2 is s^2 / s_y^2.
+template <class W, class M>
+PointPart PointFigures(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
+                       const std::vector<W>& coef, const std::vector<W>& ri, W s2,
+                       const std::vector<int>& scale, int scale_y, const Quad* root,
+                       long long first, long long last) {
+  PointPart part;
+  const size_t n = terms.size();
+  const std::vector<Quad>& y = t.col[static_cast<size_t>(ycol)];
+  std::vector<W> d(n);
+  W press = 0.0;
+  for (long long i = first; i < last; ++i) {
+    const size_t ui = static_cast<size_t>(i);
+    const W root_w = root ? FromQuad<W>(root[ui]) : W(1.0);
+    W fitted = 0.0;
+    for (size_t k = 0; k < n; ++k) {
+      const FormulaTerm& term = terms[k];
+      const W v = PointValue<W>(term, term.function == 1 ? Quad(0) : t.col[static_cast<size_t>(term.column)][ui],
+                                scale[k]);
+      d[k] = root ? M::Mul(v, root_w) : v;
+      fitted += M::Mul(coef[k], v);
+    }
+    W h = 0.0;
+    for (size_t j = 0; j < n; ++j) {
+      W u = 0.0;
+      for (size_t k = 0; k <= j; ++k) u += M::Mul(ri[j * n + k], d[k]);
+      h += M::Mul(u, u);
+    }
+    const W yi = FromQuad<W>(scale_y == 0 ? y[ui] : scalbnq(y[ui], -scale_y));
+    const W e = root ? (yi - fitted) * root_w : yi - fitted;
+    const W out = W(1.0) - h;
+    press += (e / out) * (e / out);
+    const double hd = ToDouble(h);
+    const double cook = ToDouble(e * e * h / (W(static_cast<double>(n)) * s2 * out * out));
+    if (hd > part.max_h) {
+      part.max_h = hd;
+      part.max_h_at = i;
+    }
+    if (cook > part.max_cook || (std::isnan(cook) && part.max_cook < 0)) {
+      part.max_cook = cook;
+      part.max_cook_at = i;
+    }
+  }
+  part.press = ToQuad(press);
+  return part;
+}
+
+PointPart PointFiguresPlain(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
+                            const std::vector<DD>& coef, const std::vector<DD>& ri, DD s2,
+                            const std::vector<int>& scale, int scale_y, const Quad* root,
+                            long long first, long long last) {
+  return PointFigures<DD, PlainMul>(t, ycol, terms, coef, ri, s2, scale, scale_y, root, first, last);
+}
+
+#ifdef VELTO_CPU_DISPATCH
+[[gnu::target("fma"), gnu::flatten]] PointPart PointFiguresFused(
+    const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms, const std::vector<DD>& coef,
+    const std::vector<DD>& ri, DD s2, const std::vector<int>& scale, int scale_y, const Quad* root,
+    long long first, long long last) {
+  return PointFigures<DD, FusedMul>(t, ycol, terms, coef, ri, s2, scale, scale_y, root, first, last);
+}
+#endif
+
+// The figures of one block: in quadruple precision as they stand, in
+// double-double with the exact products by fused multiply-adds where the
+// processor has them (the same bits, as in the factorisation).
+template <class W>
+PointPart BlockPointFigures(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
+                            const std::vector<W>& coef, const std::vector<W>& ri, W s2,
+                            const std::vector<int>& scale, int scale_y, const Quad* root,
+                            long long first, long long last) {
+  if constexpr (std::is_same_v<W, DD>) {
+#ifdef VELTO_CPU_DISPATCH
+    if (CpuHas(CpuFeature::kFma))
+      return PointFiguresFused(t, ycol, terms, coef, ri, s2, scale, scale_y, root, first, last);
+#endif
+    return PointFiguresPlain(t, ycol, terms, coef, ri, s2, scale, scale_y, root, first, last);
+  } else {
+    return PointFigures<Quad, QuadMul>(t, ycol, terms, coef, ri, s2, scale, scale_y, root, first, last);
+  }
+}
+
+// The figures of each point of a fit over all blocks, added in their order,
+// in the arithmetic W.
+template <class W>
+std::vector<PointPart> AllPointFigures(const TableQ& t, int ycol, const ExtFit& fit,
+                                       const std::vector<Quad>& rinv_q,
+                                       const std::vector<int>& scale, int scale_y,
+                                       const Quad* root, Workers& workers) {
+  const size_t n = fit.terms.size();
+  std::vector<W> coef(n);
+  std::vector<W> ri(n * n);
+  for (size_t k = 0; k < n; ++k) {
+    coef[k] = FromQuad<W>(scalbnq(fit.coef_q[k], scale[k] - scale_y));
+    for (size_t j = k; j < n; ++j) ri[j * n + k] = FromQuad<W>(scalbnq(rinv_q[j * n + k], scale[k]));
+  }
+  const W s2 = FromQuad<W>(scalbnq(fit.residual_q / static_cast<Quad>(fit.dof), -2 * scale_y));
+  const long long m = fit.points;
+  const long long nblocks = (m + kQrBlock - 1) / kQrBlock;
+  std::vector<PointPart> parts(static_cast<size_t>(nblocks));
+  ParallelFor(nblocks, workers, [&](long long b) {
+    parts[static_cast<size_t>(b)] = BlockPointFigures<W>(t, ycol, fit.terms, coef, ri, s2, scale, scale_y,
+                                                         root, b * kQrBlock, std::min(m, (b + 1) * kQrBlock));
+  });
+  return parts;
+}
+
 }  // namespace
 
 namespace ext_fit_detail {
@@ -259,22 +437,31 @@ BlockPart FitBlock(const std::vector<FormulaTerm>& terms, const BlockColumns& co
   Quad* dy = &a[static_cast<size_t>(n) * ur];
   Quad sum_y = 0;
   Quad sum_w = 0;
+  // Unweighted, the weights' factors of 1 are left out (exact either way).
   for (size_t i = 0; i < ur; ++i) {
-    const Quad r = root ? root[at + i] : Quad(1);
     const Quad v = cols.y[at + i];
-    if (!Finite(v)) part.finite = false;
-    dy[i] = v * r;
-    sum_y += (v - shift) * r * r;
-    part.sum_y2 += (v * r) * (v * r);
-    sum_w += r * r;
+    if (ExponentField(v) == kExpInfNan) part.finite = false;
+    if (root) {
+      const Quad r = root[at + i];
+      dy[i] = v * r;
+      sum_y += (v - shift) * r * r;
+      part.sum_y2 += (v * r) * (v * r);
+      sum_w += r * r;
+    } else {
+      dy[i] = v;
+      sum_y += v - shift;
+      part.sum_y2 += v * v;
+    }
   }
+  if (!root) sum_w = static_cast<Quad>(rows);
   if (!part.finite) return part;
   // The block's spread about its own mean, from the values it holds.
   Moments& mo = part.node.y;
   mo.weight = sum_w;
   mo.mean = sum_y / sum_w;
   for (size_t i = 0; i < ur; ++i) {
-    const Quad d = (cols.y[at + i] - shift - mo.mean) * (root ? root[at + i] : Quad(1));
+    Quad d = cols.y[at + i] - shift - mo.mean;
+    if (root) d *= root[at + i];
     mo.m2 += d * d;
   }
   part.node.r = HouseholderDD(a, rows, c);
@@ -337,7 +524,8 @@ bool HasConstant(const std::vector<FormulaTerm>& terms) {
 }
 
 ExtFit FitFromNode(const std::vector<FormulaTerm>& all_terms, long long m, bool weighted,
-                   const Node& root, Quad total, Quad log_weights, std::vector<Quad>* rinv_q) {
+                   const Node& root, Quad total, Quad log_weights, std::vector<Quad>* rinv_q,
+                   std::vector<Quad>* column_squares) {
   ExtFit fit;
   fit.terms = all_terms;
   fit.points = m;
@@ -357,13 +545,13 @@ ExtFit FitFromNode(const std::vector<FormulaTerm>& all_terms, long long m, bool 
   };
   // Each term's sum of squares over the points: the squared norm of its
   // column of R, as Q is orthogonal.
-  auto column_squares = [&] {
+  auto squares_of_columns = [&] {
     std::vector<Quad> dd(static_cast<size_t>(n), 0);
     for (int k = 0; k < n; ++k)
       for (int i = 0; i <= k; ++i) dd[static_cast<size_t>(k)] += R(i, k) * R(i, k);
     return dd;
   };
-  std::vector<Quad> dd = column_squares();
+  std::vector<Quad> dd = squares_of_columns();
   // Aliased terms: in the order given, a term whose column keeps at most
   // kAliasTolerance of its length after its projection on the kept terms
   // before it is removed (Gram-Schmidt, twice, on the columns of R, which
@@ -406,7 +594,7 @@ ExtFit FitFromNode(const std::vector<FormulaTerm>& all_terms, long long m, bool 
       r = KeepColumns(r, keep);
       n = static_cast<int>(fit.terms.size());
       uc = static_cast<size_t>(n + 1);
-      dd = column_squares();
+      dd = squares_of_columns();
     }
   }
 
@@ -486,6 +674,7 @@ ExtFit FitFromNode(const std::vector<FormulaTerm>& all_terms, long long m, bool 
   fit.has_point_figures = false;
   fit.press = fit.r2_predicted = fit.max_leverage = fit.max_cook = nan;
   if (rinv_q) *rinv_q = std::move(rinv);
+  if (column_squares) *column_squares = std::move(dd);
   return fit;
 }
 
@@ -563,69 +752,34 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
   if (weighted)
     for (const Quad w : *weights) log_weights += logq(w);
   std::vector<Quad> rinv_q;
-  fit = ext_fit_detail::FitFromNode(terms, m, weighted, level[0], total, log_weights, &rinv_q);
+  std::vector<Quad> column_squares;
+  fit = ext_fit_detail::FitFromNode(terms, m, weighted, level[0], total, log_weights, &rinv_q,
+                                    &column_squares);
   if (fit.status != ExtStatus::kFit) return fit;
 
-  // The leverages h_i (the hat matrix's diagonal: the squared length of
-  // R^-T d_i for the weighted row d_i), PRESS = sum (r_i / (1 - h_i))^2 and
-  // Cook's distance r_i^2 h_i / (n s^2 (1 - h_i)^2), r_i the weighted
-  // residual; by blocks of points, added in their order.
-  const std::vector<FormulaTerm>& kept = fit.terms;
-  const int nk = static_cast<int>(kept.size());
-  const std::vector<Quad>& coef = fit.coef_q;
-  const std::vector<Quad>& y = t.col[static_cast<size_t>(ycol)];
-  auto RI = [&](int i, int j) -> Quad {
-    return rinv_q[static_cast<size_t>(j) * static_cast<size_t>(nk) + static_cast<size_t>(i)];
+  // The figures of each point (PointFigures), in double-double, which
+  // gives them to about 1E-30 relative to the values that form them, far
+  // beyond the digits reported, as long as the residuals are not far below
+  // the values: when S <= 2^-64 T (an exact fit, or nearly: a residual
+  // below about 1E-10 of the values), in quadruple precision. Columns and y
+  // of magnitudes beyond the doubles' are scaled by powers of two, as in
+  // the factorisation.
+  auto scale_of = [&](Quad sum_squares) {
+    if (!(sum_squares > 0)) return 0;
+    const int e = ExponentField(sqrtq(sum_squares / static_cast<Quad>(m))) - kExpBias;
+    return std::abs(e) <= 400 ? 0 : e;
   };
-  struct CheckPart {
-    Quad press = 0;
-    double max_h = -1;
-    long long max_h_at = 0;
-    double max_cook = -1;
-    long long max_cook_at = 0;
-  };
-  const Quad s2 = fit.residual_q / static_cast<Quad>(fit.dof);
-  std::vector<CheckPart> checks(static_cast<size_t>(nblocks));
-  ParallelFor(nblocks, workers, [&](long long b) {
-    CheckPart& part = checks[static_cast<size_t>(b)];
-    std::vector<Quad> d(static_cast<size_t>(nk));
-    const long long last = std::min(m, (b + 1) * kQrBlock);
-    for (long long i = b * kQrBlock; i < last; ++i) {
-      const size_t ui = static_cast<size_t>(i);
-      const Quad root_w = weighted ? root[ui] : Quad(1);
-      Quad fitted = 0;
-      for (int k = 0; k < nk; ++k) {
-        const FormulaTerm& term = kept[static_cast<size_t>(k)];
-        const Quad v = term.function == 1
-                           ? Quad(1)
-                           : ext_fit_detail::TermValue(term, t.col[static_cast<size_t>(term.column)][ui]);
-        d[static_cast<size_t>(k)] = v * root_w;
-        fitted += coef[static_cast<size_t>(k)] * v;
-      }
-      Quad h = 0;
-      for (int j = 0; j < nk; ++j) {
-        Quad u = 0;
-        for (int k = 0; k <= j; ++k) u += RI(k, j) * d[static_cast<size_t>(k)];
-        h += u * u;
-      }
-      const Quad e = (y[ui] - fitted) * root_w;
-      const Quad out = 1 - h;
-      part.press += (e / out) * (e / out);
-      const double hd = static_cast<double>(h);
-      const double cook = static_cast<double>(e * e * h / (static_cast<Quad>(nk) * s2 * out * out));
-      if (hd > part.max_h) {
-        part.max_h = hd;
-        part.max_h_at = i;
-      }
-      if (cook > part.max_cook || (std::isnan(cook) && part.max_cook < 0)) {
-        part.max_cook = cook;
-        part.max_cook_at = i;
-      }
-    }
-  });
+  std::vector<int> scale(fit.terms.size());
+  for (size_t k = 0; k < scale.size(); ++k) scale[k] = scale_of(column_squares[k]);
+  const int scale_y = scale_of(fit.total_q);
+  const Quad* roots = weighted ? root.data() : nullptr;
+  const std::vector<PointPart> checks =
+      fit.residual_q <= scalbnq(fit.total_q, -64)
+          ? AllPointFigures<Quad>(t, ycol, fit, rinv_q, scale, scale_y, roots, workers)
+          : AllPointFigures<DD>(t, ycol, fit, rinv_q, scale, scale_y, roots, workers);
   Quad press = 0;
   fit.max_leverage = fit.max_cook = -1;
-  for (const CheckPart& part : checks) {
+  for (const PointPart& part : checks) {
     press += part.press;
     if (part.max_h > fit.max_leverage) {
       fit.max_leverage = part.max_h;
@@ -636,6 +790,7 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
       fit.max_cook_point = part.max_cook_at + 1;
     }
   }
+  press = scalbnq(press, 2 * scale_y);
   fit.has_point_figures = true;
   fit.press = static_cast<double>(press);
   fit.r2_predicted = fit.spread_q == 0 ? std::numeric_limits<double>::quiet_NaN()

@@ -84,6 +84,12 @@
 //   r2_predicted 1 - press / spread (NaN when spread is 0).
 //   max_leverage, max_cook: the largest h_i and Cook's distance
 //                r_i^2 h_i / (n s^2 (1 - h_i)^2), with their points.
+//   These figures of each point come from a second pass over the points in
+//   double-double (about 106 bits): r_i to about 1E-30 of the values that
+//   form it (|y_i| + sum_k |coef[k] d_k(i)|), h_i to about 1E-30 times the
+//   condition of R, far below the digits reported while S > 2^-64 T; at or
+//   below that (an exact fit, or nearly, where r_i would be rounding), in
+//   quadruple precision.
 //
 // threads: worker threads for the basis values, the factorisation and the
 // sums (0: the machine's hardware threads). The points are cut into blocks

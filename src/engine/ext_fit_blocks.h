@@ -98,11 +98,13 @@ bool HasConstant(const std::vector<FormulaTerm>& terms);
 // The fit of m points from the root of their merge tree, T (total) and
 // sum ln w (log_weights). Sets every field of ExtFit except the figures of
 // each point (press, r2_predicted, max_leverage, max_cook and their
-// points, left as has_point_figures = false says). rinv_q: R^-1 of the
-// terms kept, in quadruple precision, when not null.
-// REQUIRES: m > terms.size(), root.r of order terms.size() + 1, finite.
+// points, left as has_point_figures = false says). When not null, rinv_q
+// gets R^-1 of the terms kept in quadruple precision and column_squares
+// each kept term's sum of squares over the points.
+// REQUIRES: m > terms.size(), root.r of order terms.size() + 1.
 ExtFit FitFromNode(const std::vector<FormulaTerm>& terms, long long m, bool weighted,
-                   const Node& root, Quad total, Quad log_weights, std::vector<Quad>* rinv_q);
+                   const Node& root, Quad total, Quad log_weights, std::vector<Quad>* rinv_q,
+                   std::vector<Quad>* column_squares);
 
 }  // namespace velto::engine::ext_fit_detail
 

@@ -144,7 +144,7 @@ ExtFit ExtFitStream::Finish() {
     return fit;
   }
   return ext_fit_detail::FitFromNode(terms_, points_, weighted_, stack_.Root(), total_,
-                                     log_weights_, nullptr);
+                                     log_weights_, nullptr, nullptr);
 }
 
 }  // namespace velto::engine

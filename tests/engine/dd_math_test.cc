@@ -3,10 +3,14 @@
 // the whole range, near 1 and 0 where the relative error is hardest to keep,
 // and at the special values.
 #include "engine/dd_math.h"
+#include "engine/double_double.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace velto::engine {
@@ -49,6 +53,45 @@ TEST(DDMath, SpecialValues) {
   EXPECT_EQ(LogViaDD(0), -inf);
   EXPECT_EQ(LogViaDD(inf), inf);
   EXPECT_EQ(LogViaDD(1), 0);
+}
+
+// A quadruple value cut into a double-double from its bits, against the
+// library's two conversions, over random bit patterns of every exponent and
+// at the ties and carries of the rounding to 53 bits.
+TEST(DoubleDoubleTest, FromQuadAsTheLibraryConverts) {
+  auto same = [](DD a, DD b) {
+    return std::bit_cast<std::uint64_t>(a.hi) == std::bit_cast<std::uint64_t>(b.hi) &&
+           std::bit_cast<std::uint64_t>(a.lo) == std::bit_cast<std::uint64_t>(b.lo);
+  };
+  auto quad = [](std::uint64_t high, std::uint64_t low) {
+    return std::bit_cast<Quad>(std::array<std::uint64_t, 2>{low, high});
+  };
+  std::uint64_t state = 12345;
+  auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return state ^ (state >> 29);
+  };
+  int failures = 0;
+  for (int i = 0; i < 200000 && failures < 5; ++i) {
+    const std::uint64_t sign = (next() & 1) << 63;
+    // Exponents across the doubles' range and past both ends of the fast path.
+    const std::uint64_t field = static_cast<std::uint64_t>(16383 - 1200 + static_cast<int>(next() % 2400));
+    std::uint64_t low = next();
+    std::uint64_t mid = next() & 0xffffffffffffULL;
+    switch (i % 4) {
+      case 1: low = (low & ~((1ULL << 60) - 1)) | (1ULL << 59); break;       // a tie
+      case 2: low |= (1ULL << 60) - 1; mid = 0xffffffffffffULL; break;      // a carry
+      case 3: low &= ~((1ULL << 60) - 1); break;                           // nothing below
+      default: break;
+    }
+    const Quad q = quad(sign | (field << 48) | mid, low);
+    if (!same(DD::FromQuad(q), DD::FromQuadSlow(q))) {
+      ++failures;
+      ADD_FAILURE() << "field " << field << " case " << i % 4;
+    }
+  }
+  for (const Quad q : {Quad(0), -Quad(0), Quad(1), Quad(-1.5), quad(0, 1), quad(1ULL << 63, 7)})
+    EXPECT_TRUE(same(DD::FromQuad(q), DD::FromQuadSlow(q)));
 }
 
 }  // namespace

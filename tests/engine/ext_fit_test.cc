@@ -182,6 +182,16 @@ TEST(ExtFitTest, TermValuesBeyondTheRangeOfDoubles) {
   EXPECT_NEAR(static_cast<double>(f.coef_q[0]), 2.0, 1e-9);
   EXPECT_NEAR(static_cast<double>(f.coef_q[1] / e400), 3.0, 1e-9);
   EXPECT_NEAR(static_cast<double>(f.coef_q[2] * e400), -0.5, 1e-9);
+  // The figures of each point of the same law with noise, from the same
+  // values scaled into range.
+  for (int i = 0; i < 1500; ++i) y[static_cast<size_t>(i)] *= 1 + 1e-6 * std::sin(7.0 * i);
+  const ExtFit noisy = FitTermsQ(Columns({y, x}), 1, {{0, 1, 0}, {2, 0, 20}, {2, 0, -20}}, 3);
+  ASSERT_EQ(noisy.status, ExtStatus::kFit);
+  EXPECT_TRUE(noisy.has_point_figures);
+  EXPECT_GT(noisy.max_leverage, 3.0 / 1500);
+  EXPECT_LT(noisy.max_leverage, 1.0);
+  EXPECT_GT(noisy.press, noisy.residual);
+  EXPECT_LT(noisy.press, 1.1 * noisy.residual);
 }
 
 // The spread of y about its mean, formed in one pass from the blocks'

@@ -128,7 +128,7 @@ TEST(ExtStreamTest, SameBitsAsTheFitInMemoryForAnyCutting) {
   } cuttings[] = {
       {"one piece", 3000, [](int) { return 1LL << 40; }},
       {"one row at a time", 1100, [](int) { return 1LL; }},
-      {"odd sizes", 3000, [](int i) { return std::vector<long long>{1, 511, 513, 7, 1000}[i % 5]; }},
+      {"odd sizes", 3000, [](int i) { return std::vector<long long>{1, 511, 513, 7, 1000}[static_cast<size_t>(i % 5)]; }},
       {"exactly a block", 3072, [](int) { return 512LL; }},
       // More rows than the stream buffers at once, over many levels of the
       // merge tree, with a partial block last.
