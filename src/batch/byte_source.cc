@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velto::batch {
@@ -23,6 +24,11 @@ class FileSource : public ByteSource {
       if (got >= 0) return static_cast<long>(got);
       if (errno != EINTR) return -errno;
     }
+  }
+  long long Size() const override {
+    struct stat st;
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<long long>(st.st_size);
   }
 
  private:

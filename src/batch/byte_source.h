@@ -5,7 +5,9 @@
 // Read(buf, n) puts up to n bytes (n >= 1) into buf and returns how many, 0
 // at the end of the data, or minus the errno value of a failed read. A
 // source may give fewer bytes than asked for at any call (a pipe does);
-// the caller asks again. OpenFileSource: the source of a file ("-" for
+// the caller asks again. Size(): the bytes in all when they are known
+// before reading (a regular file), else -1; a hint, for sizing memory.
+// OpenFileSource: the source of a file ("-" for
 // standard input, which it does not close), or null with *err the errno
 // value of the refused open.
 #ifndef VELTO_BATCH_BYTE_SOURCE_H_
@@ -21,6 +23,7 @@ class ByteSource {
  public:
   virtual ~ByteSource() = default;
   virtual long Read(char* buf, std::size_t n) = 0;
+  virtual long long Size() const { return -1; }
 };
 
 std::unique_ptr<ByteSource> OpenFileSource(const std::string& path, int* err);

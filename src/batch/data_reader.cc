@@ -12,9 +12,9 @@
 
 #include "batch/number_format.h"
 #include "batch/plain_row.h"
-#include "batch/quad_arith.h"
 #include "batch/quad_number.h"
 #include "engine/column_stats.h"
+#include "engine/exact_sum.h"
 #include "engine/line_text.h"
 #include "engine/parallel.h"
 #include "input/scan_fields.h"
@@ -253,37 +253,67 @@ bool IsNan(T x) {
     return x != x;
 }
 
-// Running statistics of one column, in the precision read
-// (engine/column_stats.h), and the count of the values added. In
-// quadruple precision the same comparisons, additions and products are
-// formed from the bits (quad_arith.h), without the library's calls.
-template <class T, class W>
-struct ReadSums : engine::ColumnSums<T, W> {
+// The statistics of one column in single precision: the interactive
+// program's running sums (engine/column_stats.h), taken in the order of the
+// points, and the count of the values added.
+struct SingleSums : engine::ColumnSums<float, double> {
   long long n = 0;
-  void Add(T x) {
-    if constexpr (std::is_same_v<T, Quad> && std::is_same_v<W, Quad>) {
-      if (Less(x, this->lo)) this->lo = x;
-      if (Less(this->hi, x)) this->hi = x;
-      this->s = AddQuad(this->s, x);
-      this->q = AddQuad(this->q, MulQuad(x, x));
-    } else {
-      engine::ColumnSums<T, W>::Add(x);
-    }
+  void Add(float x) {
+    engine::ColumnSums<float, double>::Add(x);
     ++n;
   }
   // k zeros, wherever they stand among the values: adding a zero changes
   // no sum but a -0 into +0, so one addition stands for them all.
   void AddZeros(long long k) {
     if (k == 0) return;
-    Add(T(0.0f));
+    Add(0.0f);
     n += k - 1;
   }
   ColumnStats Stats() const {
     ColumnStats c;
-    c.min = this->lo;
-    c.max = this->hi;
-    c.mean = static_cast<double>(this->Mean(n));
-    c.sd = static_cast<double>(this->StdDev(n));
+    c.min = lo;
+    c.max = hi;
+    c.mean = static_cast<double>(Mean(n));
+    c.sd = static_cast<double>(StdDev(n));
+    return c;
+  }
+};
+
+// The statistics of one column in extended precision: the smallest and
+// largest value (the first of equal ones, compared from the bits), and the
+// exact sums of the values and of their squares (engine/exact_sum.h),
+// which any part of the points may form and Merge join in any order.
+struct WideSums {
+  Quad lo = std::numeric_limits<double>::infinity();
+  Quad hi = -std::numeric_limits<double>::infinity();
+  engine::ExactSum s;
+  engine::ExactSum q;
+  long long n = 0;
+  void Add(Quad x) {
+    if (Less(x, lo)) lo = x;
+    if (Less(hi, x)) hi = x;
+    s.Add(x);
+    q.AddSquare(x);
+    ++n;
+  }
+  // The smallest and largest of values that come after this one's.
+  void TakeRange(const WideSums& later) {
+    if (Less(later.lo, lo)) lo = later.lo;
+    if (Less(hi, later.hi)) hi = later.hi;
+  }
+  void AddZeros(long long k) {
+    if (k == 0) return;
+    Add(Quad(0));
+    n += k - 1;
+  }
+  ColumnStats Stats() const {
+    const Quad sum = s.Round();
+    const Quad squares = q.Round();
+    ColumnStats c;
+    c.min = lo;
+    c.max = hi;
+    c.mean = static_cast<double>(engine::ColumnMean<Quad>(sum, n));
+    c.sd = static_cast<double>(engine::ColumnStdDev<Quad>(sum, squares, n));
     return c;
   }
 };
@@ -603,18 +633,25 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
                          Progress* progress, std::string* error) {
   constexpr bool kWide = P == Precision::kExtended;
   using T = std::conditional_t<kWide, Quad, float>;
-  using Sums = std::conditional_t<kWide, ReadSums<Quad, Quad>, ReadSums<float, double>>;
   const T kNone = static_cast<T>(std::numeric_limits<float>::quiet_NaN());
   const int ncols = columns_;
   const size_t width = static_cast<size_t>(ncols);
   std::vector<char> kept(width + 1, 0);
   for (const int c : keep) kept[static_cast<size_t>(c)] = 1;
   std::vector<std::vector<T>> columns(width + 1);
-  std::vector<Sums> sums(width + 1);
-  std::vector<long long> zeros(width + 1, 0);  // the 0.0s of short lines, by column
   engine::Workers workers(std::max(1, threads));
   std::vector<Share<T>> shares(static_cast<size_t>(workers.threads()) * 2);
+  // The columns' statistics: in single precision running sums, in
+  // extended precision the exact sums of each share (wide_parts[share *
+  // (width + 1) + column]) joined at the end, and the smallest and largest
+  // joined after every round.
+  std::vector<SingleSums> single(kWide ? 0 : width + 1);
+  std::vector<long long> zeros(width + 1, 0);  // the 0.0s of short lines, by column
+  std::vector<WideSums> wide(kWide ? width + 1 : 0);
+  std::vector<WideSums> wide_parts(kWide ? shares.size() * (width + 1) : 0);
+  std::vector<long long> wide_zeros(kWide ? shares.size() * (width + 1) : 0);
   long long points = 0;
+  long long handed = 0;  // with a block hook, the points handed on so far
   Reading& reading = out->reading;
   for (const long long l : headings_.lines) reading.passed_over.Add(l);
   reading.passed_over.count = headings_.count;
@@ -835,34 +872,73 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
             display_ + ":" + std::to_string(first_line + shares[t].bad_line) + ": " + shares[t].why;
         return false;
       }
-    // The points in their order, each column's values and running
-    // statistics apart: the kept values and the sums of the numbers. The
-    // columns in as many ranges as there are threads; within a range the
-    // columns' sums are independent chains of operations that overlap.
-    const size_t ranges = std::min(width, static_cast<size_t>(workers.threads()));
-    workers.Run(static_cast<engine::Index>(ranges), [&](engine::Index ri) {
-      const size_t r = static_cast<size_t>(ri);
-      const size_t lo = width * r / ranges;
-      const size_t hi = width * (r + 1) / ranges;
-      for (size_t t = 0; t < tasks; ++t) {
-        const Share<T>& sh = shares[t];
-        for (size_t i = 0; i < static_cast<size_t>(sh.points); ++i) {
-          const size_t found = static_cast<size_t>(sh.found[i]);
-          const T* row = sh.rows.data() + sh.start[i];
-          for (size_t c = lo; c < hi; ++c) {
-            const bool keep_c = kept[c + 1] != 0;
-            if (found <= c) {  // a 0.0 after a short line
-              ++zeros[c + 1];
-              if (keep_c) columns[c + 1].push_back(T(0.0f));
-              continue;
-            }
-            const T v = row[c];
-            if (!IsNan(v)) sums[c + 1].Add(v);  // a number
-            if (keep_c) columns[c + 1].push_back(v);
+    // The kept columns grow by the round's points, and each share's points
+    // go to their place side by side with the other shares'.
+    std::vector<size_t> offset(tasks + 1, static_cast<size_t>(points - handed));
+    for (size_t t = 0; t < tasks; ++t)
+      offset[t + 1] = offset[t] + static_cast<size_t>(shares[t].points);
+    // Each column grows on its own thread: the new room is written with
+    // zeros, a large part of the round's memory traffic.
+    workers.Run(static_cast<engine::Index>(width), [&](engine::Index c) {
+      if (kept[static_cast<size_t>(c) + 1]) columns[static_cast<size_t>(c) + 1].resize(offset[tasks]);
+    });
+    workers.Run(static_cast<engine::Index>(tasks), [&](engine::Index ti) {
+      const size_t t = static_cast<size_t>(ti);
+      const Share<T>& sh = shares[t];
+      WideSums* part = kWide ? wide_parts.data() + t * (width + 1) : nullptr;
+      if constexpr (kWide)
+        for (size_t c = 1; c <= width; ++c) {
+          part[c].lo = std::numeric_limits<double>::infinity();
+          part[c].hi = -std::numeric_limits<double>::infinity();
+        }
+      std::vector<T*> to(width + 1, nullptr);  // the kept columns from the share's first point
+      for (size_t c = 1; c <= width; ++c)
+        if (kept[c]) to[c] = columns[c].data() + offset[t];
+      for (size_t i = 0; i < static_cast<size_t>(sh.points); ++i) {
+        const size_t found = static_cast<size_t>(sh.found[i]);
+        const T* row = sh.rows.data() + sh.start[i];
+        for (size_t c = 0; c < width; ++c) {
+          const T v = c < found ? row[c] : T(0.0f);  // a 0.0 after a short line
+          if (to[c + 1]) to[c + 1][i] = v;
+          if constexpr (kWide) {
+            if (c >= found)
+              ++wide_zeros[t * (width + 1) + c + 1];
+            else if (!IsNan(v))  // a number
+              part[c + 1].Add(v);
           }
         }
       }
     });
+    if constexpr (kWide) {
+      // The smallest and largest in the order of the shares: the first of
+      // equal values stays, as -0 and +0 are.
+      for (size_t t = 0; t < tasks; ++t)
+        for (size_t c = 1; c <= width; ++c) wide[c].TakeRange(wide_parts[t * (width + 1) + c]);
+    } else {
+      // The running sums in the order of the points, each column's apart.
+      // The columns in as many ranges as there are threads; within a range
+      // the columns' sums are independent chains of operations that
+      // overlap.
+      const size_t ranges = std::min(width, static_cast<size_t>(workers.threads()));
+      workers.Run(static_cast<engine::Index>(ranges), [&](engine::Index ri) {
+        const size_t r = static_cast<size_t>(ri);
+        const size_t lo = width * r / ranges;
+        const size_t hi = width * (r + 1) / ranges;
+        for (size_t t = 0; t < tasks; ++t) {
+          const Share<T>& sh = shares[t];
+          for (size_t i = 0; i < static_cast<size_t>(sh.points); ++i) {
+            const size_t found = static_cast<size_t>(sh.found[i]);
+            const T* row = sh.rows.data() + sh.start[i];
+            for (size_t c = lo; c < hi; ++c) {
+              if (found <= c)
+                ++zeros[c + 1];
+              else if (!IsNan(row[c]))
+                single[c + 1].Add(row[c]);
+            }
+          }
+        }
+      });
+    }
     for (size_t t = 0; t < tasks; ++t) {
       const Share<T>& sh = shares[t];
       for (const auto& note : sh.notes) {
@@ -893,7 +969,6 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   };
 
   // With a block hook, the points read since the last call handed to it.
-  long long handed = 0;  // the points handed on so far
   auto hand_on = [&]() -> bool {
     if (!sink_ || points == handed) return true;
     DataSet blk;
@@ -920,6 +995,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
     lines.emplace_back(first_point_);
     if (!block(lines, first_point_line_)) return false;
   }
+  bool sized = false;
   for (;;) {
     const long long before = lines_.line_number();
     const LineReader::Status st = lines_.NextBlock(&lines);
@@ -927,6 +1003,21 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
     if (st != LineReader::kLine) {
       *error = ReadFailure(st);
       return false;
+    }
+    if (!sized && !sink_) {
+      // A file of known size, all kept: room in the kept columns for as many points
+      // as it has lines at the first block's bytes a line, and a few more,
+      // so that they do not grow by copies. A wrong guess costs a growth.
+      sized = true;
+      const long long size = lines_.size_hint();
+      const size_t bytes = static_cast<size_t>(lines.back().data() + lines.back().size() -
+                                               lines.front().data()) + 1;
+      if (size > 0) {
+        const size_t guess = static_cast<size_t>(static_cast<double>(size) / static_cast<double>(bytes) *
+                                                 static_cast<double>(lines.size()) * 1.02) + 64;
+        for (size_t c = 1; c <= width; ++c)
+          if (kept[c]) columns[c].reserve(guess);
+      }
     }
     if (!block(lines, before + 1) || !hand_on()) return false;
   }
@@ -938,8 +1029,21 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   out->stats.assign(width + 1, ColumnStats{});
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (size_t c = 1; c <= width; ++c) {
-    sums[c].AddZeros(zeros[c]);
-    out->stats[c] = sums[c].n > 0 ? sums[c].Stats() : ColumnStats{nan, nan, nan, nan};
+    if constexpr (kWide) {
+      WideSums& w = wide[c];
+      for (size_t t = 0; t < shares.size(); ++t) {
+        const WideSums& part = wide_parts[t * (width + 1) + c];
+        w.s.Merge(part.s);
+        w.q.Merge(part.q);
+        w.n += part.n;
+        zeros[c] += wide_zeros[t * (width + 1) + c];
+      }
+      w.AddZeros(zeros[c]);
+      out->stats[c] = w.n > 0 ? w.Stats() : ColumnStats{nan, nan, nan, nan};
+    } else {
+      single[c].AddZeros(zeros[c]);
+      out->stats[c] = single[c].n > 0 ? single[c].Stats() : ColumnStats{nan, nan, nan, nan};
+    }
   }
   if constexpr (kWide) {
     out->wide.points = points;

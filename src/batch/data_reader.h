@@ -68,9 +68,11 @@ enum class Missing { kLeaveOut, kRefuse };
 // the interactive program's statistics table: running sums rounded to
 // single after each addition, the average rounded to single, the standard
 // deviation (divisor count - 1) from the rounded sums in double; in
-// extended precision every sum in quadruple precision. An estimate that
-// rounding makes negative gives a standard deviation of 0. A column that
-// holds no number has NaN for each.
+// extended precision the sums of the values and of their squares exact,
+// whatever the order, each rounded once to quadruple precision, and the
+// average and the standard deviation from them in quadruple precision. An
+// estimate that rounding makes negative gives a standard deviation of 0. A
+// column that holds no number has NaN for each.
 struct ColumnStats {
   engine::Quad min = 0;  // the stored values' smallest and largest
   engine::Quad max = 0;

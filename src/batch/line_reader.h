@@ -45,6 +45,8 @@ class LineReader {
   Status Next(std::string_view* line);
   Status NextBlock(std::vector<std::string_view>* lines);
   long long line_number() const { return lines_; }  // lines handed out
+  // The source's bytes in all, when known (ByteSource::Size), else -1.
+  long long size_hint() const { return source_ ? source_->Size() : -1; }
   int error() const { return error_; }
 
  private:

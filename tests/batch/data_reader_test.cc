@@ -16,7 +16,6 @@
 
 #include "batch/byte_source.h"
 #include "batch/line_reader.h"
-#include "batch/quad_arith.h"
 #include "batch/quad_number.h"
 #include "engine/quad_math.h"
 #include "input/scan_fields.h"
@@ -260,47 +259,6 @@ TEST(DataReader, PlainRowsReadAsTheGeneralRulesReadThem) {
   }
 }
 
-// The running sums' addition and multiplication against the library's, bit
-// for bit: random significands at every distance of exponents (up to past
-// the significand's width), cancellations, ties, both signs, and the
-// library's own cases (zeros, the ends of the range, infinities, NaN).
-TEST(QuadArith, AdditionAndMultiplicationAreTheLibrarys) {
-  __extension__ typedef unsigned __int128 U128;
-  std::mt19937_64 rng(113);
-  auto quad = [](U128 b) {
-    Quad q;
-    std::memcpy(&q, &b, sizeof q);
-    return q;
-  };
-  auto random = [&](int exp) {
-    U128 frac = (static_cast<U128>(rng()) << 64) | rng();
-    if (rng() % 4 == 0) frac &= ~((U128{1} << (rng() % 112)) - 1);  // trailing zeros: ties
-    return quad((static_cast<U128>(rng() % 2) << 127) | (static_cast<U128>(exp) << 112) |
-                (frac & ((U128{1} << 112) - 1)));
-  };
-  auto same = [](Quad p, Quad q) { return std::memcmp(&p, &q, sizeof p) == 0 || (p != p && q != q); };
-  for (int n = 0; n < 400000; ++n) {
-    const int ea = 1 + static_cast<int>(rng() % 0x7FFE);
-    const int d = static_cast<int>(rng() % 130);
-    const int eb = std::max(1, ea - d);
-    const Quad a = random(rng() % 8 == 0 ? static_cast<int>(rng() % 0x7FFF) : 16383 + ea % 200 - 100);
-    const Quad b = random(rng() % 8 == 0 ? static_cast<int>(rng() % 0x7FFF) : 16383 + eb % 200 - 100);
-    const Quad near = a * (1 + static_cast<Quad>(static_cast<double>(rng() % 1000) * 1e-30));
-    for (const auto& [x, y] : {std::pair{a, b}, std::pair{a, -near}, std::pair{b, a}}) {
-      ASSERT_TRUE(same(AddQuad(x, y), x + y)) << n;
-      ASSERT_TRUE(same(MulQuad(x, y), x * y)) << n;
-    }
-  }
-  const Quad edge[] = {0, -Quad(0), quad(U128{1}), quad(U128{1} << 112),
-                       quad((U128{0x7FFE} << 112) | ((U128{1} << 112) - 1)),
-                       quad(U128{0x7FFF} << 112), quad((U128{0x7FFF} << 112) | 1), 1, -1, 0.5};
-  for (const Quad x : edge)
-    for (const Quad y : edge) {
-      EXPECT_TRUE(same(AddQuad(x, y), x + y));
-      EXPECT_TRUE(same(MulQuad(x, y), x * y));
-    }
-}
-
 TEST(DataReader, TableWithNamesIsReadByField) {
   const Read r = ReadBytes(
       "\xEF\xBB\xBF\"T (K)\",\"p, kPa\",\"say \"\"ln\"\"\"\n"
@@ -384,7 +342,70 @@ TEST(DataReader, SameWhateverThreads) {
   }
 }
 
-// Single precision statistics are the interactive program's table.
+// With a block hook the points arrive in blocks, in their order, as a
+// whole read keeps them, and the statistics are the same.
+TEST(DataReader, ABlockHookGetsThePointsInOrder) {
+  std::string file = "a remark\n";
+  std::mt19937 rng(5);
+  for (int i = 0; i < 40000; ++i) {
+    file += std::to_string(rng() % 100000) + "." + std::to_string(rng() % 1000);
+    if (i % 101 != 50) {
+      file += ' ';
+      file += std::to_string(static_cast<int>(rng() % 2000) - 1000);
+      file += "e-3";
+    }
+    file += "\n";  // every 101st line short: its second value is 0.0
+    if (i % 997 == 0) file += "-- a remark --\n";
+  }
+  TempDir dir;
+  dir.Write("data", file);
+  for (const Precision p : {Precision::kSingle, Precision::kExtended})
+    for (const int threads : {1, 6}) {
+      SCOPED_TRACE(threads);
+      DataSet whole, streamed;
+      std::string error;
+      DataReader all;
+      ASSERT_TRUE(all.Open((dir.path() / "data").string(), &error));
+      ASSERT_TRUE(all.Read({1, 2}, p, threads, nullptr, &whole, &error)) << error;
+      DataReader reader;
+      ASSERT_TRUE(reader.Open((dir.path() / "data").string(), &error));
+      int blocks = 0;
+      std::vector<std::vector<float>> single(3);
+      std::vector<std::vector<Quad>> wide(3);
+      reader.set_block_sink([&](DataSet* b, std::string*) {
+        ++blocks;
+        for (size_t c = 1; c <= 2; ++c) {
+          if (p == Precision::kSingle) {
+            EXPECT_EQ(static_cast<long long>(b->single[c].size()), b->points);
+            single[c].insert(single[c].end(), b->single[c].begin(), b->single[c].end());
+          } else {
+            EXPECT_EQ(static_cast<long long>(b->wide.col[c].size()), b->points);
+            wide[c].insert(wide[c].end(), b->wide.col[c].begin(), b->wide.col[c].end());
+          }
+        }
+        return true;
+      });
+      ASSERT_TRUE(reader.Read({1, 2}, p, threads, nullptr, &streamed, &error)) << error;
+      EXPECT_GT(blocks, 1);
+      EXPECT_EQ(streamed.points, whole.points);
+      EXPECT_EQ(streamed.reading.passed_over.lines, whole.reading.passed_over.lines);
+      for (size_t c = 1; c <= 2; ++c) {
+        if (p == Precision::kSingle) {
+          EXPECT_EQ(single[c], whole.single[c]);
+        } else {
+          ASSERT_EQ(wide[c].size(), whole.wide.col[c].size());
+          EXPECT_EQ(std::memcmp(wide[c].data(), whole.wide.col[c].data(),
+                                wide[c].size() * sizeof(Quad)),
+                    0);
+        }
+        EXPECT_EQ(streamed.stats[c].mean, whole.stats[c].mean);
+        EXPECT_EQ(streamed.stats[c].sd, whole.stats[c].sd);
+      }
+    }
+}
+
+// Single precision statistics are the interactive program's table; extended
+// ones are formed from exact sums.
 TEST(DataReader, StatisticsOfAColumn) {
   const Read r = ReadBytes("1 5\n2 5\n3 6\n", Precision::kSingle);
   ASSERT_TRUE(r.ok);
@@ -396,6 +417,11 @@ TEST(DataReader, StatisticsOfAColumn) {
   const Read q = ReadBytes("1 5\n2 5\n3 6\n", Precision::kExtended);
   EXPECT_EQ(q.data.stats[1].sd, 1.0);
   EXPECT_DOUBLE_EQ(q.data.stats[2].mean, 16.0 / 3.0);
+  // Extended sums are exact: the 1 that a running quadruple sum loses
+  // against 1E+40 stays in the average.
+  const Read e = ReadBytes("1e40\n1\n-1e40\n", Precision::kExtended);
+  ASSERT_TRUE(e.ok);
+  EXPECT_EQ(e.data.stats[1].mean, 1.0 / 3.0);
 }
 
 // The line rules against the reference model of the interactive reader's

@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: MIT
+// The exact sum of quadruple-precision numbers, and of their squares, over
+// any number of them: one fixed-point integer spanning every finite value's
+// bits (and every square's), added to without rounding, so the order of the
+// additions and any split into parts merged later leave it unchanged.
+// Round() gives the sum rounded once to quadruple precision (to nearest,
+// ties to even; an exact zero is +0).
+//
+// ExactSum s; s.Add(x) adds a finite x, s.AddSquare(x) adds x*x exactly;
+// s.Merge(t) adds the sum of t; s.Clear() starts again at 0. The integer is
+// kept in 64-bit digits, each held in a 128-bit signed word that absorbs
+// 2^63 additions without a carry, so an addition touches three words (a
+// square five) and the carries are taken only when the sum is rounded.
+#ifndef VELTO_ENGINE_EXACT_SUM_H_
+#define VELTO_ENGINE_EXACT_SUM_H_
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "engine/quad_math.h"
+
+namespace velto::engine {
+
+class ExactSum {
+ public:
+  ExactSum() : words_(kWords, 0) {}
+
+  void Add(Quad x) {
+    const U128 b = Bits(x);
+    U128 m = 0;
+    const int e = Unpack(b, &m);  // x = m * 2^e, m < 2^113
+    const int pos = e - kLowBit;
+    const int i = pos >> 6;
+    const int s = pos & 63;
+    // m shifted by s in three 64-bit words (m's high word is below 2^49).
+    const uint64_t m0 = static_cast<uint64_t>(m);
+    const uint64_t m1 = static_cast<uint64_t>(m >> 64);
+    const uint64_t w0 = m0 << s;
+    const uint64_t w1 = (m1 << s) | ((m0 >> 1) >> (63 - s));
+    const uint64_t w2 = (m1 >> 1) >> (63 - s);
+    I128* w = words_.data() + i;
+    if ((b >> 127) != 0) {
+      w[0] -= w0;
+      w[1] -= w1;
+      w[2] -= w2;
+    } else {
+      w[0] += w0;
+      w[1] += w1;
+      w[2] += w2;
+    }
+  }
+
+  void AddSquare(Quad x) {
+    U128 m = 0;
+    const int e = Unpack(Bits(x), &m);
+    // m * m in four 64-bit words: m = a 2^64 + b with a < 2^49.
+    const uint64_t a = static_cast<uint64_t>(m >> 64);
+    const uint64_t b = static_cast<uint64_t>(m);
+    const U128 bb = static_cast<U128>(b) * b;
+    const U128 ab2 = (static_cast<U128>(a) * b) << 1;  // below 2^114
+    const U128 aa = static_cast<U128>(a) * a;          // below 2^98
+    const U128 mid = (bb >> 64) + static_cast<uint64_t>(ab2);
+    const U128 high = aa + (ab2 >> 64) + (mid >> 64);
+    const uint64_t p[4] = {static_cast<uint64_t>(bb), static_cast<uint64_t>(mid),
+                           static_cast<uint64_t>(high), static_cast<uint64_t>(high >> 64)};
+    const int pos = 2 * e - kLowBit;
+    const int i = pos >> 6;
+    const int s = pos & 63;
+    I128* w = words_.data() + i;
+    w[0] += p[0] << s;
+    for (int k = 1; k < 4; ++k) w[k] += (p[k] << s) | ((p[k - 1] >> 1) >> (63 - s));
+    w[4] += (p[3] >> 1) >> (63 - s);
+  }
+
+  void Merge(const ExactSum& t) {
+    for (size_t k = 0; k < words_.size(); ++k) words_[k] += t.words_[k];
+  }
+
+  void Clear() { std::fill(words_.begin(), words_.end(), 0); }
+
+  Quad Round() const {
+    int first = 0;  // the words that are not zero: first..last
+    while (first < kWords && words_[static_cast<size_t>(first)] == 0) ++first;
+    if (first == kWords) return FromBits(0);
+    int last = kWords - 1;
+    while (words_[static_cast<size_t>(last)] == 0) --last;
+    // The carries taken: the integer in plain 64-bit digits, two's
+    // complement, with room above for the last carries.
+    const int n = last - first + 4;
+    std::vector<uint64_t> d(static_cast<size_t>(n), 0);
+    I128 carry = 0;
+    for (int k = 0; k < n; ++k) {
+      const int at = first + k;
+      const I128 v = (at <= last ? words_[static_cast<size_t>(at)] : 0) + carry;
+      d[static_cast<size_t>(k)] = static_cast<uint64_t>(v);
+      carry = v >> 64;  // arithmetic: the sign goes along
+    }
+    const bool negative = (d.back() >> 63) != 0;
+    if (negative) {  // its magnitude
+      bool add = true;
+      for (uint64_t& x : d) {
+        x = ~x;
+        if (add) add = ++x == 0;
+      }
+    }
+    int top = n - 1;
+    while (top >= 0 && d[static_cast<size_t>(top)] == 0) --top;
+    if (top < 0) return FromBits(0);
+    // Bits are counted from the lowest of d; the value is d * 2^base.
+    const long base = static_cast<long>(first) * 64 + kLowBit;
+    const long high = static_cast<long>(top) * 64 + 63 - __builtin_clzll(d[static_cast<size_t>(top)]);
+    // The lowest bit kept: 113 bits from the highest, or the least
+    // subnormal's place.
+    long low = high - 112;
+    if (low + base < kLeastBit) low = kLeastBit - base;
+    auto bit = [&d, n](long at) -> U128 {
+      if (at < 0 || at >= static_cast<long>(n) * 64) return 0;
+      return (d[static_cast<size_t>(at >> 6)] >> (at & 63)) & 1;
+    };
+    U128 sig = 0;
+    for (long at = high; at >= low; --at) sig = (sig << 1) | bit(at);
+    const U128 half = low >= 1 ? bit(low - 1) : 0;
+    bool sticky = false;
+    // (A sum below half the least subnormal has all its bits below low.)
+    for (long at = std::min(low - 2, static_cast<long>(n) * 64 - 1); at >= 0 && !sticky; --at) {
+      if ((at & 63) == 63 && d[static_cast<size_t>(at >> 6)] == 0) {
+        at -= 63;
+        continue;
+      }
+      sticky = bit(at) != 0;
+    }
+    long exponent = low + base;  // of sig's lowest bit
+    if (half != 0 && (sticky || (sig & 1) != 0)) {
+      ++sig;
+      if (sig >> 113 != 0) {
+        sig >>= 1;
+        ++exponent;
+      }
+    }
+    const U128 sign = static_cast<U128>(negative) << 127;
+    if (sig >> 112 == 0) return FromBits(sign | sig);  // subnormal, exponent field 0
+    const long biased = exponent + 112 + kBias;
+    if (biased >= 0x7FFF) return FromBits(sign | (static_cast<U128>(0x7FFF) << 112));
+    return FromBits(sign | (static_cast<U128>(biased) << 112) | (sig & kFraction));
+  }
+
+ private:
+  __extension__ typedef unsigned __int128 U128;
+  __extension__ typedef __int128 I128;
+  static constexpr U128 kOne = 1;
+  static constexpr U128 kFraction = (kOne << 112) - 1;
+  static constexpr int kBias = 16383;
+  // The least subnormal is 2^-16494, the largest finite number below
+  // 2^16384: squares span 2^-32988 up to 2^32768, and the sum of 2^63 of
+  // them 63 bits more. The integer's lowest bit is 2^kLowBit.
+  static constexpr int kLeastBit = -16494;
+  static constexpr int kLowBit = -32988 - 36;  // a multiple of 64
+  static constexpr int kWords = (32768 + 64 - kLowBit) / 64 + 2;
+
+  static U128 Bits(Quad x) {
+    U128 b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+  }
+  static Quad FromBits(U128 b) {
+    Quad x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+  }
+  // x = *m * 2^exponent with *m below 2^113 (a subnormal's exponent is that
+  // of the least normal's lowest bit).
+  static int Unpack(U128 b, U128* m) {
+    int e = static_cast<int>((b >> 112) & 0x7FFF);
+    *m = b & kFraction;
+    if (e != 0)
+      *m |= kOne << 112;
+    else
+      e = 1;
+    return e - kBias - 112;
+  }
+  std::vector<I128> words_;
+};
+
+}  // namespace velto::engine
+
+#endif  // VELTO_ENGINE_EXACT_SUM_H_
