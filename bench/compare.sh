@@ -177,12 +177,14 @@ for n in $FWD_NS; do
   done
 done
 
-# The cost cliff: CPU time per point of the extended forward rules.
+# The cost cliff: CPU time per point of the extended forward rules, on
+# every point at both sizes (no sample, which would choose the terms on
+# fewer points at the larger one).
 read -r small large <<< "$CLIFF_NS"
 if [ "$(int "$small")" -gt 0 ] && [ "$(int "$large")" -gt 0 ]; then
   for thr in 1 "$cores"; do
-    a=$(vf "$thr" --select=velto --precision=extended "$(txt "$small")")
-    b=$(vf "$thr" --select=velto --precision=extended "$(txt "$large")")
+    a=$(vf "$thr" --select=velto --precision=extended --sample=all "$(txt "$small")")
+    b=$(vf "$thr" --select=velto --precision=extended --sample=all "$(txt "$large")")
     per=$(awk -v a="${a#* }" -v b="${b#* }" -v m="$(int "$small")" -v n="$(int "$large")" \
       'BEGIN { split(a, x, " "); split(b, y, " ");
                if (x[1] == "-" || y[1] == "-") print "-"; else printf "%.2f", (y[1] / n) / (x[1] / m) }')

@@ -3,10 +3,6 @@
 
 #include <cstdlib>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 namespace velto::engine {
 
 namespace {
@@ -15,12 +11,11 @@ constexpr std::size_t kHuge = std::size_t{2} << 20;
 
 void* AllocateKept(std::size_t bytes) {
   if (bytes < kHuge) return std::aligned_alloc(64, (bytes + 63) / 64 * 64);
+  // No advice for transparent huge pages: where the kernel compacts memory
+  // for them on request, filling a gigabyte took seconds of system time
+  // more, and varied from run to run, than the page faults it saved.
   const std::size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
-  void* p = std::aligned_alloc(kHuge, rounded);
-#ifdef __linux__
-  if (p != nullptr) madvise(p, rounded, MADV_HUGEPAGE);  // advice only: failure is harmless
-#endif
-  return p;
+  return std::aligned_alloc(kHuge, rounded);
 }
 
 void FreeKept(void* p) { std::free(p); }

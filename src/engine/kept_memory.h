@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Memory for the selection's kept basis values: large blocks that the
-// selection fills once and reads at every step. On Linux the block is
-// aligned to 2 MiB and advised for transparent huge pages, which saves most
-// of the page faults of filling it and the cost of giving it back; the
+// selection fills once and reads at every step. A large block is aligned
+// to 2 MiB, so that a kernel that gives huge pages unasked may use them; the
 // values are the same however they are stored. Trivially constructible
 // element types only: the memory is not initialised.
 #ifndef VELTO_ENGINE_KEPT_MEMORY_H_
