@@ -55,45 +55,6 @@ struct Shared {
     }
   }
 
-  // The number of values a point keeps for the group: each logarithm,
-  // root and exponential it shares, stored in the order of Load.
-  int Kept() const {
-    return log + root2 + root4 + root3 + exp + exp_inverse + exp_minus;
-  }
-
-  // kept[i * Kept() + j] = the group's j-th shared value at point i, for the
-  // len points: the values Form takes.
-  void Store(const double* x, std::ptrdiff_t len, double* kept) {
-    Form(x, len);
-    const int s = Kept();
-    for (std::ptrdiff_t i = 0; i < len; ++i) {
-      double* k = kept + i * s;
-      if (log) *k++ = l[i];
-      if (root2) *k++ = r2[i];
-      if (root4) *k++ = r4[i];
-      if (root3) *k++ = r3[i];
-      if (exp) *k++ = e[i];
-      if (exp_inverse) *k++ = ei[i];
-      if (exp_minus) *k++ = en[i];
-    }
-  }
-
-  // The shared values of len points from what Store kept, bit for bit those
-  // of Form.
-  void Load(const double* kept, std::ptrdiff_t len) {
-    const int s = Kept();
-    for (std::ptrdiff_t i = 0; i < len; ++i) {
-      const double* k = kept + i * s;
-      if (log) l[i] = *k++;
-      if (root2) r2[i] = *k++;
-      if (root4) r4[i] = *k++;
-      if (root3) r3[i] = *k++;
-      if (exp) e[i] = *k++;
-      if (exp_inverse) ei[i] = *k++;
-      if (exp_minus) en[i] = *k++;
-    }
-  }
-
   void Form(const double* x, std::ptrdiff_t len) {
     const double one = 1;
     if (log)
@@ -164,27 +125,12 @@ bool FromShared(const Shared& s, const double* x, std::ptrdiff_t len, int n, dou
 
 }  // namespace
 
-int FofxDSharedCount(const int* fun, int count) { return Shared(fun, count).Kept(); }
-
-void FofxDShared(const double* x, std::ptrdiff_t m, const int* fun, int count, double* kept) {
-  Shared shared(fun, count);
-  const int s = shared.Kept();
-  for (std::ptrdiff_t start = 0; start < m; start += kChunk) {
-    const std::ptrdiff_t len = m - start < kChunk ? m - start : kChunk;
-    shared.Store(x + start, len, kept + start * s);
-  }
-}
-
 void FofxDGroup(const double* x, std::ptrdiff_t m, const int* fun, int count, double* out,
-                std::ptrdiff_t stride, const double* kept) {
+                std::ptrdiff_t stride) {
   Shared shared(fun, count);
-  const int s = shared.Kept();
   for (std::ptrdiff_t start = 0; start < m; start += kChunk) {
     const std::ptrdiff_t len = m - start < kChunk ? m - start : kChunk;
-    if (kept != nullptr)
-      shared.Load(kept + start * s, len);
-    else
-      shared.Form(x + start, len);
+    shared.Form(x + start, len);
     for (int k = 0; k < count; ++k) {
       double* o = out + start * stride + k;
       if (!FromShared(shared, x + start, len, fun[k], o, stride))

@@ -29,21 +29,8 @@ void FofxDColumn(const double* x, std::ptrdiff_t m, int n, double* out,
 // taken once a point (x log x and log x share one logarithm, the powers and
 // reciprocals of a root share the root, exp(x), exp(1/x) and exp(-x) serve
 // three functions each), the rest in loops over the points.
-//
-// kept, when not null, holds the shared values as FofxDShared stored them
-// for these m points; they are then read instead of formed, with the same
-// bits.
 void FofxDGroup(const double* x, std::ptrdiff_t m, const int* fun, int count, double* out,
-                std::ptrdiff_t stride, const double* kept = nullptr);
-
-// The number of shared values a point of the group keeps (0 to 7; 2 or 3
-// for the groups the selection forms): far fewer than its functions, and
-// the dear part of forming them.
-int FofxDSharedCount(const int* fun, int count);
-
-// kept[i * FofxDSharedCount(fun, count) + j] = the group's j-th shared value
-// at point i, for i = 0..m-1.
-void FofxDShared(const double* x, std::ptrdiff_t m, const int* fun, int count, double* kept);
+                std::ptrdiff_t stride);
 
 struct DoubleArithmetic {
   using Stored = double;
@@ -59,15 +46,6 @@ struct DoubleArithmetic {
   static void BasisGroup(const double* x, std::ptrdiff_t m, const int* fun, int count,
                          double* out, std::ptrdiff_t stride) {
     FofxDGroup(x, m, fun, count, out, stride);
-  }
-  static int SharedCount(const int* fun, int count) { return FofxDSharedCount(fun, count); }
-  static void FormShared(const double* x, std::ptrdiff_t m, const int* fun, int count,
-                         double* kept) {
-    FofxDShared(x, m, fun, count, kept);
-  }
-  static void BasisGroupFrom(const double* x, std::ptrdiff_t m, const int* fun, int count,
-                             const double* kept, double* out, std::ptrdiff_t stride) {
-    FofxDGroup(x, m, fun, count, out, stride, kept);
   }
   // AddProduct is s + a * b in double: the engine's double kernels may form
   // the sums.

@@ -13,11 +13,7 @@
 // A policy may also have P::BasisColumn(x, m, n, out, stride), the same
 // values as P::Basis for m points at once, bit for bit;
 // P::BasisGroup(x, m, fun, count, out, stride), the same for count
-// functions at once (out[i * stride + l] is function fun[l] at x[i]), with
-// P::SharedCount(fun, count), P::FormShared(x, m, fun, count, kept) and
-// P::BasisGroupFrom(x, m, fun, count, kept, out, stride) when the group's
-// values may be formed again, bit for bit, from a few values a point kept
-// (its roots, logarithms and exponentials); and
+// functions at once (out[i * stride + l] is function fun[l] at x[i]); and
 // P::kDoubleSums = true when Stored and Wide are double and AddProduct(s, a,
 // b) is s + a * b, so that the engine's double kernels may form its sums.
 // Stored and Wide are IEEE binary types with <, >, ==, unary minus and the

@@ -8,13 +8,8 @@
 // while the memory allowed lasts; the others form them afresh at every
 // pass, a block of points at a time into a buffer that stays in cache
 // (P::Basis is a pure function and the column forms give its bits, so the
-// sums are the same). Where P can, a group that cannot keep its values
-// keeps the few roots, logarithms and exponentials its functions share
-// instead, a fraction of the memory, and forms the rest from them: these
-// are kept first, as the dearest part of forming afresh, and groups are
-// then given their whole values as the memory left allows. The constant
-// (function 1) is one candidate shared by every variable that may take it;
-// its sums are formed once.
+// sums are the same). The constant (function 1) is one candidate shared by
+// every variable that may take it; its sums are formed once.
 //
 // The normal equations grow by one row a step: the sums of the earlier rows
 // are the same running sums as before (the earlier design columns do not
@@ -114,25 +109,12 @@ class Basis {
     };
     std::stable_sort(by_cost.begin(), by_cost.end(),
                      [&cost](size_t a, size_t b) { return cost(a) > cost(b); });
-    if constexpr (kByShared) {
-      for (const size_t at : by_cost) {
-        Group& g = groups_[at];
-        g.shared_count = P::SharedCount(g.fun.data(), g.count);
-        const std::size_t shared_bytes = SharedBytes(g, m);
-        if (g.shared_count == 0 || used + shared_bytes > budget) continue;
-        g.shared.reset(static_cast<T*>(AllocateKept(shared_bytes)));
-        if (g.shared) used += shared_bytes;
-      }
-    }
     for (const size_t at : by_cost) {
       Group& g = groups_[at];
-      const std::size_t freed = g.shared ? SharedBytes(g, m) : 0;
-      if (used - freed + bytes > budget) continue;
+      if (used + bytes > budget) continue;
+      used += bytes;
       // Without the memory the group's values are formed afresh instead.
       g.values.reset(static_cast<T*>(AllocateKept(bytes)));
-      if (!g.values) continue;
-      used += bytes - freed;
-      g.shared.reset();
     }
     // Scoring tasks: up to kTaskGroups kept groups of one variable, or one
     // group formed afresh.
@@ -221,18 +203,12 @@ class Basis {
     int count = 0;                            // 1..kLanes functions
     std::array<int, kLanes> fun{};
     std::unique_ptr<T[], KeptDeleter> values;  // m x kLanes, or none
-    int shared_count = 0;                      // shared values a point
-    std::unique_ptr<T[], KeptDeleter> shared;  // m x shared_count, or none
   };
 
   struct Task {
     int first;   // its first group
     int count;   // groups, 1..kTaskGroups
   };
-
-  static std::size_t SharedBytes(const Group& g, Index m) {
-    return static_cast<std::size_t>(m) * static_cast<std::size_t>(g.shared_count) * sizeof(T);
-  }
 
   size_t GroupOf(size_t v, int slot) const {
     size_t g = 0;
@@ -246,12 +222,6 @@ class Basis {
   // Whether P forms a group of functions of a variable at once.
   static constexpr bool kByGroup = requires(const T* p, const int* f, T* q) {
     P::BasisGroup(p, Index{1}, f, 1, q, Index{1});
-  };
-  // Whether P forms a group again from the values its functions share.
-  static constexpr bool kByShared = kByGroup && requires(const T* p, const int* f, T* q) {
-    P::SharedCount(f, 1);
-    P::FormShared(p, Index{1}, f, 1, q);
-    P::BasisGroupFrom(p, Index{1}, f, 1, p, q, Index{1});
   };
   // Whether P's sums are those of the double scoring kernel.
   static constexpr bool kDoubleSums = [] {
@@ -268,13 +238,7 @@ class Basis {
   // The group's values at len points from `start` into rows, kLanes a point.
   void FillBlock(const Group& g, Index start, Index len, T* rows) const {
     const T* x = problem_.x[static_cast<size_t>(g.var)].values.data + start;
-    if constexpr (kByShared) {
-      if (g.shared)
-        P::BasisGroupFrom(x, len, g.fun.data(), g.count,
-                          g.shared.get() + start * static_cast<Index>(g.shared_count), rows, kLanes);
-      else
-        P::BasisGroup(x, len, g.fun.data(), g.count, rows, kLanes);
-    } else if constexpr (kByGroup) {
+    if constexpr (kByGroup) {
       P::BasisGroup(x, len, g.fun.data(), g.count, rows, kLanes);
     } else {
       for (int l = 0; l < g.count; ++l)
@@ -323,8 +287,6 @@ class Basis {
         if (g.values) {
           AddSquares(g.values.get(), m, sff);
         } else {
-          if constexpr (kByShared)
-            if (g.shared) P::FormShared(x.data, m, g.fun.data(), g.count, g.shared.get());
           std::vector<T> scratch(static_cast<size_t>(kScoreBlock) * kLanes);
           for (Index start = 0; start < m; start += kScoreBlock) {
             const Index len = std::min(kScoreBlock, m - start);

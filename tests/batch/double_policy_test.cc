@@ -33,8 +33,7 @@ TEST(DoublePolicy, ColumnsAreTheValuesBitForBit) {
 
 // The group form is the value form, bit for bit, for groups that share
 // logarithms, roots and exponentials and groups that share none, over more
-// points than one chunk of its shared values; so is the group formed again
-// from the shared values it kept.
+// points than one chunk of its shared values.
 TEST(DoublePolicy, GroupsAreTheValuesBitForBit) {
   std::vector<double> x = {-3.5, -1.0, -1e-300, -0.0, 0.0, 1e-300, 0.3, 1.0, 2.0, 2.5,
                            7.25, 1e10,  1e40,    1e300, -1e300};
@@ -46,20 +45,14 @@ TEST(DoublePolicy, GroupsAreTheValuesBitForBit) {
       {1, 20, 24, 29, 41, 55, 60},   {40, 21, 31, 12}};
   for (const std::vector<int>& g : groups) {
     const int count = static_cast<int>(g.size());
-    const int shared = FofxDSharedCount(g.data(), count);
-    std::vector<double> kept(x.size() * static_cast<size_t>(shared) + 1);
-    FofxDShared(x.data(), m, g.data(), count, kept.data());
-    for (const bool from_kept : {false, true}) {
-      SCOPED_TRACE(from_kept ? "from the kept values" : "formed");
-      std::vector<double> out(x.size() * 8, 0.0);
-      FofxDGroup(x.data(), m, g.data(), count, out.data(), 8, from_kept ? kept.data() : nullptr);
-      for (int k = 0; k < count; ++k) {
-        SCOPED_TRACE(g[static_cast<size_t>(k)]);
-        for (size_t i = 0; i < x.size(); ++i)
-          ASSERT_EQ(std::bit_cast<std::uint64_t>(out[8 * i + static_cast<size_t>(k)]),
-                    std::bit_cast<std::uint64_t>(FofxD(x[i], g[static_cast<size_t>(k)])))
-              << "x = " << x[i];
-      }
+    std::vector<double> out(x.size() * 8, 0.0);
+    FofxDGroup(x.data(), m, g.data(), count, out.data(), 8);
+    for (int k = 0; k < count; ++k) {
+      SCOPED_TRACE(g[static_cast<size_t>(k)]);
+      for (size_t i = 0; i < x.size(); ++i)
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(out[8 * i + static_cast<size_t>(k)]),
+                  std::bit_cast<std::uint64_t>(FofxD(x[i], g[static_cast<size_t>(k)])))
+            << "x = " << x[i];
     }
   }
 }
@@ -89,8 +82,7 @@ bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
 }
 
 // The forward rules in double give the same bits whatever the threads and
-// whichever groups keep their values (none, only the shared roots,
-// logarithms and exponentials of some, some in whole, all), with and without
+// whichever groups keep their values (none, some, all), with and without
 // weights: the groups formed afresh a block at a time, the kept ones and
 // the design columns formed one value at a time agree. One variable takes
 // the sines and cosines too, one only the functions without roots and
@@ -126,7 +118,7 @@ TEST(DoublePolicy, ForwardRulesSameWhateverThreadsAndKeptValues) {
     const struct {
       int threads;
       std::size_t bytes;
-    } ways[] = {{4, std::size_t{1} << 32}, {3, 0}, {2, group / 2}, {2, 11 * group}, {1, 3 * group}};
+    } ways[] = {{4, std::size_t{1} << 32}, {3, 0}, {2, 11 * group}, {1, 3 * group}};
     for (const auto& w : ways) {
       SCOPED_TRACE(::testing::Message() << w.threads << " threads, " << w.bytes << " bytes");
       const SelectRun r = SelectDouble(p, w.threads, w.bytes);
