@@ -23,6 +23,15 @@ double FofxD(double x, int n);
 void FofxDColumn(const double* x, std::ptrdiff_t m, int n, double* out,
                  std::ptrdiff_t stride);
 
+// out[i * stride + l] = FofxD(x[i], fun[l]) for i = 0..m-1 and l =
+// 0..count-1, bit for bit: a group of functions of one variable formed
+// together, each logarithm, root and exponential that several of them use
+// taken once a point (x log x and log x share one logarithm, the powers and
+// reciprocals of a root share the root, exp(x), exp(1/x) and exp(-x) serve
+// three functions each), the rest in loops over the points.
+void FofxDGroup(const double* x, std::ptrdiff_t m, const int* fun, int count, double* out,
+                std::ptrdiff_t stride);
+
 struct DoubleArithmetic {
   using Stored = double;
   using Wide = double;
@@ -34,6 +43,13 @@ struct DoubleArithmetic {
                           std::ptrdiff_t stride) {
     FofxDColumn(x, m, n, out, stride);
   }
+  static void BasisGroup(const double* x, std::ptrdiff_t m, const int* fun, int count,
+                         double* out, std::ptrdiff_t stride) {
+    FofxDGroup(x, m, fun, count, out, stride);
+  }
+  // AddProduct is s + a * b in double: the engine's double kernels may form
+  // the sums.
+  static constexpr bool kDoubleSums = true;
   static bool Finite(double x) { return std::isfinite(x); }
 };
 static_assert(engine::Arithmetic<DoubleArithmetic>);

@@ -11,7 +11,11 @@
 //   P::Basis(x, n) -> Stored catalogue function n (1..kFunctions) at x;
 //   P::Finite(s) -> bool     s is neither infinite nor NaN.
 // A policy may also have P::BasisColumn(x, m, n, out, stride), the same
-// values as P::Basis for m points at once, bit for bit.
+// values as P::Basis for m points at once, bit for bit;
+// P::BasisGroup(x, m, fun, count, out, stride), the same for count
+// functions at once (out[i * stride + l] is function fun[l] at x[i]); and
+// P::kDoubleSums = true when Stored and Wide are double and AddProduct(s, a,
+// b) is s + a * b, so that the engine's double kernels may form its sums.
 // Stored and Wide are IEEE binary types with <, >, ==, unary minus and the
 // four operations; a Stored converts to Wide, and both are constructible
 // from float (the engine's constants are single values, widened exactly).

@@ -2,88 +2,129 @@
 #include "engine/catalogue_dd.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "engine/catalogue_formula.h"
+#include "engine/dd_math.h"
 
 namespace velto::engine {
 
 namespace {
 
-// The arithmetic of CatalogueFormula for the algebraic functions alone:
-// FofxDd leaves the logarithms, sines and cosines to FofxQ before
-// CatalogueFormula is reached, so Log and Trig are never called and give
-// NaN.
+// The last values a function formed on this thread, by argument: the
+// catalogue's functions of one column share their cube roots (x^(1/3),
+// x^(2/3), x^(-1/3), x^(-2/3)) and their exponentials (of x, -x and 1/x),
+// and a value found here is the one the function would form again, bit for
+// bit. Each function F has its own table.
+template <DD (*F)(DD)>
+DD Remembered(DD a) {
+  struct Memo {
+    DD arg{std::numeric_limits<double>::quiet_NaN()};  // no argument is NaN
+    DD value;
+  };
+  static constexpr size_t kMemo = 4096;
+  thread_local std::vector<Memo> memo(kMemo);
+  std::uint64_t bits;
+  std::memcpy(&bits, &a.hi, sizeof bits);
+  Memo& m = memo[(bits ^ (bits >> 29) ^ (bits >> 43)) % kMemo];
+  if (std::memcmp(&m.arg, &a, sizeof a) == 0) return m.value;  // the same bits
+  m.arg = a;
+  m.value = F(a);
+  return m.value;
+}
+
+// Two Newton steps for c^3 = x from the double's cube root (the first
+// leaves an error of about the square of the double's, the second takes
+// it below the double-double's rounding).
+DD FormCbrt(DD x) {
+  DD c(std::cbrt(x.hi));
+  for (int step = 0; step < 2; ++step) {
+    const DD c2 = c * c;
+    c = c + (x - c2 * c) / (DD(3.0) * c2);
+  }
+  return c;
+}
+
+DD FormExp(DD a);
+
+// The arithmetic of CatalogueFormula for every function but the sines and
+// cosines: FofxDd leaves those to FofxQ before CatalogueFormula is reached,
+// so Trig is never called and gives NaN.
 struct DdMath {
   using T = DD;
   static DD Sqrt(DD x) { return velto::engine::Sqrt(x); }
-  // Two Newton steps for c^3 = x from the double's cube root (the first
-  // leaves an error of about the square of the double's, the second takes
-  // it below the double-double's rounding).
-  static DD Cbrt(DD x) {
-    DD c(std::cbrt(x.hi));
-    for (int step = 0; step < 2; ++step) {
-      const DD c2 = c * c;
-      c = c + (x - c2 * c) / (DD(3.0) * c2);
-    }
-    return c;
-  }
+  static DD Cbrt(DD x) { return Remembered<FormCbrt>(x); }
   static DD Nan() { return DD(std::numeric_limits<double>::quiet_NaN()); }
-  static DD Log(DD) { return Nan(); }
-  // e^a for |a| <= kExpLimit: a = k ln 2 + r with ln 2 in three parts (the
-  // first two products exact), e^(r / 2^9) - 1 by its series, squared back
-  // nine times as (1 + t)^2 - 1 = t (t + 2), which keeps t's relative error.
-  static DD Exp(DD a) {
-    static const DD* const coef = [] {
-      static DD c[14];
-      Quad f = 1;
-      for (int i = 0; i < 14; ++i) {
-        f *= i + 1;
-        c[i] = DD::FromQuad(1 / f);  // 1 / (i + 1)!
-      }
-      return c;
-    }();
-    constexpr double kL1 = 0x1.62e42fefa39efp-1;
-    constexpr double kL2 = 0x1.abc9e3b39803fp-56;
-    constexpr double kL3 = 0x1.7b57a079a1934p-111;
-    const double k = std::nearbyint(a.hi / kL1);
-    DD r = a - dd_detail::TwoProd(k, kL1);
-    r = r - dd_detail::TwoProd(k, kL2);
-    r = r - DD(k * kL3);
-    const DD s(std::ldexp(r.hi, -9), std::ldexp(r.lo, -9));
-    DD t = coef[13];
-    for (int i = 12; i >= 0; --i) t = coef[i] + s * t;
-    t = s * t;
-    for (int i = 0; i < 9; ++i) t = t * (t + DD(2.0));
-    const DD e = t + DD(1.0);
-    const int ik = static_cast<int>(k);
-    return DD(std::ldexp(e.hi, ik), std::ldexp(e.lo, ik));
-  }
+  // The logarithm of the double-double's value, through quadruple
+  // precision (exact there) and LogViaDD, within about 1E-32 of its size.
+  static DD Log(DD x) { return DD::FromQuad(LogViaDD(x.ToQuad())); }
+  static DD Exp(DD a) { return Remembered<FormExp>(a); }
   static DD Trig(DD, DD, bool) { return Nan(); }
 };
+
+// e^a for |a| <= kExpLimit: a = k ln 2 + r with ln 2 in three parts (the
+// first two products exact), e^(r / 2^9) - 1 by its series, squared back
+// nine times as (1 + t)^2 - 1 = t (t + 2), which keeps t's relative error.
+DD FormExp(DD a) {
+  static const DD* const coef = [] {
+    static DD c[14];
+    Quad f = 1;
+    for (int i = 0; i < 14; ++i) {
+      f *= i + 1;
+      c[i] = DD::FromQuad(1 / f);  // 1 / (i + 1)!
+    }
+    return c;
+  }();
+  constexpr double kL1 = 0x1.62e42fefa39efp-1;
+  constexpr double kL2 = 0x1.abc9e3b39803fp-56;
+  constexpr double kL3 = 0x1.7b57a079a1934p-111;
+  const double k = std::nearbyint(a.hi / kL1);
+  DD r = a - dd_detail::TwoProd(k, kL1);
+  r = r - dd_detail::TwoProd(k, kL2);
+  r = r - DD(k * kL3);
+  const DD s(std::ldexp(r.hi, -9), std::ldexp(r.lo, -9));
+  DD t = coef[13];
+  for (int i = 12; i >= 0; --i) t = coef[i] + s * t;
+  t = s * t;
+  for (int i = 0; i < 9; ++i) t = t * (t + DD(2.0));
+  const DD e = t + DD(1.0);
+  const int ik = static_cast<int>(k);
+  return DD(std::ldexp(e.hi, ik), std::ldexp(e.lo, ik));
+}
 
 // The largest argument of the exponentials formed in double-double: their
 // values stay well inside the double range.
 constexpr double kExpLimit = 600.0;
 
-bool Algebraic(int n) { return (n >= 1 && n <= 19) || (n >= 22 && n <= 31); }
-
-// Whether function n has a double-double form at x (2^-40 <= |x| <= 2^40).
-bool HasForm(Quad x, int n) {
-  if (Algebraic(n)) return true;
-  if (n >= 32 && n <= 40) {
-    const Quad arg = n >= 35 && n <= 37 ? 1 / x : x;
+// Whether function n has a double-double form at x, given that
+// 2^-40 <= |x| <= 2^40; a is |xd|. The exponents are judged as FofxQ forms
+// them (1/x rounded in quadruple precision), in doubles where the answer
+// is plain from a.hi alone.
+bool HasForm(Quad x, const DD& a, int n) {
+  if (n >= 1 && n <= 31) return true;
+  if (n >= 35 && n <= 37) {
+    if (a.hi >= 0x1p-9) return true;    // |1/x| <= 512
+    if (a.hi <= 0x1p-10) return false;  // |1/x| >= 1024
+    const Quad arg = 1 / x;
     return arg <= kExpLimit && arg >= -kExpLimit;
   }
+  // |x| <= 600 in quadruple precision is |xd| <= 600: rounding to the
+  // double-double keeps the order against a double.
+  if (n >= 32 && n <= 40) return a <= DD(kExpLimit);
   return false;
 }
 
 }  // namespace
 
-bool FofxDd(Quad x, int n, DD* value) {
-  const Quad a = x < 0 ? -x : x;
-  if (!(a >= ldexpq(1, -40) && a <= ldexpq(1, 40)) || !HasForm(x, n)) return false;
-  *value = CatalogueFormula<DdMath>(DD::FromQuad(x), n);
+bool FofxDd(Quad x, const DD& xd, int n, DD* value) {
+  // 2^-40 <= |x| <= 2^40, judged on xd: the rounding to a double-double
+  // keeps the order against a double (and NaN fails both).
+  const DD a = xd.hi < 0 ? -xd : xd;
+  if (!(a >= DD(0x1p-40) && a <= DD(0x1p40)) || !HasForm(x, a, n)) return false;
+  *value = CatalogueFormula<DdMath>(xd, n);
   return true;
 }
 

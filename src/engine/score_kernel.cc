@@ -25,6 +25,40 @@ template <int G>
     for (int l = 0; l < kLanes; ++l) out[u * kLanes + l] = s[u][l];
 }
 
+template <int G>
+[[gnu::always_inline]] inline void DoubleSums(const double* const* rows, std::ptrdiff_t m,
+                                              const double* resid, double* out) {
+  double s[G][kLanes];
+  for (int u = 0; u < G; ++u)
+    for (int l = 0; l < kLanes; ++l) s[u][l] = out[u * kLanes + l];
+  for (std::ptrdiff_t i = 0; i < m; ++i) {
+    const double r = resid[i];
+    for (int u = 0; u < G; ++u) {
+      const double* v = rows[u] + i * kLanes;
+      for (int l = 0; l < kLanes; ++l) s[u][l] = s[u][l] + r * v[l];
+    }
+  }
+  for (int u = 0; u < G; ++u)
+    for (int l = 0; l < kLanes; ++l) out[u * kLanes + l] = s[u][l];
+}
+
+[[gnu::always_inline]] inline void DoubleDispatch(const double* const* rows, int groups,
+                                                  std::ptrdiff_t m, const double* resid,
+                                                  double* out) {
+  switch (groups) {
+    case 1: return DoubleSums<1>(rows, m, resid, out);
+    case 2: return DoubleSums<2>(rows, m, resid, out);
+    case 3: return DoubleSums<3>(rows, m, resid, out);
+    case 4: return DoubleSums<4>(rows, m, resid, out);
+    default: return DoubleSums<5>(rows, m, resid, out);
+  }
+}
+
+void DoublePlain(const double* const* rows, int groups, std::ptrdiff_t m, const double* resid,
+                 double* out) {
+  DoubleDispatch(rows, groups, m, resid, out);
+}
+
 [[gnu::always_inline]] inline void Dispatch(const float* const* rows, int groups,
                                             std::ptrdiff_t m, const float* resid, float* out) {
   switch (groups) {
@@ -46,6 +80,10 @@ void Plain(const float* const* rows, int groups, std::ptrdiff_t m, const float* 
                                 const float* resid, float* out) {
   Dispatch(rows, groups, m, resid, out);
 }
+[[gnu::target("avx")]] void DoubleAvx(const double* const* rows, int groups, std::ptrdiff_t m,
+                                      const double* resid, double* out) {
+  DoubleDispatch(rows, groups, m, resid, out);
+}
 #endif
 
 }  // namespace
@@ -56,6 +94,14 @@ void ScoreFloatRows(const float* const* rows, int groups, std::ptrdiff_t m, cons
   if (CpuHas(CpuFeature::kAvx)) return Avx(rows, groups, m, resid, sums);
 #endif
   Plain(rows, groups, m, resid, sums);
+}
+
+void ScoreDoubleRows(const double* const* rows, int groups, std::ptrdiff_t m,
+                     const double* resid, double* sums) {
+#ifdef VELTO_CPU_DISPATCH
+  if (CpuHas(CpuFeature::kAvx)) return DoubleAvx(rows, groups, m, resid, sums);
+#endif
+  DoublePlain(rows, groups, m, resid, sums);
 }
 
 }  // namespace velto::engine

@@ -7,6 +7,10 @@
 // processors with AVX runs the same IEEE operations, twice as wide, when
 // the processor has it (no fused multiply-add), chosen as
 // engine/cpu_features.h says.
+//
+// ScoreDoubleRows is the same for double values: s = s + resid[i] * v in
+// double, each sum carried on from the value it holds on entry, so that a
+// caller may run it over the points a block at a time.
 #ifndef VELTO_ENGINE_SCORE_KERNEL_H_
 #define VELTO_ENGINE_SCORE_KERNEL_H_
 
@@ -17,6 +21,11 @@ namespace velto::engine {
 // groups is 1..5; sums holds groups * 8 floats.
 void ScoreFloatRows(const float* const* rows, int groups, std::ptrdiff_t m, const float* resid,
                     float* sums);
+
+// groups is 1..5; sums holds groups * 8 doubles, the running sums on entry
+// and on return.
+void ScoreDoubleRows(const double* const* rows, int groups, std::ptrdiff_t m,
+                     const double* resid, double* sums);
 
 }  // namespace velto::engine
 

@@ -96,15 +96,30 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
   // by a power of two to at most 1 and kept as double-doubles point by
   // point (engine/dd_products.h), whose products are summed in double-double
   // within the chunk and added to the quadruple sums once a chunk.
-  const size_t stride = DdStride(w);
-  const size_t cells = stride * static_cast<size_t>(kChunk);
-  std::vector<double> vhi(cells, 0.0), vlo(cells, 0.0), vsh(cells, 0.0), vsl(cells, 0.0);
+  const size_t cells = DdPanels(static_cast<size_t>(kChunk), w);
+  std::vector<double> vhl(cells, 0.0), vss(cells, 0.0);
   std::vector<DD> pairs(w * w);
   std::vector<int> expo(w);
+  std::vector<double> smallest(w);  // each column's, for the kernel's choice of form
+  // The chunk's x values as double-doubles, formed once for all of a
+  // column's candidates: xdd[slot[c]] for column c.
+  std::vector<int> columns;
+  for (const FormulaTerm& c : cand)
+    if (std::find(columns.begin(), columns.end(), c.column) == columns.end())
+      columns.push_back(c.column);
+  std::vector<size_t> slot(t.col.size(), 0);
+  for (size_t k = 0; k < columns.size(); ++k) slot[static_cast<size_t>(columns[k])] = k;
+  std::vector<std::vector<DD>> xdd(columns.size(), std::vector<DD>(static_cast<size_t>(kChunk)));
   for (long long first = 0; first < m; first += kChunk) {
     const long long rows = std::min(kChunk, m - first);
     const size_t ur = static_cast<size_t>(rows);
     if (progress) progress({BestProgress::kSums, 0, first, m});
+    if (root.empty())
+      ParallelFor(static_cast<long long>(columns.size()), workers, [&](long long k) {
+        const std::vector<Quad>& x = t.col[static_cast<size_t>(columns[static_cast<size_t>(k)])];
+        std::vector<DD>& to = xdd[static_cast<size_t>(k)];
+        for (size_t i = 0; i < ur; ++i) to[i] = DD::FromQuad(x[static_cast<size_t>(first) + i]);
+      });
     ParallelFor(static_cast<long long>(w), workers, [&](long long jj) {
       const size_t j = static_cast<size_t>(jj);
       // A value in double-double where the catalogue has that form
@@ -118,12 +133,13 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
         for (size_t i = 0; i < ur; ++i) q[i] = y[static_cast<size_t>(first) + i] - shift[j];
       } else {
         const std::vector<Quad>& x = t.col[static_cast<size_t>(cand[j].column)];
+        const std::vector<DD>& xd = xdd[slot[static_cast<size_t>(cand[j].column)]];
         const int f = cand[j].function;
         const DD sd = DD::FromQuad(shift[j]);
         for (size_t i = 0; i < ur; ++i) {
           const Quad xi = x[static_cast<size_t>(first) + i];
           DD v;
-          if (root.empty() && f != 1 && FofxDd(xi, f, &v)) {
+          if (root.empty() && f != 1 && FofxDd(xi, xd[i], f, &v)) {
             d[i] = v - sd;
             fast[i] = 1;
           } else {
@@ -165,16 +181,25 @@ Sums CrossProducts(const TableQ& t, int ycol, const std::vector<FormulaTerm>& ca
       }
       expo[j] = e;
       const Quad down = ldexpq(1, -e);
+      // 2^-e as a double where it is one: the product by it is ldexp's
+      // correctly rounded value.
+      const bool exact = -e >= -1022 && -e <= 1023;
+      const double down_d = exact ? std::ldexp(1.0, -e) : 0.0;
+      double least = 1.0;  // the smallest nonzero magnitude of a high part
       for (size_t i = 0; i < ur; ++i) {
-        const DD v = fast[i] ? DD(std::ldexp(d[i].hi, -e), std::ldexp(d[i].lo, -e))
-                             : DD::FromQuad(q[i] * down);
-        const size_t at = i * stride + j;
-        vhi[at] = v.hi;
-        vlo[at] = v.lo;
-        dd_detail::Split(v.hi, &vsh[at], &vsl[at]);
+        const DD v = !fast[i] ? DD::FromQuad(q[i] * down)
+                     : exact  ? DD(d[i].hi * down_d, d[i].lo * down_d)
+                              : DD(std::ldexp(d[i].hi, -e), std::ldexp(d[i].lo, -e));
+        const size_t at = DdAt(ur, i, j);
+        vhl[at] = v.hi;
+        vhl[at + 4] = v.lo;
+        dd_detail::Split(v.hi, &vss[at], &vss[at + 4]);
+        if (v.hi != 0.0) least = std::min(least, std::fabs(v.hi));
       }
+      smallest[j] = least;
     });
-    const DdBlock block{ur, w, stride, vhi.data(), vlo.data(), vsh.data(), vsl.data()};
+    const DdBlock block{ur, w, vhl.data(), vss.data(),
+                        *std::min_element(smallest.begin(), smallest.end())};
     constexpr long long kRowBlock = 4;
     const long long blocks = (static_cast<long long>(w) + kRowBlock - 1) / kRowBlock;
     ParallelFor(blocks, workers, [&](long long bb) {
@@ -267,6 +292,13 @@ class TopList {
   bool Accepts(Real rss) const {
     return capacity_ != 0 && (items_.size() < capacity_ || !(items_.back().rss < rss));
   }
+  // Whether a set whose residual is about `approx` (in doubles, within
+  // `margin` of its value) is sure not to enter: the list is full and its
+  // last residual lies below approx - margin.
+  bool Refuses(double approx, double margin) const {
+    return capacity_ != 0 && items_.size() == capacity_ &&
+           items_.back().rss.hi + std::fabs(items_.back().rss.lo) < approx - margin;
+  }
   void Merge(const TopList& other) {
     for (const Scored& s : other.items_) Offer(s.rss, s.set);
   }
@@ -307,6 +339,15 @@ class Projection {
   Real With(int j) const {
     const size_t u = static_cast<size_t>(j);
     return rss_ - c_[u] * c_[u] / r_[u];
+  }
+  // The residual with j added in doubles, and a bound on its distance from
+  // With(j) (the roundings of a few double operations, with room to spare),
+  // for the searches that pass over most candidates unseen. REQUIRES: Open(j).
+  double WithApprox(int j, double* margin) const {
+    const size_t u = static_cast<size_t>(j);
+    const double gain = c_[u].hi * c_[u].hi / r_[u].hi;
+    *margin = 1.0E-12 * (std::fabs(rss_.hi) + gain) + 1.0E-300;
+    return rss_.hi - gain;
   }
   // The candidate whose column is least dependent on the set: r[j].
   Real Left(int j) const { return r_[static_cast<size_t>(j)]; }
@@ -453,12 +494,20 @@ void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, 
       if (!usable[u] || !open(level, u)) continue;
       const Real rl = r[level * up + u];
       const Real cl = c[level * up + u];
-      const Real with = rss[level] - cl * cl / rl;
       TopList& list = mine[level + 1];
-      if (list.Accepts(with)) {
-        Set s = whole;
-        s.push_back(static_cast<int>(u));
-        list.Offer(with, Sorted(std::move(s)));
+      // Most sets cannot enter a full list: a residual in doubles (within
+      // about 1E-15 of its size of the double-double one) tells, and the
+      // double-double residual is formed only for the others.
+      const double gain = cl.hi * cl.hi / rl.hi;
+      const double approx = rss[level].hi - gain;
+      const double margin = 1.0E-12 * (std::fabs(rss[level].hi) + gain) + 1.0E-300;
+      if (!list.Refuses(approx, margin)) {
+        const Real with = rss[level] - cl * cl / rl;
+        if (list.Accepts(with)) {
+          Set s = whole;
+          s.push_back(static_cast<int>(u));
+          list.Offer(with, Sorted(std::move(s)));
+        }
       }
       if (level + 1 >= ud || at + 1 >= np) continue;
       // Down a level with u added.
@@ -533,6 +582,12 @@ bool Improves(Real candidate, Real current, const Products& pr) {
   return candidate < current - kGain * pr.yy;
 }
 
+// Whether a residual of about `approx` (within `margin`) lies surely above
+// `current`, so that it cannot improve on it.
+bool SurelyAbove(double approx, double margin, Real current) {
+  return current.hi + std::fabs(current.lo) < approx - margin;
+}
+
 // One member out, one candidate in: the best such exchange.
 bool BestSwap(const Search& se, Scored* cur) {
   const Products& pr = *se.pr;
@@ -547,6 +602,9 @@ bool BestSwap(const Search& se, Scored* cur) {
     if (!ok) continue;
     for (int j = 0; j < pr.p; ++j) {
       if (j == base[out] || !pj.Open(j)) continue;
+      double margin;
+      const double approx = pj.WithApprox(j, &margin);
+      if (SurelyAbove(approx, margin, best.rss)) continue;  // cannot improve on best
       const Real rss = pj.With(j);
       Set s = rest;
       s.push_back(j);
@@ -592,6 +650,9 @@ bool BestPairSwap(const Search& se, Scored* cur, int width) {
       pj2.Add(j);
       for (int l = 0; l < pr.p; ++l) {
         if (!pj2.Open(l)) continue;
+        double margin;
+        const double approx = pj2.WithApprox(l, &margin);
+        if (SurelyAbove(approx, margin, best.rss)) continue;  // cannot improve on best
         const Real rss = pj2.With(l);
         if (!Improves(rss, best.rss, pr)) continue;
         Set s = rest;
@@ -788,11 +849,15 @@ Branch SearchBranch(const Products& pr, const std::vector<FormulaTerm>& cand,
         bool ok;
         const Projection pj = ProjectionOf(pr, seeds[static_cast<size_t>(si)].set, &ok);
         if (!ok) return;
+        TopList& mine = grown[static_cast<size_t>(si)];
         for (int j = 0; j < pr.p; ++j) {
           if (!pj.Open(j)) continue;
+          double margin;
+          const double approx = pj.WithApprox(j, &margin);
+          if (mine.Refuses(approx, margin)) continue;
           Set s = pj.set();
           s.push_back(j);
-          grown[static_cast<size_t>(si)].Offer(pj.With(j), Sorted(s));
+          mine.Offer(pj.With(j), Sorted(s));
         }
       });
       TopList& here = tops[static_cast<size_t>(k)];

@@ -43,7 +43,9 @@
 //
 // The search:
 // 1. Cross products. Every candidate's value and y at every point are formed
-//    in quadruple precision; their cross products about the means (models
+//    in double-double where the catalogue has that form (catalogue_dd.h:
+//    the powers, roots, logarithms and exponentials of unweighted fits),
+//    else in quadruple precision; their cross products about the means (models
 //    with the constant) and about zero (models without it) are summed in
 //    double-double within chunks of 1,024 points and in quadruple precision
 //    across chunks, and scaled so that every column has unit length. The
@@ -84,9 +86,10 @@
 // out by their smallest member and the exchanges by what they take out, and
 // the pieces are merged in a fixed order, ties broken by candidate numbers.
 // Work: the cross products take points * p^2 / 2 double-double products
-// (p = 320 at 8 variables: 0.1 s at 500 points, 30 s of one thread at
-// 100,000 points); the search itself does not depend on the points; memory
-// is about 40 p^2 bytes and the table.
+// (p = 238 at 8 variables of the benchmark: about 0.5 ns each on one core
+// with the fused multiply-add, 1.5 s at 100,000 points) and the forming of
+// points * p values (about as long again); the search itself does not
+// depend on the points; memory is about 40 p^2 bytes and the table.
 #ifndef VELTO_ENGINE_SELECT_BEST_H_
 #define VELTO_ENGINE_SELECT_BEST_H_
 

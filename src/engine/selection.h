@@ -42,8 +42,9 @@
 // Interactive limits (500 points, 8 variables, 20 terms) are the dialog's;
 // here only memory bounds the problem. The basis values of the candidates
 // are kept, in groups of eight functions of a variable (points x 8 stored
-// values a group; the constant needs none), while they fit in
-// options.basis_bytes, and formed afresh at each step beyond it: 1,000,000
+// values a group; the constant needs none), the groups dearest to form
+// first, while they fit in options.basis_bytes, and formed afresh at each
+// step beyond it (a buffer of 4,096 points x 8 values a task): 1,000,000
 // points of 8 variables with functions 2 to 40 each keep 40 groups, 1.28 GB
 // in single precision. Besides these the engine takes limit^2 values and
 // small lists.

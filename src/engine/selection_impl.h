@@ -4,10 +4,12 @@
 // The basis values of the candidates are kept in groups of kLanes functions
 // of one variable, the kLanes values of a point together, so that one pass
 // over the points keeps kLanes running sums side by side; a group is one
-// task for the workers. Groups beyond the memory allowed keep no values and
-// form them afresh at every pass (P::Basis is a pure function, so the sums
-// are the same). The constant (function 1) is one candidate shared by every
-// variable that may take it; its sums are formed once.
+// task for the workers. The groups that cost most to form keep their values
+// while the memory allowed lasts; the others form them afresh at every
+// pass, a block of points at a time into a buffer that stays in cache
+// (P::Basis is a pure function and the column forms give its bits, so the
+// sums are the same). The constant (function 1) is one candidate shared by
+// every variable that may take it; its sums are formed once.
 //
 // The normal equations grow by one row a step: the sums of the earlier rows
 // are the same running sums as before (the earlier design columns do not
@@ -41,6 +43,29 @@ constexpr Index kScoreBlock = Index{1} << 12;
 
 inline Index Blocks(Index m) { return (m + kScoreBlock - 1) / kScoreBlock; }
 
+// The order in which a variable's functions fill its groups: those that
+// share a root, a logarithm or an exponential next to each other, so that a
+// group formed afresh takes each of them for as few groups as may be; the
+// powers, which share nothing and cost little, after them. Only the speed
+// depends on it: every function's sums are the same in any group.
+constexpr std::array<int, kFunctions - 1> kGroupOrder = {
+    22, 26, 27, 31, 23, 25, 28, 30,      // fourth roots, cube roots
+    20, 21, 32, 33, 34, 35, 36, 37,      // log x, exp(x), exp(1/x)
+    38, 39, 40, 24, 29,                  // exp(-x), square roots
+    2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+    41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60};
+
+// The rough cost of forming function f afresh, in multiplications: the
+// groups that cost most are the first to keep their values.
+constexpr int FreshCost(int f) {
+  if (f == 23 || f == 25 || f == 28 || f == 30) return 40;  // a cube root
+  if (f >= 20 && f <= 21) return 20;                         // a logarithm
+  if (f >= 32 && f <= 40) return 20;                         // an exponential
+  if (f >= 22 && f <= 31) return 8;                          // square roots
+  if (f > 40) return 40;                                     // a sine or cosine
+  return f >= 11 ? 4 : 1;                                    // a power
+}
+
 template <Arithmetic P>
 class Basis {
  public:
@@ -57,7 +82,7 @@ class Basis {
       var.slot.fill(-1);
       var.base = base;
       int count = 0;
-      for (int f = 2; f <= kFunctions; ++f) {
+      for (const int f : kGroupOrder) {
         if (!problem.x[v].candidates[static_cast<size_t>(f)]) continue;
         var.slot[static_cast<size_t>(f)] = count++;
         if ((count - 1) % kLanes == 0) {
@@ -75,7 +100,17 @@ class Basis {
     sff_.assign(static_cast<size_t>(base), T(0.0f));
     const std::size_t bytes = static_cast<std::size_t>(m) * kLanes * sizeof(T);
     std::size_t used = 0;
-    for (Group& g : groups_) {
+    std::vector<size_t> by_cost;
+    for (size_t g = 0; g < groups_.size(); ++g) by_cost.push_back(g);
+    const auto cost = [this](size_t g) {
+      int c = 0;
+      for (int l = 0; l < groups_[g].count; ++l) c += FreshCost(groups_[g].fun[static_cast<size_t>(l)]);
+      return c;
+    };
+    std::stable_sort(by_cost.begin(), by_cost.end(),
+                     [&cost](size_t a, size_t b) { return cost(a) > cost(b); });
+    for (const size_t at : by_cost) {
+      Group& g = groups_[at];
       if (used + bytes > budget) continue;
       used += bytes;
       // Without the memory the group's values are formed afresh instead.
@@ -184,6 +219,15 @@ class Basis {
   // Whether P forms the values of a function at many points at once.
   static constexpr bool kByColumn =
       requires(const T* p, T* q) { P::BasisColumn(p, Index{1}, 1, q, Index{1}); };
+  // Whether P forms a group of functions of a variable at once.
+  static constexpr bool kByGroup = requires(const T* p, const int* f, T* q) {
+    P::BasisGroup(p, Index{1}, f, 1, q, Index{1});
+  };
+  // Whether P's sums are those of the double scoring kernel.
+  static constexpr bool kDoubleSums = [] {
+    if constexpr (requires { P::kDoubleSums; }) return std::is_same_v<T, double> && P::kDoubleSums;
+    else return false;
+  }();
 
   // A basis value at point i scaled by the row's weight, when there are
   // weights.
@@ -194,13 +238,34 @@ class Basis {
   // The group's values at len points from `start` into rows, kLanes a point.
   void FillBlock(const Group& g, Index start, Index len, T* rows) const {
     const T* x = problem_.x[static_cast<size_t>(g.var)].values.data + start;
-    for (int l = 0; l < g.count; ++l)
-      P::BasisColumn(x, len, g.fun[static_cast<size_t>(l)], rows + l, kLanes);
+    if constexpr (kByGroup) {
+      P::BasisGroup(x, len, g.fun.data(), g.count, rows, kLanes);
+    } else {
+      for (int l = 0; l < g.count; ++l)
+        P::BasisColumn(x, len, g.fun[static_cast<size_t>(l)], rows + l, kLanes);
+    }
     if (problem_.scale)
       for (Index i = 0; i < len; ++i)
         for (int l = 0; l < g.count; ++l) rows[i * kLanes + l] = Scaled(rows[i * kLanes + l], start + i);
     for (int l = g.count; l < kLanes; ++l)
       for (Index i = 0; i < len; ++i) rows[i * kLanes + l] = T(0.0f);
+  }
+
+  // The running sums of groups g[0..G-1] against resid carried over len
+  // rows of kept values (rows[u] the first of group u).
+  template <int G>
+  static void AddRows(const T* const* rows, Index len, const T* resid, T (*sum)[kLanes]) {
+    if constexpr (kDoubleSums) {
+      ScoreDoubleRows(rows, G, len, resid, &sum[0][0]);
+    } else {
+      for (Index i = 0; i < len; ++i) {
+        const T r = resid[i];
+        for (int u = 0; u < G; ++u) {
+          const T* v = rows[u] + i * kLanes;
+          for (int l = 0; l < kLanes; ++l) sum[u][l] = P::AddProduct(sum[u][l], r, v[l]);
+        }
+      }
+    }
   }
 
   // The running sums of squares of the lanes carried over len rows.
@@ -271,29 +336,41 @@ class Basis {
       row[u] = g[u].values.get();
       for (int l = 0; l < kLanes; ++l) sum[u][l] = T(0.0f);
     }
-    for (Index i = 0; i < m; ++i) {
-      const T r = resid[i];
-      for (int u = 0; u < G; ++u) {
-        const T* v = row[u] + i * kLanes;
-        for (int l = 0; l < kLanes; ++l) sum[u][l] = P::AddProduct(sum[u][l], r, v[l]);
-      }
-    }
+    AddRows<G>(row, m, resid, sum);
     for (int u = 0; u < G; ++u)
       for (int l = 0; l < g[u].count; ++l) sf_[static_cast<size_t>(g[u].first + l)] = sum[u][l];
   }
 
-  // A group without kept values: its functions formed afresh.
+  // A group without kept values: its functions formed afresh, a block of
+  // points at a time where P forms columns, the sums carried from block to
+  // block in the order of the points.
   void ScoreFresh(const Group& g, Index m, const T* resid) {
-    T sum[kLanes];
-    for (int l = 0; l < kLanes; ++l) sum[l] = T(0.0f);
+    T sum[1][kLanes];
+    for (int l = 0; l < kLanes; ++l) sum[0][l] = T(0.0f);
     const Column<T> x = problem_.x[static_cast<size_t>(g.var)].values;
-    for (Index i = 0; i < m; ++i) {
-      const T r = resid[i];
-      const T xi = x[i];
-      for (int l = 0; l < g.count; ++l)
-        sum[l] = P::AddProduct(sum[l], r, Scaled(P::Basis(xi, g.fun[static_cast<size_t>(l)]), i));
+    bool done = false;
+    if constexpr (kByColumn) {
+      if (x.stride == 1) {
+        std::vector<T> scratch(static_cast<size_t>(std::min(kScoreBlock, m)) * kLanes);
+        const T* rows[1] = {scratch.data()};
+        for (Index start = 0; start < m; start += kScoreBlock) {
+          const Index len = std::min(kScoreBlock, m - start);
+          FillBlock(g, start, len, scratch.data());
+          AddRows<1>(rows, len, resid + start, sum);
+        }
+        done = true;
+      }
     }
-    for (int l = 0; l < g.count; ++l) sf_[static_cast<size_t>(g.first + l)] = sum[l];
+    if (!done) {
+      for (Index i = 0; i < m; ++i) {
+        const T r = resid[i];
+        const T xi = x[i];
+        for (int l = 0; l < g.count; ++l)
+          sum[0][l] =
+              P::AddProduct(sum[0][l], r, Scaled(P::Basis(xi, g.fun[static_cast<size_t>(l)]), i));
+      }
+    }
+    for (int l = 0; l < g.count; ++l) sf_[static_cast<size_t>(g.first + l)] = sum[0][l];
   }
 
   const Problem<T>& problem_;

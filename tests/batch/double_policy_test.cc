@@ -5,7 +5,11 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#include "engine/selection.h"
+#include "engine/synthetic.h"
 
 namespace velto::batch {
 namespace {
@@ -24,6 +28,112 @@ TEST(DoublePolicy, ColumnsAreTheValuesBitForBit) {
       EXPECT_EQ(std::bit_cast<std::uint64_t>(out[2 * i]),
                 std::bit_cast<std::uint64_t>(FofxD(x[i], n)))
           << "x = " << x[i];
+  }
+}
+
+// The group form is the value form, bit for bit, for groups that share
+// logarithms, roots and exponentials and groups that share none, over more
+// points than one chunk of its shared values.
+TEST(DoublePolicy, GroupsAreTheValuesBitForBit) {
+  std::vector<double> x = {-3.5, -1.0, -1e-300, -0.0, 0.0, 1e-300, 0.3, 1.0, 2.0, 2.5,
+                           7.25, 1e10,  1e40,    1e300, -1e300};
+  for (int i = 0; i < 600; ++i) x.push_back(-30.0 + 0.1 * i);
+  const std::ptrdiff_t m = static_cast<std::ptrdiff_t>(x.size());
+  const std::vector<std::vector<int>> groups = {
+      {2, 3, 4, 5, 6, 7, 8, 9},      {18, 19, 20, 21, 22, 23, 24, 25},
+      {26, 27, 28, 29, 30, 31, 32, 33}, {34, 35, 36, 37, 38, 39, 40},
+      {1, 20, 24, 29, 41, 55, 60},   {40, 21, 31, 12}};
+  for (const std::vector<int>& g : groups) {
+    const int count = static_cast<int>(g.size());
+    std::vector<double> out(x.size() * 8, 0.0);
+    FofxDGroup(x.data(), m, g.data(), count, out.data(), 8);
+    for (int k = 0; k < count; ++k) {
+      SCOPED_TRACE(g[static_cast<size_t>(k)]);
+      for (size_t i = 0; i < x.size(); ++i)
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(out[8 * i + static_cast<size_t>(k)]),
+                  std::bit_cast<std::uint64_t>(FofxD(x[i], g[static_cast<size_t>(k)])))
+            << "x = " << x[i];
+    }
+  }
+}
+
+struct SelectRun {
+  engine::ForwardSelection<double> sel;
+  std::vector<double> design, coef, resid;
+};
+
+SelectRun SelectDouble(const engine::Problem<double>& p, int threads, std::size_t basis_bytes) {
+  const int limit = 20;
+  SelectRun r;
+  r.design.assign(static_cast<size_t>(p.points * limit), 0.0);
+  r.coef.assign(static_cast<size_t>(limit), 0.0);
+  r.resid.assign(static_cast<size_t>(p.points), 0.0);
+  engine::SelectOptions o;
+  o.limit = limit;
+  o.threads = threads;
+  o.basis_bytes = basis_bytes;
+  r.sel = engine::Select<DoubleArithmetic>(p, o, engine::Matrix<double>{r.design.data(), p.points, 1},
+                                           r.coef.data(), r.resid.data());
+  return r;
+}
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// The forward rules in double give the same bits whatever the threads and
+// whichever groups keep their values (none, some, all), with and without
+// weights: the groups formed afresh a block at a time, the kept ones and
+// the design columns formed one value at a time agree. One variable takes
+// the sines and cosines too, one only the functions without roots and
+// logarithms.
+TEST(DoublePolicy, ForwardRulesSameWhateverThreadsAndKeptValues) {
+  const long m = 5000;
+  const engine::testing::Synthetic s = engine::testing::MakeSynthetic(m);
+  std::vector<std::vector<double>> cols(engine::testing::kSyntheticVars + 1);
+  for (int c = 0; c <= engine::testing::kSyntheticVars; ++c)
+    cols[static_cast<size_t>(c)].assign(s.column(c), s.column(c) + m);
+  std::vector<double> scale(static_cast<size_t>(m)), scaled_y(static_cast<size_t>(m));
+  for (long i = 0; i < m; ++i) {
+    scale[static_cast<size_t>(i)] = 0.5 + static_cast<double>(i % 7) * 0.25;
+    scaled_y[static_cast<size_t>(i)] = cols[0][static_cast<size_t>(i)] * scale[static_cast<size_t>(i)];
+  }
+  for (const bool weighted : {false, true}) {
+    SCOPED_TRACE(weighted ? "weighted" : "unweighted");
+    engine::Problem<double> p;
+    p.points = m;
+    p.y = {weighted ? scaled_y.data() : cols[0].data(), 1};
+    p.scale = weighted ? scale.data() : nullptr;
+    for (int j = 1; j <= engine::testing::kSyntheticVars; ++j) {
+      engine::Candidates c = engine::TrigChoice(engine::SuitableFunctions(0.5f, 20.0f), false);
+      if (j == 2) c = engine::SuitableFunctions(0.5f, 3.0f);
+      if (j == 3)
+        for (int f = 20; f <= 31; ++f) c[static_cast<size_t>(f)] = false;
+      p.x.push_back({j + 1, {cols[static_cast<size_t>(j)].data(), 1}, c});
+    }
+    const SelectRun ref = SelectDouble(p, 1, std::size_t{1} << 32);
+    ASSERT_EQ(ref.sel.status, engine::Status::kOk);
+    ASSERT_GE(ref.sel.steps.size(), 5u);
+    const std::size_t group = static_cast<std::size_t>(m) * 8 * sizeof(double);
+    const struct {
+      int threads;
+      std::size_t bytes;
+    } ways[] = {{4, std::size_t{1} << 32}, {3, 0}, {2, 11 * group}, {1, 3 * group}};
+    for (const auto& w : ways) {
+      SCOPED_TRACE(::testing::Message() << w.threads << " threads, " << w.bytes << " bytes");
+      const SelectRun r = SelectDouble(p, w.threads, w.bytes);
+      ASSERT_EQ(r.sel.steps.size(), ref.sel.steps.size());
+      for (size_t k = 0; k < r.sel.steps.size(); ++k) {
+        EXPECT_EQ(r.sel.steps[k].term, ref.sel.steps[k].term) << k;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(r.sel.steps[k].residual),
+                  std::bit_cast<std::uint64_t>(ref.sel.steps[k].residual))
+            << k;
+      }
+      EXPECT_EQ(r.sel.terms, ref.sel.terms);
+      EXPECT_TRUE(SameBits(r.coef, ref.coef));
+      EXPECT_TRUE(SameBits(r.resid, ref.resid));
+      EXPECT_TRUE(SameBits(r.design, ref.design));
+    }
   }
 }
 

@@ -26,8 +26,8 @@ extern char** environ;
 namespace velto::batch_test {
 namespace {
 
-// 20,000 points of y against three columns: a second or more of search on one
-// thread.
+// 40,000 points of y against three columns: about a second of search on
+// one thread, so that the line shows (from half a second on).
 std::string SlowData() {
   std::string s;
   unsigned v = 12345;
@@ -35,7 +35,7 @@ std::string SlowData() {
     v = v * 1103515245u + 12345u;
     return static_cast<double>((v >> 8) % 100000) / 100000.0;
   };
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 40000; ++i) {
     const double x1 = 1 + 9 * next();
     const double x2 = 0.5 + 2.5 * next();
     const double x3 = -2 + 4 * next();
@@ -154,11 +154,13 @@ TEST_F(Progress, ShowsWithinTheWindowUntilTheWorkEndsAndIsCleared) {
   for (const std::string& row : Rows(r.tty)) EXPECT_LE(row.size(), 23u) << row;
   ASSERT_GE(r.tty.size(), 4u);
   EXPECT_EQ(r.tty.substr(r.tty.size() - 4), "\r\033[K");  // cleared at the end
-  // In a wide window the search tells its stage.
+  // In a wide window the search tells its stage in full: which stage runs
+  // at half a second depends on the machine's speed.
   const PtyRun wide = RunOnTerminal(dir_, args_, "xterm", 100, false);
-  EXPECT_NE(wide.tty.find("velto-fit: best subset: sums of products, "), std::string::npos)
-      << wide.tty;
-  EXPECT_NE(wide.tty.find(" of 20,000 points"), std::string::npos);
+  bool told = false;
+  for (const std::string& row : Rows(wide.tty))
+    told = told || (row.starts_with("velto-fit: best subset: ") && row.size() > 30);
+  EXPECT_TRUE(told) << wide.tty;
 }
 
 TEST_F(Progress, PlainWithoutControlSequencesWhenTermIsDumbOrUnset) {

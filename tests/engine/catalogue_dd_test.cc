@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 #include "engine/limits.h"
 #include "engine/quad.h"
@@ -24,16 +25,29 @@ TEST(FofxDd, WithinTwoToTheMinus100OfFofxQ) {
   std::uniform_int_distribution<int> expo(-45, 45);
   Quad worst = 0;
   int formed = 0;
+  // Random x of every size, and the edges: the range's ends and the
+  // quadruples beside them (which a double-double cannot hold), x near 1
+  // (where ln x vanishes), and 1/x near the exponentials' limit of 600.
+  std::vector<Quad> xs;
   for (int trial = 0; trial < 20000; ++trial) {
     Quad x = ldexpq(static_cast<Quad>(mant(gen)), expo(gen));
     x += x * static_cast<Quad>(mant(gen)) * ldexpq(1, -60);  // bits past a double's
-    if (trial % 2) x = -x;
+    xs.push_back(trial % 2 ? -x : x);
+  }
+  const Quad ulp = ldexpq(1, -112);
+  for (const Quad edge : {ldexpq(1, -40), ldexpq(1, 40), Quad(1), 1 / Quad(600)})
+    for (const Quad f : {1 - 3 * ulp, 1 - ulp, Quad(1), 1 + ulp, 1 + 3 * ulp,
+                         1 + ldexpq(1, -70), 1 - ldexpq(1, -30)}) {
+      xs.push_back(edge * f);
+      xs.push_back(-edge * f);
+    }
+  for (const Quad x : xs) {
     const Quad a = AbsQ(x);
     const bool inside = a >= ldexpq(1, -40) && a <= ldexpq(1, 40);
     for (int n = 1; n <= kFunctions; ++n) {
       const Quad arg = n >= 35 && n <= 37 ? 1 / x : x;
-      const bool algebraic = (n >= 1 && n <= 19) || (n >= 22 && n <= 31) ||
-                             (n >= 32 && n <= 40 && arg <= 600 && arg >= -600);
+      const bool algebraic =
+          (n >= 1 && n <= 31) || (n >= 32 && n <= 40 && arg <= 600 && arg >= -600);
       DD d;
       const bool ok = FofxDd(x, n, &d);
       ASSERT_EQ(ok, algebraic && inside) << "n " << n << " x " << static_cast<double>(x);
@@ -44,10 +58,12 @@ TEST(FofxDd, WithinTwoToTheMinus100OfFofxQ) {
         EXPECT_NE(d.hi, d.hi) << "n " << n;
         continue;
       }
-      // The exponentials' bound grows with the exponent (their condition).
+      // The exponentials' bound grows with the exponent (their condition);
+      // the logarithms' is absolute near x = 1, where ln x vanishes.
       const Quad cond = n >= 32 ? 1 + AbsQ(arg) : 1;
-      worst = std::max(worst, AbsQ(d.ToQuad() - q) / (AbsQ(q) * cond));
-      ASSERT_LE(AbsQ(d.ToQuad() - q), ldexpq(1, -100) * AbsQ(q) * cond)
+      const Quad size = n == 20 ? AbsQ(q) + 1 : n == 21 ? AbsQ(q) + AbsQ(x) : AbsQ(q) * cond;
+      worst = std::max(worst, AbsQ(d.ToQuad() - q) / size);
+      ASSERT_LE(AbsQ(d.ToQuad() - q), ldexpq(1, -100) * size)
           << "n " << n << " x " << static_cast<double>(x);
     }
   }
