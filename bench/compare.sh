@@ -4,7 +4,8 @@
 # test command): one table of ratios, at one thread and at all, for every
 # speed and memory target of the batch program.
 #
-#   reading     a CSV of 11 numeric columns: velto-fit (single and extended
+#   reading     a CSV of 11 numeric columns: velto-fit's reading alone
+#               (bench/read_speed, 9 columns kept, single and extended
 #               precision) against data.table::fread with the same threads
 #               and numpy.loadtxt (one thread)
 #   fit         a fixed 10-term fit, the file's reading included, against
@@ -23,7 +24,8 @@
 #
 # usage: bench/compare.sh [--quick] [VELTO_FIT]
 #   --quick: small sizes, about a minute in all. VELTO_FIT defaults to
-#   build/release/velto-fit. Every size may be set in the environment
+#   build/release/velto-fit; READ_SPEED (the reading alone) to
+#   build/bench/bench/read_speed (the bench preset). Every size may be set in the environment
 #   (numbers such as 1e6 are fine); the defaults are the targets' sizes:
 #     READ_N=1e7  FIT_NS="1e6 1e7"  FWD_NS="1e5 1e6"  CLIFF_NS="1e5 3e6"
 #     BEST_CPU_NS="1e4 1e5"  BEST_WALL_NS="1e5 1e6"
@@ -50,6 +52,7 @@ if [ "${1:-}" = --quick ]; then
   shift
 fi
 fit=${1:-$here/../build/release/velto-fit}
+read_speed=${READ_SPEED:-$here/../build/bench/bench/read_speed}
 python=/usr/bin/python3   # the system's, with numpy
 dir=${TMPDIR:-/tmp}/velto-bench
 mkdir -p "$dir"
@@ -129,15 +132,17 @@ vf() {
 xs=(-y 1 -x 2,3,4,5,6,7,8,9)
 terms10="1,2:20,3:11,4:3,6:2,7:32,4:2,5:2,8:2,9:2"
 
-# Reading: a constant fitted to the CSV, so that the time is the reading's.
-if [ "$(int "$READ_N")" -gt 0 ]; then
+# Reading: the reader alone, keeping the 9 columns a fit of them keeps.
+if [ "$(int "$READ_N")" -gt 0 ] && [ ! -x "$read_speed" ]; then
+  echo "  (reading left out: no $read_speed; build the bench preset)" >&2
+elif [ "$(int "$READ_N")" -gt 0 ]; then
   f=$(csv "$READ_N")
   np=$(OPENBLAS_NUM_THREADS=1 measure "$python" -c \
     "import numpy, sys; numpy.loadtxt(sys.argv[1], delimiter=',', skiprows=1)" "$f")
   for thr in 1 "$cores"; do
     fr=$(measure Rscript -e "suppressMessages(library(data.table)); invisible(fread('$f', nThread=$thr))")
-    single=$(vf "$thr" --precision=single "${xs[@]}" --terms 1 "$f")
-    ext=$(vf "$thr" --precision=extended "${xs[@]}" --terms 1 "$f")
+    single=$(measure "$read_speed" "$f" single "$thr" 9)
+    ext=$(measure "$read_speed" "$f" extended "$thr" 9)
     row "read single vs fread" "$READ_N" "$thr" "$single" "$fr" "<= 1"
     row "read extended vs fread" "$READ_N" "$thr" "$ext" "$fr" "<= 1"
     [ "$thr" = 1 ] && row "read extended vs numpy loadtxt" "$READ_N" 1 "$ext" "$np" "<= 0.33"

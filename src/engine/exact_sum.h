@@ -9,8 +9,12 @@
 // ExactSum s; s.Add(x) adds a finite x, s.AddSquare(x) adds x*x exactly;
 // s.Merge(t) adds the sum of t; s.Clear() starts again at 0. The integer is
 // kept in 64-bit digits, each held in a 128-bit signed word that absorbs
-// 2^63 additions without a carry, so an addition touches three words (a
-// square five) and the carries are taken only when the sum is rounded.
+// 2^63 additions without a carry, and the carries are taken only when the
+// sum is rounded. The values of a column mostly share a few binary
+// exponents: near the first value's exponent the significands (or the
+// squares' digits) are first added unshifted in one slot per exponent,
+// and the slots are shifted into the integer every kPending additions and
+// before a Merge or a Round, so the integer is the same.
 #ifndef VELTO_ENGINE_EXACT_SUM_H_
 #define VELTO_ENGINE_EXACT_SUM_H_
 
@@ -31,40 +35,30 @@ class ExactSum {
     const U128 b = Bits(x);
     U128 m = 0;
     const int e = Unpack(b, &m);  // x = m * 2^e, m < 2^113
-    const int pos = e - kLowBit;
-    const int i = pos >> 6;
-    const int s = pos & 63;
-    // m shifted by s in three 64-bit words (m's high word is below 2^49).
-    const uint64_t m0 = static_cast<uint64_t>(m);
-    const uint64_t m1 = static_cast<uint64_t>(m >> 64);
-    const uint64_t w0 = m0 << s;
-    const uint64_t w1 = (m1 << s) | ((m0 >> 1) >> (63 - s));
-    const uint64_t w2 = (m1 >> 1) >> (63 - s);
-    I128* w = words_.data() + i;
-    if ((b >> 127) != 0) {
-      w[0] -= w0;
-      w[1] -= w1;
-      w[2] -= w2;
-    } else {
-      w[0] += w0;
-      w[1] += w1;
-      w[2] += w2;
+    const bool negative = (b >> 127) != 0;
+    const unsigned slot = Slot(e);
+    if (slot < kSlots) {
+      const I128 v = static_cast<I128>(m);
+      pending_sum_[slot] += negative ? -v : v;
+      if (++count_ == kPending) Flush();
+      return;
     }
+    AddShifted(m, negative, e - kLowBit);
   }
 
   void AddSquare(Quad x) {
     U128 m = 0;
     const int e = Unpack(Bits(x), &m);
-    // m * m in four 64-bit words: m = a 2^64 + b with a < 2^49.
-    const uint64_t a = static_cast<uint64_t>(m >> 64);
-    const uint64_t b = static_cast<uint64_t>(m);
-    const U128 bb = static_cast<U128>(b) * b;
-    const U128 ab2 = (static_cast<U128>(a) * b) << 1;  // below 2^114
-    const U128 aa = static_cast<U128>(a) * a;          // below 2^98
-    const U128 mid = (bb >> 64) + static_cast<uint64_t>(ab2);
-    const U128 high = aa + (ab2 >> 64) + (mid >> 64);
-    const uint64_t p[4] = {static_cast<uint64_t>(bb), static_cast<uint64_t>(mid),
-                           static_cast<uint64_t>(high), static_cast<uint64_t>(high >> 64)};
+    uint64_t p[4];
+    SquareDigits(m, p);
+    const unsigned slot = Slot(e);
+    if (slot < kSlots) {
+      I128* d = pending_squares_[slot];
+      for (int k = 0; k < 4; ++k) d[k] += p[k];
+      if (++count_ == kPending) Flush();
+      return;
+    }
+    // The digits shifted into five words.
     const int pos = 2 * e - kLowBit;
     const int i = pos >> 6;
     const int s = pos & 63;
@@ -74,13 +68,23 @@ class ExactSum {
     w[4] += (p[3] >> 1) >> (63 - s);
   }
 
+ public:
   void Merge(const ExactSum& t) {
+    Flush();
+    t.Flush();
     for (size_t k = 0; k < words_.size(); ++k) words_[k] += t.words_[k];
   }
 
-  void Clear() { std::fill(words_.begin(), words_.end(), 0); }
+  void Clear() {
+    std::fill(words_.begin(), words_.end(), 0);
+    std::memset(pending_sum_, 0, sizeof pending_sum_);
+    std::memset(pending_squares_, 0, sizeof pending_squares_);
+    count_ = 0;
+    base_ = kNoBase;
+  }
 
   Quad Round() const {
+    Flush();
     int first = 0;  // the words that are not zero: first..last
     while (first < kWords && words_[static_cast<size_t>(first)] == 0) ++first;
     if (first == kWords) return FromBits(0);
@@ -158,6 +162,76 @@ class ExactSum {
   static constexpr int kLeastBit = -16494;
   static constexpr int kLowBit = -32988 - 36;  // a multiple of 64
   static constexpr int kWords = (32768 + 64 - kLowBit) / 64 + 2;
+  // The pending slots: kSlots exponents from base_, each with a signed sum
+  // of significands (Add) and four 64-bit digits of squares (AddSquare: the
+  // digits of m * m for x = m * 2^e stand at 2^(2e), 2^(2e + 64), ...),
+  // shifted into the integer after kPending additions at the latest.
+  static constexpr unsigned kSlots = 32;
+  static constexpr int kPending = 1 << 13;
+  static constexpr int kNoBase = 1 << 30;
+
+  // m * m (m < 2^113) in four 64-bit digits, the lowest first.
+  static void SquareDigits(U128 m, uint64_t* p) {
+    const uint64_t a = static_cast<uint64_t>(m >> 64);  // below 2^49
+    const uint64_t b = static_cast<uint64_t>(m);
+    const U128 bb = static_cast<U128>(b) * b;
+    const U128 ab2 = (static_cast<U128>(a) * b) << 1;  // below 2^114
+    const U128 aa = static_cast<U128>(a) * a;          // below 2^98
+    const U128 mid = (bb >> 64) + static_cast<uint64_t>(ab2);
+    const U128 high = aa + (ab2 >> 64) + (mid >> 64);
+    p[0] = static_cast<uint64_t>(bb);
+    p[1] = static_cast<uint64_t>(mid);
+    p[2] = static_cast<uint64_t>(high);
+    p[3] = static_cast<uint64_t>(high >> 64);
+  }
+
+  // The slot of exponent e, or kSlots and above when it has none (the
+  // first value's exponent sets the slots about it).
+  unsigned Slot(int e) {
+    if (base_ == kNoBase) base_ = e - static_cast<int>(kSlots) / 2;
+    return static_cast<unsigned>(e - base_);
+  }
+
+  // m * 2^pos (m < 2^128, pos from the integer's lowest bit) added to, or
+  // subtracted from, the integer.
+  void AddShifted(U128 m, bool negative, int pos) const {
+    const int i = pos >> 6;
+    const int s = pos & 63;
+    const uint64_t m0 = static_cast<uint64_t>(m);
+    const uint64_t m1 = static_cast<uint64_t>(m >> 64);
+    const uint64_t w0 = m0 << s;
+    const uint64_t w1 = (m1 << s) | ((m0 >> 1) >> (63 - s));
+    const uint64_t w2 = (m1 >> 1) >> (63 - s);
+    I128* w = words_.data() + i;
+    if (negative) {
+      w[0] -= w0;
+      w[1] -= w1;
+      w[2] -= w2;
+    } else {
+      w[0] += w0;
+      w[1] += w1;
+      w[2] += w2;
+    }
+  }
+
+  // The pending slots shifted into the integer, and emptied. A slot of
+  // significands holds below kPending * 2^113 <= 2^126 in magnitude; a
+  // digit of squares below kPending * 2^64.
+  void Flush() const {
+    if (count_ == 0 || base_ == kNoBase) return;
+    for (unsigned k = 0; k < kSlots; ++k) {
+      const int e = base_ + static_cast<int>(k);
+      I128& v = pending_sum_[k];
+      if (v != 0) AddShifted(static_cast<U128>(v < 0 ? -v : v), v < 0, e - kLowBit);
+      v = 0;
+      I128* d = pending_squares_[k];
+      for (int j = 0; j < 4; ++j) {
+        if (d[j] != 0) AddShifted(static_cast<U128>(d[j]), false, 2 * e + 64 * j - kLowBit);
+        d[j] = 0;
+      }
+    }
+    count_ = 0;
+  }
 
   static U128 Bits(Quad x) {
     U128 b;
@@ -180,7 +254,12 @@ class ExactSum {
       e = 1;
     return e - kBias - 112;
   }
-  std::vector<I128> words_;
+
+  mutable std::vector<I128> words_;
+  mutable I128 pending_sum_[kSlots] = {};
+  mutable I128 pending_squares_[kSlots][4] = {};
+  mutable int count_ = 0;
+  int base_ = kNoBase;
 };
 
 }  // namespace velto::engine

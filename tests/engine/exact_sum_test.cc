@@ -117,5 +117,44 @@ TEST(ExactSum, AnyOrderAndSplitGiveTheExactSum) {
   EXPECT_TRUE(Same(whole.Round(), tiny));
 }
 
+TEST(ExactSum, ValuesGatheredByExponentOverManyRoundsStayExact) {
+  // Many values of a few nearby exponents, both signs, between values far
+  // from them that cancel, with a Round and a Merge in the middle: every
+  // sum is known exactly. x has 56 significant bits, so x * x is exact and
+  // n * x * x is rounded once.
+  std::mt19937_64 rng(11);
+  for (int trial = 0; trial < 4; ++trial) {
+    const int exp = 16383 + static_cast<int>(rng() % 200) - 100;
+    Quad x = Random(rng, exp);
+    U128 bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits &= ~((U128{1} << 57) - 1);  // 56 significant bits with the leading one
+    x = FromBits(bits & ~(U128{1} << 127));
+    const Quad far = FromBits(static_cast<U128>(exp + 3000) << 112);
+    const long long n = 50000;  // beyond several rounds of gathering
+    ExactSum s, q, later, later_squares;
+    for (long long i = 0; i < n; ++i) {
+      ExactSum& to = i < n / 3 ? s : later;
+      ExactSum& to_squares = i < n / 3 ? q : later_squares;
+      to.Add(x);
+      to.Add(-x / 2);  // an exponent below x's, the opposite sign
+      to.Add(x / 2);
+      to_squares.AddSquare(x);
+      to_squares.AddSquare(-x);
+      if (i % 97 == 0) {
+        to.Add(far);
+        to.Add(-far);
+      }
+      if (i == n / 5) {
+        EXPECT_TRUE(Same(s.Round(), Quad(static_cast<double>(i + 1)) * x));
+      }
+    }
+    s.Merge(later);
+    q.Merge(later_squares);
+    EXPECT_TRUE(Same(s.Round(), Quad(static_cast<double>(n)) * x)) << trial;
+    EXPECT_TRUE(Same(q.Round(), Quad(static_cast<double>(2 * n)) * (x * x))) << trial;
+  }
+}
+
 }  // namespace
 }  // namespace velto::engine
