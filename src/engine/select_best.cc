@@ -299,6 +299,7 @@ class TopList {
     return capacity_ != 0 && items_.size() == capacity_ &&
            items_.back().rss.hi + std::fabs(items_.back().rss.lo) < approx - margin;
   }
+  bool Full() const { return capacity_ != 0 && items_.size() == capacity_; }
   void Merge(const TopList& other) {
     for (const Scored& s : other.items_) Offer(s.rss, s.set);
   }
@@ -449,6 +450,43 @@ long long SubsetsFrom(int after, int depth) {
   return static_cast<long long>(n);
 }
 
+// Whether candidate u surely cannot enter `list` as the last member of the
+// exhaustive search's path: its projection on the complement of the path
+// (one Gram-Schmidt step past the path's first `row` members, the member m
+// added last with inverse length inv and part z of y, r0 and c0 what was
+// left of u before m, rss what is left of y with m) formed in doubles, with
+// bounds on how far each double lies from the double-double it stands for
+// (every double operation and every dropped low part counted at 4 units of
+// the last place, generously), gives a residual surely above the list's
+// last. Where a bound leaves any doubt the answer is no, and the caller
+// forms the double-double values as before.
+bool LastLevelRefused(const TopList& list, const Real* rows, size_t up, size_t row, size_t m,
+                      const Real& g, const Real& r0, const Real& c0, const Real& inv,
+                      const Real& z, const Real& rss, size_t u) {
+  if (!list.Full()) return false;
+  const double e = 4.5E-16 * static_cast<double>(row + 4);
+  double sum = g.hi;
+  double size = std::fabs(g.hi);
+  for (size_t t = 0; t < row; ++t) {
+    const double prod = rows[t * up + m].hi * rows[t * up + u].hi;
+    sum -= prod;
+    size += std::fabs(prod);
+  }
+  const double ai = std::fabs(inv.hi);
+  const double w = sum * inv.hi;
+  const double ew = 1.5 * (e * (size + std::fabs(sum)) * ai) + 1.0E-300;
+  const double r1 = r0.hi - w * w;
+  const double er = 1.5 * (e * (std::fabs(r0.hi) + w * w) + 2 * std::fabs(w) * ew + ew * ew) + 1.0E-300;
+  const double wz = w * z.hi;
+  const double c1 = c0.hi - wz;
+  const double ec = 1.5 * (e * (std::fabs(c0.hi) + std::fabs(wz)) + ew * std::fabs(z.hi)) + 1.0E-300;
+  if (!(r1 - er > 0)) return false;
+  const double cu = std::fabs(c1) + ec;
+  const double gain = cu * cu / (r1 - er) * (1 + e);
+  const double low = rss.hi - std::fabs(rss.lo) - e * std::fabs(rss.hi) - gain * (1 + e);
+  return list.Refuses(low, e * std::fabs(low) + 1.0E-300);
+}
+
 // tally, when given, is called as each start is done with the number of
 // subsets that begin with it (from any of the workers' threads).
 void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, size_t keep,
@@ -477,6 +515,11 @@ void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, 
     Set whole = base.set();
     const char* usable = pr.usable.data();
     auto open = [&](size_t level, size_t u) { return r[level * up + u] > kNearlyDependent; };
+    // The member added last on the way to the last level, with the inverse
+    // of its length and its part of y.
+    size_t last_member = 0;
+    Real last_inv = 0;
+    Real last_z = 0;
     // Level 0 holds only the one start; deeper levels run over the pool.
     size_t level = 0;
     next[0] = static_cast<int>(first);
@@ -491,10 +534,25 @@ void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, 
       }
       const int at = next[level]++;
       const size_t u = static_cast<size_t>(pool[static_cast<size_t>(at)]);
-      if (!usable[u] || !open(level, u)) continue;
+      if (!usable[u]) continue;
+      TopList& list = mine[level + 1];
+      if (level > 0 && level + 1 == ud) {
+        // The last level's r and c are formed here, one candidate at a
+        // time, and only where a bound in doubles leaves the set a chance.
+        const Real* r0 = &r[(level - 1) * up];
+        if (!(r0[u] > kNearlyDependent)) continue;
+        if (LastLevelRefused(list, rows.data(), up, nb + level - 1, last_member, pr.g[last_member * up + u],
+                             r0[u], c[(level - 1) * up + u], last_inv, last_z, rss[level], u))
+          continue;
+        Real sum = pr.g[last_member * up + u];
+        for (size_t t = 0; t + 1 < nb + level; ++t) sum -= rows[t * up + last_member] * rows[t * up + u];
+        const Real wv = sum * last_inv;
+        r[level * up + u] = r0[u] - wv * wv;
+        c[level * up + u] = c[(level - 1) * up + u] - wv * last_z;
+      }
+      if (!open(level, u)) continue;
       const Real rl = r[level * up + u];
       const Real cl = c[level * up + u];
-      TopList& list = mine[level + 1];
       // Most sets cannot enter a full list: a residual in doubles (within
       // about 1E-15 of its size of the double-double one) tells, and the
       // double-double residual is formed only for the others.
@@ -520,6 +578,17 @@ void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, 
       const Real* c0 = &c[level * up];
       Real* r1 = &r[(level + 1) * up];
       Real* c1 = &c[(level + 1) * up];
+      rss[level + 1] = rss[level] - z * z;
+      whole.push_back(static_cast<int>(u));
+      if (level + 2 == ud) {
+        // The last level: its r and c are left to the loop above.
+        last_member = u;
+        last_inv = inv;
+        last_z = z;
+        ++level;
+        next[level] = at + 1;
+        continue;
+      }
       const size_t from = static_cast<size_t>(pool[static_cast<size_t>(at) + 1]);
       for (size_t v = std::max(from, lo); v < hi; ++v) {
         if (!usable[v] || !(r0[v] > kNearlyDependent)) {
@@ -534,8 +603,6 @@ void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, 
         c1[v] = c0[v] - wv * z;
       }
       wl[u] = 1 / inv;
-      rss[level + 1] = rss[level] - z * z;
-      whole.push_back(static_cast<int>(u));
       ++level;
       next[level] = at + 1;
     }
