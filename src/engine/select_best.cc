@@ -311,6 +311,41 @@ class TopList {
   std::vector<Scored> items_;
 };
 
+// A lower bound on the residual of a set with one member m more, for
+// candidate u: u's projection past m (one Gram-Schmidt step after the
+// `row` members before m: their rows in rows[t * up + ...]; m's inverse
+// length inv and part z of y; r0 and c0 what was left of u before m; rss
+// what is left of y with m) formed in doubles, with bounds on how far each
+// double lies from the double-double it stands for (every double operation
+// and every dropped low part counted at 4.5 units of the last place times
+// the number of steps, generously). Minus infinity where the bound leaves u
+// possibly nearly dependent. The searches form the double-double residual
+// only for the candidates this does not rule out.
+double LowerBoundWith(const Real* rows, size_t up, size_t row, size_t m, const Real& g,
+                      const Real& r0, const Real& c0, const Real& inv, const Real& z,
+                      const Real& rss, size_t u) {
+  const double e = 4.5E-16 * static_cast<double>(row + 4);
+  double sum = g.hi;
+  double size = std::fabs(g.hi);
+  for (size_t t = 0; t < row; ++t) {
+    const double prod = rows[t * up + m].hi * rows[t * up + u].hi;
+    sum -= prod;
+    size += std::fabs(prod);
+  }
+  const double w = sum * inv.hi;
+  const double ew = 1.5 * (e * (size + std::fabs(sum)) * std::fabs(inv.hi)) + 1.0E-300;
+  const double r1 = r0.hi - w * w;
+  const double er = 1.5 * (e * (std::fabs(r0.hi) + w * w) + 2 * std::fabs(w) * ew + ew * ew) + 1.0E-300;
+  const double wz = w * z.hi;
+  const double c1 = c0.hi - wz;
+  const double ec = 1.5 * (e * (std::fabs(c0.hi) + std::fabs(wz)) + ew * std::fabs(z.hi)) + 1.0E-300;
+  if (!(r1 - er > 0)) return -std::numeric_limits<double>::infinity();
+  const double cu = std::fabs(c1) + ec;
+  const double gain = cu * cu / (r1 - er) * (1 + e);
+  const double low = rss.hi - std::fabs(rss.lo) - e * std::fabs(rss.hi) - gain * (1 + e);
+  return low - e * std::fabs(low) - 1.0E-300;
+}
+
 // The projection of every candidate and of y on the complement of a set:
 // Gram-Schmidt on the cross products. For candidate j, r[j] is the squared
 // length of its unit column left after the set's columns are taken out, and
@@ -392,6 +427,44 @@ class Projection {
     set_.push_back(j);
   }
 
+  // One more member j, held apart from the projection: the residual with
+  // j and then l added is With(l) of the projection after Add(j), bit for
+  // bit, formed for one l at a time. REQUIRES: Open(j).
+  struct Past {
+    int j;
+    Real inv, z, rss;
+  };
+  Past StepPast(int j) const {
+    const size_t a = static_cast<size_t>(j);
+    const Real inv = 1 / Sqrt(r_[a]);
+    const Real z = c_[a] * inv;
+    return {j, inv, z, rss_ - z * z};
+  }
+  // A lower bound on that residual (LowerBoundWith). REQUIRES: l != p.j.
+  double LowerPast(const Past& p, int l) const {
+    const size_t a = static_cast<size_t>(p.j);
+    const size_t u = static_cast<size_t>(l);
+    return LowerBoundWith(w_.data(), pr_->p, set_.size(), a, pr_->g[a * static_cast<size_t>(pr_->p) + u],
+                          r_[u], c_[u], p.inv, p.z, p.rss, u);
+  }
+  // Whether l can join the set with p.j added, and then its residual.
+  bool WithPast(const Past& p, int l, Real* with) const {
+    const size_t up = static_cast<size_t>(pr_->p);
+    const size_t a = static_cast<size_t>(p.j);
+    const size_t u = static_cast<size_t>(l);
+    if (l == p.j || in_[u] || !pr_->usable[u]) return false;
+    Real sum = pr_->g[a * up + u];
+    for (size_t t = 0; t < set_.size(); ++t) sum -= w_[t * up + a] * w_[t * up + u];
+    const Real wu = sum * p.inv;
+    Real r = r_[u];
+    Real c = c_[u];
+    r -= wu * wu;
+    c -= wu * p.z;
+    if (!(r > kNearlyDependent)) return false;
+    *with = p.rss - c * c / r;
+    return true;
+  }
+
   // For the depth-first search of Enumerate: the rows of the members, and
   // r and c.
   const std::vector<Real>& rows() const { return w_; }
@@ -450,43 +523,6 @@ long long SubsetsFrom(int after, int depth) {
   return static_cast<long long>(n);
 }
 
-// Whether candidate u surely cannot enter `list` as the last member of the
-// exhaustive search's path: its projection on the complement of the path
-// (one Gram-Schmidt step past the path's first `row` members, the member m
-// added last with inverse length inv and part z of y, r0 and c0 what was
-// left of u before m, rss what is left of y with m) formed in doubles, with
-// bounds on how far each double lies from the double-double it stands for
-// (every double operation and every dropped low part counted at 4 units of
-// the last place, generously), gives a residual surely above the list's
-// last. Where a bound leaves any doubt the answer is no, and the caller
-// forms the double-double values as before.
-bool LastLevelRefused(const TopList& list, const Real* rows, size_t up, size_t row, size_t m,
-                      const Real& g, const Real& r0, const Real& c0, const Real& inv,
-                      const Real& z, const Real& rss, size_t u) {
-  if (!list.Full()) return false;
-  const double e = 4.5E-16 * static_cast<double>(row + 4);
-  double sum = g.hi;
-  double size = std::fabs(g.hi);
-  for (size_t t = 0; t < row; ++t) {
-    const double prod = rows[t * up + m].hi * rows[t * up + u].hi;
-    sum -= prod;
-    size += std::fabs(prod);
-  }
-  const double ai = std::fabs(inv.hi);
-  const double w = sum * inv.hi;
-  const double ew = 1.5 * (e * (size + std::fabs(sum)) * ai) + 1.0E-300;
-  const double r1 = r0.hi - w * w;
-  const double er = 1.5 * (e * (std::fabs(r0.hi) + w * w) + 2 * std::fabs(w) * ew + ew * ew) + 1.0E-300;
-  const double wz = w * z.hi;
-  const double c1 = c0.hi - wz;
-  const double ec = 1.5 * (e * (std::fabs(c0.hi) + std::fabs(wz)) + ew * std::fabs(z.hi)) + 1.0E-300;
-  if (!(r1 - er > 0)) return false;
-  const double cu = std::fabs(c1) + ec;
-  const double gain = cu * cu / (r1 - er) * (1 + e);
-  const double low = rss.hi - std::fabs(rss.lo) - e * std::fabs(rss.hi) - gain * (1 + e);
-  return list.Refuses(low, e * std::fabs(low) + 1.0E-300);
-}
-
 // tally, when given, is called as each start is done with the number of
 // subsets that begin with it (from any of the workers' threads).
 void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, size_t keep,
@@ -541,8 +577,11 @@ void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, 
         // time, and only where a bound in doubles leaves the set a chance.
         const Real* r0 = &r[(level - 1) * up];
         if (!(r0[u] > kNearlyDependent)) continue;
-        if (LastLevelRefused(list, rows.data(), up, nb + level - 1, last_member, pr.g[last_member * up + u],
-                             r0[u], c[(level - 1) * up + u], last_inv, last_z, rss[level], u))
+        if (list.Full() &&
+            list.Refuses(LowerBoundWith(rows.data(), up, nb + level - 1, last_member,
+                                        pr.g[last_member * up + u], r0[u], c[(level - 1) * up + u],
+                                        last_inv, last_z, rss[level], u),
+                         0.0))
           continue;
         Real sum = pr.g[last_member * up + u];
         for (size_t t = 0; t + 1 < nb + level; ++t) sum -= rows[t * up + last_member] * rows[t * up + u];
@@ -713,14 +752,13 @@ bool BestPairSwap(const Search& se, Scored* cur, int width) {
     if (static_cast<int>(firsts.size()) > width) firsts.resize(static_cast<size_t>(width));
     Scored& best = found[static_cast<size_t>(pi)];
     for (const auto& [unused, j] : firsts) {
-      Projection pj2 = pj;
-      pj2.Add(j);
+      const Projection::Past past = pj.StepPast(j);
       for (int l = 0; l < pr.p; ++l) {
-        if (!pj2.Open(l)) continue;
-        double margin;
-        const double approx = pj2.WithApprox(l, &margin);
-        if (SurelyAbove(approx, margin, best.rss)) continue;  // cannot improve on best
-        const Real rss = pj2.With(l);
+        if (l == j) continue;
+        // Most pairs surely cannot improve on best: a bound in doubles tells.
+        if (SurelyAbove(pj.LowerPast(past, l), 0.0, best.rss)) continue;
+        Real rss;
+        if (!pj.WithPast(past, l, &rss)) continue;
         if (!Improves(rss, best.rss, pr)) continue;
         Set s = rest;
         s.push_back(j);
