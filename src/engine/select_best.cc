@@ -20,7 +20,42 @@
 
 namespace velto::engine {
 
+namespace best_detail {
+
+// u's projection past m formed in doubles, with bounds on how far each
+// double lies from the double-double it stands for (every double operation
+// and every dropped low part counted at 4.5 units of the last place times
+// the number of steps, generously).
+double LowerBoundWith(const DD* rows, size_t up, size_t row, size_t m, const DD& g,
+                      const DD& r0, const DD& c0, const DD& inv, const DD& z,
+                      const DD& rss, size_t u) {
+  const double e = 4.5E-16 * static_cast<double>(row + 4);
+  double sum = g.hi;
+  double size = std::fabs(g.hi);
+  for (size_t t = 0; t < row; ++t) {
+    const double prod = rows[t * up + m].hi * rows[t * up + u].hi;
+    sum -= prod;
+    size += std::fabs(prod);
+  }
+  const double w = sum * inv.hi;
+  const double ew = 1.5 * (e * (size + std::fabs(sum)) * std::fabs(inv.hi)) + 1.0E-300;
+  const double r1 = r0.hi - w * w;
+  const double er = 1.5 * (e * (std::fabs(r0.hi) + w * w) + 2 * std::fabs(w) * ew + ew * ew) + 1.0E-300;
+  const double wz = w * z.hi;
+  const double c1 = c0.hi - wz;
+  const double ec = 1.5 * (e * (std::fabs(c0.hi) + std::fabs(wz)) + ew * std::fabs(z.hi)) + 1.0E-300;
+  if (!(r1 - er > 0)) return -std::numeric_limits<double>::infinity();
+  const double cu = std::fabs(c1) + ec;
+  const double gain = cu * cu / (r1 - er) * (1 + e);
+  const double low = rss.hi - std::fabs(rss.lo) - e * std::fabs(rss.hi) - gain * (1 + e);
+  return low - e * std::fabs(low) - 1.0E-300;
+}
+
+}  // namespace best_detail
+
 namespace {
+
+using best_detail::LowerBoundWith;
 
 // ---------------------------------------------------------------------------
 // Candidates and their cross products
@@ -310,41 +345,6 @@ class TopList {
   size_t capacity_;
   std::vector<Scored> items_;
 };
-
-// A lower bound on the residual of a set with one member m more, for
-// candidate u: u's projection past m (one Gram-Schmidt step after the
-// `row` members before m: their rows in rows[t * up + ...]; m's inverse
-// length inv and part z of y; r0 and c0 what was left of u before m; rss
-// what is left of y with m) formed in doubles, with bounds on how far each
-// double lies from the double-double it stands for (every double operation
-// and every dropped low part counted at 4.5 units of the last place times
-// the number of steps, generously). Minus infinity where the bound leaves u
-// possibly nearly dependent. The searches form the double-double residual
-// only for the candidates this does not rule out.
-double LowerBoundWith(const Real* rows, size_t up, size_t row, size_t m, const Real& g,
-                      const Real& r0, const Real& c0, const Real& inv, const Real& z,
-                      const Real& rss, size_t u) {
-  const double e = 4.5E-16 * static_cast<double>(row + 4);
-  double sum = g.hi;
-  double size = std::fabs(g.hi);
-  for (size_t t = 0; t < row; ++t) {
-    const double prod = rows[t * up + m].hi * rows[t * up + u].hi;
-    sum -= prod;
-    size += std::fabs(prod);
-  }
-  const double w = sum * inv.hi;
-  const double ew = 1.5 * (e * (size + std::fabs(sum)) * std::fabs(inv.hi)) + 1.0E-300;
-  const double r1 = r0.hi - w * w;
-  const double er = 1.5 * (e * (std::fabs(r0.hi) + w * w) + 2 * std::fabs(w) * ew + ew * ew) + 1.0E-300;
-  const double wz = w * z.hi;
-  const double c1 = c0.hi - wz;
-  const double ec = 1.5 * (e * (std::fabs(c0.hi) + std::fabs(wz)) + ew * std::fabs(z.hi)) + 1.0E-300;
-  if (!(r1 - er > 0)) return -std::numeric_limits<double>::infinity();
-  const double cu = std::fabs(c1) + ec;
-  const double gain = cu * cu / (r1 - er) * (1 + e);
-  const double low = rss.hi - std::fabs(rss.lo) - e * std::fabs(rss.hi) - gain * (1 + e);
-  return low - e * std::fabs(low) - 1.0E-300;
-}
 
 // The projection of every candidate and of y on the complement of a set:
 // Gram-Schmidt on the cross products. For candidate j, r[j] is the squared
