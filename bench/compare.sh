@@ -222,6 +222,11 @@ done
 # REPEAT), and the forward selection of a file, each bounded to MEM_LIMIT_MB
 # of address space. The ratio is of the peak memory to its target; the
 # target column gives the wall time's too.
+# The rows of a pipe: one block of at most 1,000,000 rows made once (free
+# format, so there is no header to repeat) and written again and again by
+# cat, so that making the data is never the bottleneck. --auto beyond
+# --sample's 2,000,000 points keeps the pipe's bytes in a temporary file in
+# $TMPDIR for its second reading (about 100 bytes a row).
 pipe() {
   local n=$1; shift
   local rows base k f

@@ -90,6 +90,16 @@ struct FitReport {
   // terms.
   std::vector<engine::Alternative> alternatives;
   engine::Formula formula;  // the terms and coefficients for evaluation
+  // A fit of the points in a stream (more points than --sample keeps): the
+  // per-point figures (PRESS, the predicted R^2, the largest leverage and
+  // Cook's distance) are not computed, and fit's fields for them are NaN.
+  bool streamed = false;
+  // An automatic selection made on a uniform random sample (sample.h) of
+  // sample_rows of the points, drawn with sample_seed; 0: on every point.
+  // The steps and the alternatives are of the sample, the fit of every
+  // point.
+  long long sample_rows = 0;
+  unsigned long long sample_seed = 0;
 };
 
 // The first degrees of freedom of R's F about the mean: the terms besides

@@ -308,7 +308,7 @@ bool FitExtended(const DataSet& d, const FitRequest& r, const std::vector<Formul
 
 // The best-subset search on a table in quadruple precision: the steps, the
 // terms, and (extended precision) the fit.
-bool SelectBest(const engine::TableQ& table, const std::vector<Quad>* weights,
+bool SearchBest(const engine::TableQ& table, const std::vector<Quad>* weights,
                 const FitRequest& r, Progress* progress,
                 FitReport* out, std::vector<FormulaTerm>* terms, engine::ExtFit* fit,
                 std::string* error) {
@@ -373,9 +373,9 @@ bool ChooseBest(const DataSet& data, const FitRequest& r, Progress* progress, Fi
     table.col.resize(data.single.size());
     for (size_t c = 0; c < data.single.size(); ++c)
       table.col[c].assign(data.single[c].begin(), data.single[c].end());
-    return SelectBest(table, nullptr, r, progress, out, &chosen->terms, &fit, error);
+    return SearchBest(table, nullptr, r, progress, out, &chosen->terms, &fit, error);
   }
-  if (!SelectBest(data.wide, &data.weights, r, progress, out, &chosen->terms, &fit, error))
+  if (!SearchBest(data.wide, &data.weights, r, progress, out, &chosen->terms, &fit, error))
     return false;
   chosen->fit = std::move(fit);
   return true;
@@ -482,6 +482,34 @@ bool FitChosen(const DataSet& data, const FitRequest& r, const Chosen& chosen,
 }
 
 }  // namespace
+
+bool RunStreamedFit(const DataSet& data, const DataSet* sample, const FitRequest& r,
+                    const FitAll& fit_all, Progress* progress, FitReport* out,
+                    std::string* error) {
+  StartReport(data, r, out);
+  Chosen chosen;
+  if (sample != nullptr) {
+    FitRequest on_sample = r;
+    on_sample.limit = static_cast<int>(std::min<long long>(r.limit, sample->points - 1));
+    if (!Choose(*sample, on_sample, progress, out, &chosen, error)) return false;
+    out->sample_rows = sample->points;
+  } else {
+    chosen.terms = r.terms;
+  }
+  if (progress) progress->Stage("the final fit");
+  engine::ExtFit fit;
+  if (!fit_all(chosen.terms, &fit, error)) return false;
+  if (fit.status != engine::ExtStatus::kFit) {
+    *error = ExtStatusText(fit.status, data.points, chosen.terms.size());
+    return false;
+  }
+  TakeExtFit(fit, out);
+  out->weighted = fit.weighted;
+  if (!r.automatic) out->total = fit.total;
+  out->streamed = true;
+  FinishFormula(out);
+  return true;
+}
 
 bool RunFit(const DataSet& data, const FitRequest& r, Progress* progress, FitReport* out,
             std::string* error) {

@@ -34,6 +34,7 @@
 #ifndef VELTO_BATCH_FIT_RUN_H_
 #define VELTO_BATCH_FIT_RUN_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@
 #include "batch/fit_report.h"
 #include "batch/options.h"
 #include "batch/progress.h"
+#include "engine/ext_fit.h"
 #include "engine/formula.h"
 #include "engine/parallel.h"
 
@@ -66,6 +68,19 @@ struct FitRequest {
 
 bool RunFit(const DataSet& data, const FitRequest& request, Progress* progress, FitReport* out,
             std::string* error);
+
+// The fit of more points than are kept, in extended precision: data holds
+// the read's statistics and its number of points, not their values. The
+// terms are the given ones, or with sample (an automatic selection) those
+// the selection chooses on the sample (its steps and alternatives, of the
+// sample, in the report); fit_all then fits them on every point (a second
+// reading, or the stream of the one read) with the per-point figures not
+// computed (FitReport::streamed), and the report takes that fit.
+using FitAll = std::function<bool(const std::vector<engine::FormulaTerm>& terms,
+                                  engine::ExtFit* fit, std::string* error)>;
+bool RunStreamedFit(const DataSet& data, const DataSet* sample, const FitRequest& request,
+                    const FitAll& fit_all, Progress* progress, FitReport* out,
+                    std::string* error);
 
 }  // namespace velto::batch
 

@@ -193,6 +193,16 @@ void WriteJsonReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
                 {"max_cook", Number(r.fit.max_cook)},
                 {"max_cook_point", r.fit.max_cook_point},
                 {"r2_note", r.fit.r2_note ? Json(r.fit.r2_note) : Json(nullptr)}};
+  if (r.streamed) {
+    // Not computed: null, with the reason.
+    for (const char* key : {"press", "r2_predicted", "max_leverage", "max_leverage_point",
+                            "max_cook", "max_cook_point"})
+      doc["fit"][key] = nullptr;
+    doc["fit"]["per_point_note"] =
+        "not computed: the points were fitted in a stream (--sample=all keeps them)";
+  }
+  if (r.sample_rows > 0)
+    doc["sample"] = {{"rows", r.sample_rows}, {"of", data.points}, {"seed", r.sample_seed}};
   if (code != nullptr) doc["code"] = JsonText(*code, &escaped);
   std::string text = doc.dump(-1, ' ', escaped, Json::error_handler_t::replace);
   if (!agreement) {

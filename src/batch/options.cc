@@ -41,6 +41,8 @@ enum LongOnly {
   kLevel,
   kTop,
   kCodeScale,
+  kSample,
+  kSeed,
   kHelp,
   kVersion,
 };
@@ -64,6 +66,8 @@ const option kLong[] = {
     {"level", required_argument, nullptr, kLevel},
     {"top", required_argument, nullptr, kTop},
     {"code-scale", required_argument, nullptr, kCodeScale},
+    {"sample", required_argument, nullptr, kSample},
+    {"seed", required_argument, nullptr, kSeed},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -270,6 +274,30 @@ ParseStatus ParseOptions(int argc, char** argv, Options* o, std::string* error) 
         }
         break;
       }
+      case kSample: {
+        const std::string v = optarg;
+        char* end = nullptr;
+        errno = 0;
+        const long long n = v == "all" ? 0 : std::strtoll(optarg, &end, 10);
+        if (v != "all" && (v.empty() || *end != '\0' || errno != 0 || n < 2)) {
+          *error = "--sample=N needs a whole number, 2 or more, or all: " + v;
+          return ParseStatus::kBad;
+        }
+        o->sample = n;
+        break;
+      }
+      case kSeed: {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long s = std::strtoull(optarg, &end, 10);
+        if (*optarg < '0' || *optarg > '9' || *end != '\0' || errno != 0) {
+          *error = "--seed=S needs a whole number from 0 to 18446744073709551615: " +
+                   std::string(optarg);
+          return ParseStatus::kBad;
+        }
+        o->seed = s;
+        break;
+      }
       case kJson:
         o->json = true;
         break;
@@ -430,8 +458,20 @@ Arithmetic:
   --precision=P      single: the interactive program's arithmetic, bit for
                      bit; extended (default): quadruple precision, exact to
                      the last digit of a double
-  --threads=N        threads for the selection (default: the machine's
-                     cores); the result is the same for every N
+  --threads=N        threads for the reading, the selection and the fit
+                     (default: the machine's hardware threads); the result
+                     is the same for every N
+  --sample=N         beyond N points (default 2000000): an automatic
+                     selection chooses its terms on a uniform random sample
+                     of N rows, then fits them on every row in a second
+                     pass (a file is read twice, standard input is kept in
+                     a temporary file in $TMPDIR); --terms fits the points
+                     in a stream, in memory independent of their number,
+                     without PRESS, leverage and Cook's distance; all:
+                     every point kept in memory, as --plot, --agreement
+                     and --precision=single always do
+  --seed=S           the seed of the sample (default 19): the same data,
+                     N and S give the same sample on every machine
 Data:
   --missing=WHAT     omit (default): a table's rows with a missing value
                      (empty, NA, NaN, N/A, null or ., any case) in a column
@@ -467,8 +507,11 @@ other lines are passed over and counted) or a CSV or tab-separated table
 whose first line names the columns. Lines end at CR, LF or CR LF.
 
 Limits and their reasons:
-  points             as many as memory holds: 4 bytes a value of each used
-                     column in single precision, 16 in extended
+  points             any number with --terms, --predict and the automatic
+                     selections in extended precision (beyond --sample's
+                     N they take memory independent of the points);
+                     otherwise as many as memory holds: 4 bytes a value of
+                     each used column in single precision, 16 in extended
   columns            none
   lines              64 MiB each: a longer line is refused with its number
   values             in single precision, the single range (exponents up

@@ -25,6 +25,13 @@ namespace velto::batch {
 
 enum class Selection { kVelto, kBest };
 
+// Beyond this many points (--sample=N) an automatic selection chooses its
+// terms on a uniform random sample of that many rows, drawn with the seed
+// --seed=S (sample.h), and --terms fits in a stream; --sample=all keeps
+// every point.
+constexpr long long kDefaultSample = 2000000;
+constexpr unsigned long long kDefaultSeed = 19;
+
 struct Options {
   std::string data;            // the data file; "-" standard input
   std::string y;               // -y COL; empty: column 1
@@ -52,6 +59,8 @@ struct Options {
   int top = 5;                           // --top=K alternatives
   bool top_given = false;
   bool code_fitted_scale = false;        // --code-scale=fitted
+  long long sample = kDefaultSample;     // --sample=N, the most points kept; 0: all
+  unsigned long long seed = kDefaultSeed;  // --seed=S of the sampling
 };
 
 enum class ParseStatus { kRun, kHelp, kVersion, kBad };

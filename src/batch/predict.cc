@@ -3,6 +3,8 @@
 
 #include "batch/intervals.h"
 
+#include <unistd.h>
+
 #include <cmath>
 
 #include "batch/number_format.h"
@@ -53,9 +55,6 @@ bool WritePredictions(std::FILE* out, const std::string& path, const DataSet& da
              std::to_string(nx) + " independent ones";
     return false;
   }
-  DataSet rows;
-  if (!reader.Read(from, report.precision, 1, progress, &rows, error)) return false;
-
   std::string line;
   for (size_t j = 0; j < nx; ++j) line += CsvField(data.Label(in_order[j])) + ",";
   const bool transformed = report.transform != engine::Transform::kNone;
@@ -67,39 +66,46 @@ bool WritePredictions(std::FILE* out, const std::string& path, const DataSet& da
   std::fwrite(line.data(), 1, line.size(), out);
   std::vector<double> at(static_cast<size_t>(data.columns) + 1, 0.0);
   const bool single = report.precision == Precision::kSingle;
-  size_t next_bad = 0;  // the next of rows.why_not
-  for (long long p = 0; p < rows.points; ++p) {
-    line.clear();
-    if (next_bad < rows.why_not.size() && rows.why_not[next_bad].first == p) {
-      // A row that cannot be read: its place kept, the reason given.
-      line.append(nx + empty, ',');
-      line += CsvField(rows.why_not[next_bad++].second) + "\n";
+  // The rows of a block written as they are read.
+  reader.set_block_sink([&](DataSet* rows, std::string*) {
+    size_t next_bad = 0;  // the next of rows->why_not
+    for (long long p = 0; p < rows->points; ++p) {
+      line.clear();
+      if (next_bad < rows->why_not.size() && rows->why_not[next_bad].first == p) {
+        // A row that cannot be read: its place kept, the reason given.
+        line.append(nx + empty, ',');
+        line += CsvField(rows->why_not[next_bad++].second) + "\n";
+        std::fwrite(line.data(), 1, line.size(), out);
+        continue;
+      }
+      for (size_t j = 0; j < nx; ++j) {
+        const size_t c = static_cast<size_t>(from[j]);
+        const double v = single ? static_cast<double>(rows->single[c][static_cast<size_t>(p)])
+                                : static_cast<double>(rows->wide.col[c][static_cast<size_t>(p)]);
+        at[static_cast<size_t>(in_order[j])] = v;
+        line += Shortest(v) + ",";
+      }
+      const Interval v = intervals.At(at);
+      if (std::isfinite(v.fit)) {
+        // A limit that is not finite (1/y over an interval that holds 0) is
+        // an empty field.
+        auto field = [](double f) { return std::isfinite(f) ? Shortest(f) : std::string(); };
+        line += Shortest(v.fit) + ",";
+        if (transformed) line += Shortest(v.fitted) + ",";
+        line += field(v.se) + "," + field(v.confidence_low) + "," + field(v.confidence_high) +
+                "," + field(v.prediction_low) + "," + field(v.prediction_high) + ",\n";
+      } else {
+        line.append(empty, ',');
+        line += "outside the formula's domain\n";
+      }
       std::fwrite(line.data(), 1, line.size(), out);
-      continue;
     }
-    for (size_t j = 0; j < nx; ++j) {
-      const size_t c = static_cast<size_t>(from[j]);
-      const double v = single ? static_cast<double>(rows.single[c][static_cast<size_t>(p)])
-                              : static_cast<double>(rows.wide.col[c][static_cast<size_t>(p)]);
-      at[static_cast<size_t>(in_order[j])] = v;
-      line += Shortest(v) + ",";
-    }
-    const Interval v = intervals.At(at);
-    if (std::isfinite(v.fit)) {
-      // A limit that is not finite (1/y over an interval that holds 0) is
-      // an empty field.
-      auto field = [](double f) { return std::isfinite(f) ? Shortest(f) : std::string(); };
-      line += Shortest(v.fit) + ",";
-      if (transformed) line += Shortest(v.fitted) + ",";
-      line += field(v.se) + "," + field(v.confidence_low) + "," + field(v.confidence_high) + "," +
-              field(v.prediction_low) + "," + field(v.prediction_high) + ",\n";
-    } else {
-      line.append(empty, ',');
-      line += "outside the formula's domain\n";
-    }
-    std::fwrite(line.data(), 1, line.size(), out);
-  }
-  return true;
+    return true;
+  });
+  // No progress line where the predictions go to the same terminal.
+  DataSet rows;
+  return reader.Read(from, report.precision, 1, isatty(fileno(out)) ? nullptr : progress, &rows,
+                     error);
 }
 
 }  // namespace velto::batch

@@ -21,7 +21,9 @@
 // domain"). The first line holds the names (the data's names, else X<c>),
 // quoted where needed, and "reason".
 // Values are read in the precision of the fit and evaluated as
-// EvaluateFormula (engine/formula.h) evaluates.
+// EvaluateFormula (engine/formula.h) evaluates. The rows are read and
+// written block by block, in memory independent of their number: a file
+// refused at a line has the rows before that line's block written.
 // WritePredictions: false with *error the message (file and line for bad
 // input): the program's status 2.
 #ifndef VELTO_BATCH_PREDICT_H_

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "batch/program.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +26,9 @@
 #include "batch/predict.h"
 #include "batch/progress.h"
 #include "batch/response.h"
+#include "batch/sample.h"
+#include "batch/spool.h"
+#include "batch/stream_fit.h"
 #include "batch/terms.h"
 #include "batch/text_report.h"
 #include "codegen/source.h"
@@ -201,8 +209,10 @@ Refusal WriteOutputs(const Options& o, const Model& m, const DataSet& data,
     code = codegen::WriteSource(written, o.code_language, facts);
   }
   // The line is cleared before standard output is written, which may be the
-  // same terminal (the predictions are written once their file is read).
+  // same terminal (the predictions are written as their file is read, with
+  // no progress line when standard output is a terminal).
   if (!o.predict.empty()) {
+    if (isatty(fileno(stdout))) progress->Done();
     const bool written =
         WritePredictions(stdout, o.predict, data, report, m.x_given, o.level, progress, &error);
     progress->Done();
@@ -227,29 +237,9 @@ Refusal WriteOutputs(const Options& o, const Model& m, const DataSet& data,
   return {};
 }
 
-// The stages of a run after the options: the data source, the model, the
-// points, the selection and the fit, the outputs.
-Refusal Run(const Options& o, const std::string& command, Progress* progress) {
-  std::string error;
-  DataReader reader;
-  reader.set_precision(o.precision);
-  reader.set_missing(o.missing);
-  if (!reader.Open(o.data, &error)) return Refuse(kBadInput, error);
-  Model model;
-  Refusal r = ResolveModel(o, reader.columns(), reader.names(), &model);
-  if (r.status != kFitted) return r;
-
-  const int threads = engine::WorkerThreads(o.threads);
-  engine::Workers workers(threads);  // the run's threads, started once
-  DataSet data;
-  reader.set_row_rule(model.rule);
-  if (!reader.Read(model.keep, o.precision, threads, progress, &data, &error))
-    return Refuse(kBadInput, error);
-  const int fit_y = PrepareResponse(model.rule, o.precision, &data);
-  r = CheckData(o, model, data);
-  if (r.status != kFitted) return r;
-  // --trig on a column whose range the sines and cosines do not suit: the
-  // selection cannot let them in there, and says so.
+// --trig on a column whose range the sines and cosines do not suit: the
+// selection cannot let them in there, and says so.
+void TrigNotes(const Options& o, const Model& model, const DataSet& data, Progress* progress) {
   for (const int c : model.trig) {
     const ColumnStats& s = data.stats[static_cast<size_t>(c)];
     const bool suits = o.precision == Precision::kSingle
@@ -267,7 +257,10 @@ Refusal Run(const Options& o, const std::string& command, Progress* progress) {
                  data.Label(c).c_str(), Shortest(lo).c_str(), Shortest(hi).c_str(),
                  Shortest(hi - lo).c_str(), Shortest((lo + hi) / 2).c_str());
   }
+}
 
+FitRequest RequestOf(const Options& o, const Model& model, const DataSet& data, int fit_y,
+                     engine::Workers* workers) {
   FitRequest request;
   request.precision = o.precision;
   request.automatic = !o.manual;
@@ -281,11 +274,15 @@ Refusal Run(const Options& o, const std::string& command, Progress* progress) {
   request.limit = static_cast<int>(std::min<long long>(o.max_terms, data.points - 1));
   request.trig_columns = model.trig;
   if (o.top_given) request.top = o.top;
-  request.workers = &workers;
-  FitReport report;
-  if (!RunFit(data, request, progress, &report, &error)) return Refuse(kCannotFit, error);
+  request.workers = workers;
+  return request;
+}
+
+// The terms asked for that the fit leaves out are said at once, then the
+// outputs written.
+Refusal Finish(const Options& o, const Model& model, const DataSet& data, const FitReport& report,
+               const std::string& command, Progress* progress) {
   if (o.manual && !report.aliased.empty()) {
-    // The terms asked for that the fit leaves out are said at once.
     std::string list;
     for (const engine::FormulaTerm& t : report.aliased)
       list += (list.empty() ? "" : ", ") +
@@ -297,6 +294,163 @@ Refusal Run(const Options& o, const std::string& command, Progress* progress) {
                  list.c_str());
   }
   return WriteOutputs(o, model, data, report, command, progress);
+}
+
+// The kept points' values moved into the read's DataSet (which holds the
+// statistics and the reading), as a read without a block hook leaves them.
+void TakePoints(DataSet* kept, DataSet* data) {
+  if (kept->points == 0) return;
+  data->single = std::move(kept->single);
+  data->wide.col = std::move(kept->wide.col);
+  data->wide.points = data->points;
+}
+
+// Whether the data can be read a second time: a regular file (not standard
+// input, a pipe or a device).
+bool ReadsTwice(const std::string& path) {
+  struct stat st {};
+  return path != "-" && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The stages of a run after the options: the data source, the model, the
+// points, the selection and the fit, the outputs.
+//
+// Every point is kept in memory with --plot, --agreement, --sample=all and
+// in single precision. Otherwise the read keeps at most --sample's N
+// points; beyond them --terms adds the points to a fit in a stream as they
+// come, and an automatic selection keeps a uniform sample of N (sample.h),
+// chooses its terms on it and fits them on every point in a second reading
+// of the file, or of standard input spooled on the way (spool.h).
+Refusal Run(const Options& o, const std::string& command, Progress* progress) {
+  std::string error;
+  const bool extended = o.precision == Precision::kExtended;
+  const bool bounded = extended && o.sample > 0 && o.plot.empty() && !o.agreement;
+  // Data that cannot be read again are spooled for the second reading.
+  std::unique_ptr<Spool> spool;
+  DataReader reader;
+  reader.set_precision(o.precision);
+  reader.set_missing(o.missing);
+  if (bounded && !o.manual && !ReadsTwice(o.data)) {
+    spool = std::make_unique<Spool>();
+    int err = 0;
+    std::unique_ptr<ByteSource> source = OpenFileSource(o.data, &err);
+    if (!source) return Refuse(kBadInput, o.data + ": " + std::strerror(err));
+    if (!reader.Open(spool->Tee(std::move(source)),
+                     o.data == "-" ? std::string("standard input") : o.data, &error))
+      return Refuse(kBadInput, error);
+  } else if (!reader.Open(o.data, &error)) {
+    return Refuse(kBadInput, error);
+  }
+  Model model;
+  Refusal r = ResolveModel(o, reader.columns(), reader.names(), &model);
+  if (r.status != kFitted) return r;
+
+  const int threads = engine::WorkerThreads(o.threads);
+  engine::Workers workers(threads);  // the run's threads, started once
+  DataSet data;
+  reader.set_row_rule(model.rule);
+  // The column PrepareResponse gives the values to fit in.
+  const int fit_y =
+      model.transform == Transform::kNone ? model.y : reader.columns() + 1;
+  PointSample kept(bounded ? o.sample : 0, o.seed);
+  std::optional<StreamFit> stream;
+  if (bounded && o.manual) {
+    reader.set_block_sink([&](DataSet* block, std::string*) {
+      if (!stream) {
+        if (kept.Keeps(block->points)) {
+          kept.Add(block);
+          return true;
+        }
+        // More points than are kept: the fit takes them as they come, the
+        // points kept first.
+        stream.emplace(model.terms, fit_y, model.weights != 0, &workers);
+        DataSet& first = kept.kept();
+        if (first.points > 0) {
+          PrepareResponse(model.rule, o.precision, &first);
+          stream->Add(first);
+        }
+        first = DataSet{};
+      }
+      PrepareResponse(model.rule, o.precision, block);
+      stream->Add(*block);
+      return true;
+    });
+  } else if (bounded) {
+    reader.set_block_sink([&kept](DataSet* block, std::string*) {
+      kept.Add(block);
+      return true;
+    });
+  }
+  if (!reader.Read(model.keep, o.precision, threads, progress, &data, &error))
+    return Refuse(kBadInput, error);
+  const bool streamed = stream.has_value() || kept.sampled();
+  if (!streamed) TakePoints(&kept.kept(), &data);
+  PrepareResponse(model.rule, o.precision, &data);
+  r = CheckData(o, model, data);
+  if (r.status != kFitted) return r;
+  TrigNotes(o, model, data, progress);
+  const FitRequest request = RequestOf(o, model, data, fit_y, &workers);
+  FitReport report;
+  if (!streamed) {
+    if (!RunFit(data, request, progress, &report, &error)) return Refuse(kCannotFit, error);
+    return Finish(o, model, data, report, command, progress);
+  }
+
+  int failed = kCannotFit;  // the status of a refusal of the fit
+  FitAll fit_all;
+  DataSet* sample = nullptr;
+  if (stream) {
+    fit_all = [&](const std::vector<engine::FormulaTerm>&, engine::ExtFit* fit, std::string*) {
+      *fit = stream->Finish();
+      return true;
+    };
+  } else {
+    if (spool && !spool->ok())
+      return Refuse(kBadInput, reader.display_name() + " holds " + std::to_string(data.points) +
+                                   " points, more than --sample's " + std::to_string(o.sample) +
+                                   ": the terms are chosen on a sample and fitted on every "
+                                   "point in a second reading, for which its bytes are kept in "
+                                   "a temporary file, and " + spool->error() +
+                                   " (set TMPDIR, give the data as a file, or --sample=all)");
+    sample = &kept.kept();
+    sample->stats = data.stats;
+    PrepareResponse(model.rule, o.precision, sample);
+    report.sample_seed = o.seed;
+    // The chosen terms fitted on every point, read again.
+    fit_all = [&](const std::vector<engine::FormulaTerm>& terms, engine::ExtFit* fit,
+                  std::string* why) {
+      DataReader again;
+      again.set_precision(o.precision);
+      again.set_missing(o.missing);
+      failed = kBadInput;
+      if (spool ? !again.Open(spool->Again(), reader.display_name(), why)
+                : !again.Open(o.data, why))
+        return false;
+      again.set_row_rule(model.rule);
+      StreamFit all(terms, fit_y, model.weights != 0, &workers);
+      again.set_block_sink([&](DataSet* block, std::string*) {
+        PrepareResponse(model.rule, o.precision, block);
+        all.Add(*block);
+        return true;
+      });
+      DataSet second;
+      if (progress) progress->Stage("reading the points again for the final fit");
+      if (!again.Read(model.keep, o.precision, threads, progress, &second, why)) return false;
+      if (second.points != data.points) {
+        *why = reader.display_name() + " changed between its two readings: " +
+               std::to_string(data.points) + " points, then " + std::to_string(second.points);
+        return false;
+      }
+      failed = kCannotFit;
+      *fit = all.Finish();
+      return true;
+    };
+  }
+  const unsigned long long seed = report.sample_seed;
+  if (!RunStreamedFit(data, sample, request, fit_all, progress, &report, &error))
+    return Refuse(failed, error);
+  report.sample_seed = seed;
+  return Finish(o, model, data, report, command, progress);
 }
 
 // The whole run; a refusal comes back as its status and message, and every

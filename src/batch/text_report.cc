@@ -131,6 +131,11 @@ void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
   if (r.weighted)
     Line(out, "weighted least squares: the residual, R-squared and every statistic are "
               "weighted");
+  if (r.sample_rows > 0)
+    Line(out, Cat("the terms were chosen on a sample of ", std::to_string(r.sample_rows), " of ",
+                  std::to_string(data.points), " rows with seed ", std::to_string(r.sample_seed),
+                  "; the steps and the models of the search are of the sample, the fit of "
+                  "every row"));
 
   Line(out, "");
   Line(out, Cat("the columns, in ", PrecisionName(FitPrecision(r))));
@@ -194,12 +199,17 @@ void WriteTextReport(std::FILE* out, const DataSet& data, const FitReport& r, bo
     Line(out, Cat("F about the mean     ", Sci(r.fit.F_statistic, 10), " on ",
                   std::to_string(df1), " and ", std::to_string(r.fit.dof),
                   " degrees of freedom, p value ", Sci(r.fit.F_p, 5)));
-  Line(out, Cat("PRESS                ", Sci(r.fit.press, 10)));
-  Line(out, Cat("predicted R-squared  ", Sci(r.fit.r2_predicted, 10)));
-  Line(out, Cat("largest leverage     ", Sci(r.fit.max_leverage, 10), " at point ",
-                std::to_string(r.fit.max_leverage_point)));
-  Line(out, Cat("largest Cook's dist. ", Sci(r.fit.max_cook, 10), " at point ",
-                std::to_string(r.fit.max_cook_point)));
+  if (r.streamed) {
+    Line(out, "PRESS, predicted R-squared, leverage and Cook's distance: not computed (the");
+    Line(out, "points were fitted in a stream; --sample=all keeps them and gives these)");
+  } else {
+    Line(out, Cat("PRESS                ", Sci(r.fit.press, 10)));
+    Line(out, Cat("predicted R-squared  ", Sci(r.fit.r2_predicted, 10)));
+    Line(out, Cat("largest leverage     ", Sci(r.fit.max_leverage, 10), " at point ",
+                  std::to_string(r.fit.max_leverage_point)));
+    Line(out, Cat("largest Cook's dist. ", Sci(r.fit.max_cook, 10), " at point ",
+                  std::to_string(r.fit.max_cook_point)));
+  }
   if (r.fit.exact) Line(out, engine::kPerfectFitNote);
   if (r.fit.r2_note != nullptr) Line(out, r.fit.r2_note);
 

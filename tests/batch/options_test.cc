@@ -23,7 +23,7 @@ TEST(Options, EveryOptionSetsItsField) {
   std::string error;
   ASSERT_EQ(Parse({"-y", "3", "-x", "1, 2", "--auto=5", "--select=velto", "--trig=1",
                    "--precision=single", "--agreement", "--predict", "p.csv",
-                   "--threads=3", "data.txt"},
+                   "--threads=3", "--sample=1000", "--seed=7", "data.txt"},
                   &o, &error),
             ParseStatus::kRun)
       << error;
@@ -38,8 +38,12 @@ TEST(Options, EveryOptionSetsItsField) {
   EXPECT_TRUE(o.agreement);
   EXPECT_EQ(o.predict, "p.csv");
   EXPECT_EQ(o.threads, 3);
+  EXPECT_EQ(o.sample, 1000);
+  EXPECT_EQ(o.seed, 7u);
   EXPECT_EQ(o.data, "data.txt");
   EXPECT_FALSE(o.manual);
+  ASSERT_EQ(Parse({"--sample=all", "d"}, &o, &error), ParseStatus::kRun);
+  EXPECT_EQ(o.sample, 0);
 }
 
 TEST(Options, DefaultsAndStandardInput) {
@@ -114,6 +118,11 @@ TEST(Options, Refusals) {
       {{"--plot", "d.svg", "d.svg"}, "--plot d.svg is the data file"},
       {{"--predict", "d", "d"}, "--predict d is the data file"},
       {{"--predict", "p.svg", "--plot", "p.svg", "d"}, "--plot p.svg is the --predict file"},
+      {{"--sample=1", "d"}, "--sample=N needs a whole number, 2 or more, or all: 1"},
+      {{"--sample=some", "d"}, "--sample=N needs a whole number, 2 or more, or all: some"},
+      {{"--sample=99999999999999999999", "d"}, "--sample=N needs a whole number"},
+      {{"--seed=-1", "d"}, "--seed=S needs a whole number from 0 to"},
+      {{"--seed=18446744073709551616", "d"}, "--seed=S needs a whole number from 0 to"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
