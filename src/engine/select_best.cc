@@ -442,10 +442,11 @@ class Projection {
   }
   // A lower bound on that residual (LowerBoundWith). REQUIRES: l != p.j.
   double LowerPast(const Past& p, int l) const {
+    const size_t up = static_cast<size_t>(pr_->p);
     const size_t a = static_cast<size_t>(p.j);
     const size_t u = static_cast<size_t>(l);
-    return LowerBoundWith(w_.data(), pr_->p, set_.size(), a, pr_->g[a * static_cast<size_t>(pr_->p) + u],
-                          r_[u], c_[u], p.inv, p.z, p.rss, u);
+    return LowerBoundWith(w_.data(), up, set_.size(), a, pr_->g[a * up + u], r_[u], c_[u], p.inv,
+                          p.z, p.rss, u);
   }
   // Whether l can join the set with p.j added, and then its residual.
   bool WithPast(const Past& p, int l, Real* with) const {
