@@ -20,7 +20,42 @@
 
 namespace velto::engine {
 
+namespace best_detail {
+
+// u's projection past m formed in doubles, with bounds on how far each
+// double lies from the double-double it stands for (every double operation
+// and every dropped low part counted at 4.5 units of the last place times
+// the number of steps, generously).
+double LowerBoundWith(const DD* rows, size_t up, size_t row, size_t m, const DD& g,
+                      const DD& r0, const DD& c0, const DD& inv, const DD& z,
+                      const DD& rss, size_t u) {
+  const double e = 4.5E-16 * static_cast<double>(row + 4);
+  double sum = g.hi;
+  double size = std::fabs(g.hi);
+  for (size_t t = 0; t < row; ++t) {
+    const double prod = rows[t * up + m].hi * rows[t * up + u].hi;
+    sum -= prod;
+    size += std::fabs(prod);
+  }
+  const double w = sum * inv.hi;
+  const double ew = 1.5 * (e * (size + std::fabs(sum)) * std::fabs(inv.hi)) + 1.0E-300;
+  const double r1 = r0.hi - w * w;
+  const double er = 1.5 * (e * (std::fabs(r0.hi) + w * w) + 2 * std::fabs(w) * ew + ew * ew) + 1.0E-300;
+  const double wz = w * z.hi;
+  const double c1 = c0.hi - wz;
+  const double ec = 1.5 * (e * (std::fabs(c0.hi) + std::fabs(wz)) + ew * std::fabs(z.hi)) + 1.0E-300;
+  if (!(r1 - er > 0)) return -std::numeric_limits<double>::infinity();
+  const double cu = std::fabs(c1) + ec;
+  const double gain = cu * cu / (r1 - er) * (1 + e);
+  const double low = rss.hi - std::fabs(rss.lo) - e * std::fabs(rss.hi) - gain * (1 + e);
+  return low - e * std::fabs(low) - 1.0E-300;
+}
+
+}  // namespace best_detail
+
 namespace {
+
+using best_detail::LowerBoundWith;
 
 // ---------------------------------------------------------------------------
 // Candidates and their cross products
@@ -299,6 +334,7 @@ class TopList {
     return capacity_ != 0 && items_.size() == capacity_ &&
            items_.back().rss.hi + std::fabs(items_.back().rss.lo) < approx - margin;
   }
+  bool Full() const { return capacity_ != 0 && items_.size() == capacity_; }
   void Merge(const TopList& other) {
     for (const Scored& s : other.items_) Offer(s.rss, s.set);
   }
@@ -391,6 +427,45 @@ class Projection {
     set_.push_back(j);
   }
 
+  // One more member j, held apart from the projection: the residual with
+  // j and then l added is With(l) of the projection after Add(j), bit for
+  // bit, formed for one l at a time. REQUIRES: Open(j).
+  struct Past {
+    int j;
+    Real inv, z, rss;
+  };
+  Past StepPast(int j) const {
+    const size_t a = static_cast<size_t>(j);
+    const Real inv = 1 / Sqrt(r_[a]);
+    const Real z = c_[a] * inv;
+    return {j, inv, z, rss_ - z * z};
+  }
+  // A lower bound on that residual (LowerBoundWith). REQUIRES: l != p.j.
+  double LowerPast(const Past& p, int l) const {
+    const size_t up = static_cast<size_t>(pr_->p);
+    const size_t a = static_cast<size_t>(p.j);
+    const size_t u = static_cast<size_t>(l);
+    return LowerBoundWith(w_.data(), up, set_.size(), a, pr_->g[a * up + u], r_[u], c_[u], p.inv,
+                          p.z, p.rss, u);
+  }
+  // Whether l can join the set with p.j added, and then its residual.
+  bool WithPast(const Past& p, int l, Real* with) const {
+    const size_t up = static_cast<size_t>(pr_->p);
+    const size_t a = static_cast<size_t>(p.j);
+    const size_t u = static_cast<size_t>(l);
+    if (l == p.j || in_[u] || !pr_->usable[u]) return false;
+    Real sum = pr_->g[a * up + u];
+    for (size_t t = 0; t < set_.size(); ++t) sum -= w_[t * up + a] * w_[t * up + u];
+    const Real wu = sum * p.inv;
+    Real r = r_[u];
+    Real c = c_[u];
+    r -= wu * wu;
+    c -= wu * p.z;
+    if (!(r > kNearlyDependent)) return false;
+    *with = p.rss - c * c / r;
+    return true;
+  }
+
   // For the depth-first search of Enumerate: the rows of the members, and
   // r and c.
   const std::vector<Real>& rows() const { return w_; }
@@ -477,6 +552,11 @@ void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, 
     Set whole = base.set();
     const char* usable = pr.usable.data();
     auto open = [&](size_t level, size_t u) { return r[level * up + u] > kNearlyDependent; };
+    // The member added last on the way to the last level, with the inverse
+    // of its length and its part of y.
+    size_t last_member = 0;
+    Real last_inv = 0;
+    Real last_z = 0;
     // Level 0 holds only the one start; deeper levels run over the pool.
     size_t level = 0;
     next[0] = static_cast<int>(first);
@@ -491,10 +571,28 @@ void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, 
       }
       const int at = next[level]++;
       const size_t u = static_cast<size_t>(pool[static_cast<size_t>(at)]);
-      if (!usable[u] || !open(level, u)) continue;
+      if (!usable[u]) continue;
+      TopList& list = mine[level + 1];
+      if (level > 0 && level + 1 == ud) {
+        // The last level's r and c are formed here, one candidate at a
+        // time, and only where a bound in doubles leaves the set a chance.
+        const Real* r0 = &r[(level - 1) * up];
+        if (!(r0[u] > kNearlyDependent)) continue;
+        if (list.Full() &&
+            list.Refuses(LowerBoundWith(rows.data(), up, nb + level - 1, last_member,
+                                        pr.g[last_member * up + u], r0[u], c[(level - 1) * up + u],
+                                        last_inv, last_z, rss[level], u),
+                         0.0))
+          continue;
+        Real sum = pr.g[last_member * up + u];
+        for (size_t t = 0; t + 1 < nb + level; ++t) sum -= rows[t * up + last_member] * rows[t * up + u];
+        const Real wv = sum * last_inv;
+        r[level * up + u] = r0[u] - wv * wv;
+        c[level * up + u] = c[(level - 1) * up + u] - wv * last_z;
+      }
+      if (!open(level, u)) continue;
       const Real rl = r[level * up + u];
       const Real cl = c[level * up + u];
-      TopList& list = mine[level + 1];
       // Most sets cannot enter a full list: a residual in doubles (within
       // about 1E-15 of its size of the double-double one) tells, and the
       // double-double residual is formed only for the others.
@@ -520,6 +618,17 @@ void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, 
       const Real* c0 = &c[level * up];
       Real* r1 = &r[(level + 1) * up];
       Real* c1 = &c[(level + 1) * up];
+      rss[level + 1] = rss[level] - z * z;
+      whole.push_back(static_cast<int>(u));
+      if (level + 2 == ud) {
+        // The last level: its r and c are left to the loop above.
+        last_member = u;
+        last_inv = inv;
+        last_z = z;
+        ++level;
+        next[level] = at + 1;
+        continue;
+      }
       const size_t from = static_cast<size_t>(pool[static_cast<size_t>(at) + 1]);
       for (size_t v = std::max(from, lo); v < hi; ++v) {
         if (!usable[v] || !(r0[v] > kNearlyDependent)) {
@@ -534,8 +643,6 @@ void Enumerate(const Projection& base, const std::vector<int>& pool, int depth, 
         c1[v] = c0[v] - wv * z;
       }
       wl[u] = 1 / inv;
-      rss[level + 1] = rss[level] - z * z;
-      whole.push_back(static_cast<int>(u));
       ++level;
       next[level] = at + 1;
     }
@@ -646,14 +753,13 @@ bool BestPairSwap(const Search& se, Scored* cur, int width) {
     if (static_cast<int>(firsts.size()) > width) firsts.resize(static_cast<size_t>(width));
     Scored& best = found[static_cast<size_t>(pi)];
     for (const auto& [unused, j] : firsts) {
-      Projection pj2 = pj;
-      pj2.Add(j);
+      const Projection::Past past = pj.StepPast(j);
       for (int l = 0; l < pr.p; ++l) {
-        if (!pj2.Open(l)) continue;
-        double margin;
-        const double approx = pj2.WithApprox(l, &margin);
-        if (SurelyAbove(approx, margin, best.rss)) continue;  // cannot improve on best
-        const Real rss = pj2.With(l);
+        if (l == j) continue;
+        // Most pairs surely cannot improve on best: a bound in doubles tells.
+        if (SurelyAbove(pj.LowerPast(past, l), 0.0, best.rss)) continue;
+        Real rss;
+        if (!pj.WithPast(past, l, &rss)) continue;
         if (!Improves(rss, best.rss, pr)) continue;
         Set s = rest;
         s.push_back(j);

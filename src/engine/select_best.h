@@ -97,6 +97,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/double_double.h"
 #include "engine/ext_fit.h"
 #include "engine/formula.h"
 #include "engine/table_q.h"
@@ -162,6 +163,21 @@ struct SelectResult {
 
 SelectResult SelectBest(const TableQ& t, int ycol, const std::vector<int>& xcols,
                         const BestOptions& options);
+
+// The search's screening bound, exposed for its test. For candidate u and
+// a set of `row` members followed by one member m, in the Gram-Schmidt
+// form of the search (rows[t * up + j]: the t-th member's row, j's
+// coefficient on it; inv: m's inverse length after the row members; z:
+// m's part of y; rss: what is left of y'y with m; r0, c0: what is left of
+// u's length and of its product with y before m; g: the cross product of
+// m and u): a lower bound on the residual with u added too, formed in
+// doubles; minus infinity where u may be nearly dependent on the set. The
+// search forms the double-double residual only where this leaves a set a
+// chance.
+namespace best_detail {
+double LowerBoundWith(const DD* rows, size_t up, size_t row, size_t m, const DD& g, const DD& r0,
+                      const DD& c0, const DD& inv, const DD& z, const DD& rss, size_t u);
+}  // namespace best_detail
 
 }  // namespace velto::engine
 
