@@ -38,15 +38,19 @@ class FileSource : public ByteSource {
 
 }  // namespace
 
+std::unique_ptr<ByteSource> DescriptorSource(int fd, bool own) {
+  return std::make_unique<FileSource>(fd, own);
+}
+
 std::unique_ptr<ByteSource> OpenFileSource(const std::string& path, int* err) {
   *err = 0;
-  if (path == "-") return std::make_unique<FileSource>(0, false);
+  if (path == "-") return DescriptorSource(0, false);
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     *err = errno;
     return nullptr;
   }
-  return std::make_unique<FileSource>(fd, true);
+  return DescriptorSource(fd, true);
 }
 
 }  // namespace velto::batch

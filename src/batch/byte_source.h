@@ -9,7 +9,8 @@
 // before reading (a regular file), else -1; a hint, for sizing memory.
 // OpenFileSource: the source of a file ("-" for
 // standard input, which it does not close), or null with *err the errno
-// value of the refused open.
+// value of the refused open. DescriptorSource: the source of an open file
+// descriptor read from where it stands, closed at the end only when own.
 #ifndef VELTO_BATCH_BYTE_SOURCE_H_
 #define VELTO_BATCH_BYTE_SOURCE_H_
 
@@ -27,6 +28,7 @@ class ByteSource {
 };
 
 std::unique_ptr<ByteSource> OpenFileSource(const std::string& path, int* err);
+std::unique_ptr<ByteSource> DescriptorSource(int fd, bool own);
 
 }  // namespace velto::batch
 

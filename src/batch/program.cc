@@ -423,9 +423,16 @@ Refusal Run(const Options& o, const std::string& command, Progress* progress) {
       again.set_precision(o.precision);
       again.set_missing(o.missing);
       failed = kBadInput;
-      if (spool ? !again.Open(spool->Again(), reader.display_name(), why)
-                : !again.Open(o.data, why))
+      if (spool) {
+        std::unique_ptr<ByteSource> bytes = spool->Again();
+        if (bytes == nullptr) {
+          *why = spool->error();
+          return false;
+        }
+        if (!again.Open(std::move(bytes), reader.display_name(), why)) return false;
+      } else if (!again.Open(o.data, why)) {
         return false;
+      }
       again.set_row_rule(model.rule);
       StreamFit all(terms, fit_y, model.weights != 0, &workers);
       again.set_block_sink([&](DataSet* block, std::string*) {

@@ -26,30 +26,6 @@ class TeeSource : public ByteSource {
   Spool* spool_;
 };
 
-namespace {
-
-// The spooled file from its start, read at its own offset.
-class SpooledSource : public ByteSource {
- public:
-  explicit SpooledSource(int fd) : fd_(fd) {}
-  long Read(char* buf, std::size_t n) override {
-    for (;;) {
-      const ssize_t got = pread(fd_, buf, n, at_);
-      if (got >= 0) {
-        at_ += got;
-        return static_cast<long>(got);
-      }
-      if (errno != EINTR) return -errno;
-    }
-  }
-
- private:
-  int fd_;
-  off_t at_ = 0;
-};
-
-}  // namespace
-
 Spool::Spool() {
   const char* dir = std::getenv("TMPDIR");
   path_ = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/velto-fit-XXXXXX";
@@ -74,7 +50,11 @@ std::unique_ptr<ByteSource> Spool::Tee(std::unique_ptr<ByteSource> source) {
 
 std::unique_ptr<ByteSource> Spool::Again() {
   if (!ok()) return nullptr;
-  return std::make_unique<SpooledSource>(fd_);
+  if (lseek(fd_, 0, SEEK_SET) != 0) {
+    error_ = path_ + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  return DescriptorSource(fd_, false);
 }
 
 void Spool::Write(const char* bytes, std::size_t n) {
