@@ -27,6 +27,7 @@ namespace velto::engine {
 
 using ext_fit_detail::BlockColumns;
 using ext_fit_detail::BlockPart;
+using ext_fit_detail::Finite;
 using ext_fit_detail::kQrBlock;
 using ext_fit_detail::Moments;
 using ext_fit_detail::Node;
@@ -37,8 +38,6 @@ namespace {
 // The most memory the double-doubles kept from the first pass for the
 // second may take (beyond it, the second pass forms them again).
 constexpr long long kKeptBytes = 512LL << 20;
-
-bool Finite(Quad v) { return v == v && v - v == 0; }
 
 Quad AbsQ(Quad v) { return v < 0 ? -v : v; }
 

@@ -26,6 +26,9 @@
 
 namespace velto::engine::ext_fit_detail {
 
+// Neither an infinity nor NaN.
+inline bool Finite(Quad v) { return v == v && v - v == 0; }
+
 // Points per block: a fixed size, so that the blocks, and with them every
 // rounding, do not depend on the number of threads or on how rows arrive.
 inline constexpr long long kQrBlock = 512;

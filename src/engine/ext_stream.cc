@@ -11,6 +11,7 @@ namespace velto::engine {
 
 using ext_fit_detail::BlockColumns;
 using ext_fit_detail::BlockPart;
+using ext_fit_detail::Finite;
 using ext_fit_detail::kQrBlock;
 
 namespace {
@@ -18,8 +19,6 @@ namespace {
 // Blocks buffered before their triangles are formed together: enough for
 // every thread, few enough for a few megabytes.
 constexpr long long kBufferedBlocks = 64;
-
-bool Finite(Quad v) { return v == v && v - v == 0; }
 
 }  // namespace
 
