@@ -29,6 +29,7 @@
 
 #include "engine/kept_memory.h"
 #include "engine/parallel.h"
+#include "engine/power_sums.h"
 #include "engine/score_kernel.h"
 
 namespace velto::engine {
@@ -76,6 +77,10 @@ class Basis {
   Basis(const Problem<T>& problem, std::size_t budget, Workers& workers)
       : problem_(problem), vars_(problem.x.size()) {
     const Index m = problem.points;
+    if constexpr (kFusedPowers) {
+      powers_ = true;
+      for (const Variable<T>& x : problem.x) powers_ = powers_ && x.values.stride == 1;
+    }
     int base = 0;
     for (size_t v = 0; v < vars_.size(); ++v) {
       Var& var = vars_[v];
@@ -84,6 +89,7 @@ class Basis {
       int count = 0;
       for (const int f : kGroupOrder) {
         if (!problem.x[v].candidates[static_cast<size_t>(f)]) continue;
+        if (powers_ && IsPower(f)) continue;
         var.slot[static_cast<size_t>(f)] = count++;
         if ((count - 1) % kLanes == 0) {
           groups_.emplace_back();
@@ -98,6 +104,23 @@ class Basis {
     }
     sf_.assign(static_cast<size_t>(base), T(0.0f));
     sff_.assign(static_cast<size_t>(base), T(0.0f));
+    if (powers_) {
+      // One task for the positive exponents and one for the reciprocals of
+      // every eight variables that take any.
+      const size_t octets = (vars_.size() + kPowerLanes - 1) / kPowerLanes;
+      power_sf_.assign(octets * kPowerRows, T(0.0f));
+      power_sff_.assign(octets * kPowerRows, T(0.0f));
+      for (size_t o = 0; o < octets; ++o) {
+        bool positive = false, reciprocal = false;
+        for (size_t v = o * kPowerLanes; v < std::min(vars_.size(), (o + 1) * kPowerLanes); ++v)
+          for (int f = 2; f <= 19; ++f) {
+            if (!problem.x[v].candidates[static_cast<size_t>(f)]) continue;
+            (f <= 10 ? positive : reciprocal) = true;
+          }
+        if (positive) power_tasks_.push_back({static_cast<int>(o), PowerKinds{true, false}});
+        if (reciprocal) power_tasks_.push_back({static_cast<int>(o), PowerKinds{false, true}});
+      }
+    }
     const std::size_t bytes = static_cast<std::size_t>(m) * kLanes * sizeof(T);
     std::size_t used = 0;
     std::vector<size_t> by_cost;
@@ -140,7 +163,10 @@ class Basis {
         FillBlock(g, start, std::min(kScoreBlock, m - start), g.values.get() + start * kLanes);
       });
     }
-    workers.Run(static_cast<Index>(groups_.size()) + 1, [this, m](Index t) {
+    const Index powers = static_cast<Index>(power_tasks_.size());
+    workers.Run(powers + static_cast<Index>(groups_.size()) + 1, [this, m, powers](Index t) {
+      if (t < powers) return PowerTask(power_tasks_[static_cast<size_t>(t)], nullptr, &power_sff_);
+      t -= powers;
       if (t == static_cast<Index>(groups_.size())) {
         T s(kSffStart);
         for (Index i = 0; i < m; ++i) s = P::AddProduct(s, Scaled(T(1.0f), i), Scaled(T(1.0f), i));
@@ -154,7 +180,10 @@ class Basis {
   // The sums sf of every candidate against resid.
   void Score(const T* resid, Workers& workers) {
     const Index m = problem_.points;
-    workers.Run(static_cast<Index>(tasks_.size()) + 1, [this, m, resid](Index t) {
+    const Index powers = static_cast<Index>(power_tasks_.size());
+    workers.Run(powers + static_cast<Index>(tasks_.size()) + 1, [this, m, resid, powers](Index t) {
+      if (t < powers) return PowerTask(power_tasks_[static_cast<size_t>(t)], resid, &power_sf_);
+      t -= powers;
       if (t == static_cast<Index>(tasks_.size())) {
         T s(0.0f);
         if (constant_)
@@ -178,6 +207,10 @@ class Basis {
   // sf and sff of function f of variable v (a candidate of it).
   std::pair<T, T> Sums(size_t v, int f) const {
     if (f == 1) return {constant_sf_, constant_sff_};
+    if (powers_ && IsPower(f)) {
+      const size_t at = PowerAt(v, f);
+      return {power_sf_[at], power_sff_[at]};
+    }
     const size_t at = static_cast<size_t>(vars_[v].base + vars_[v].slot[static_cast<size_t>(f)]);
     return {sf_[at], sff_[at]};
   }
@@ -209,6 +242,40 @@ class Basis {
     int first;   // its first group
     int count;   // groups, 1..kTaskGroups
   };
+  struct PowerTaskOf {
+    int octet;         // variables 8 octet .. 8 octet + 7
+    PowerKinds kinds;  // the exponents it sums
+  };
+  static constexpr size_t kPowerRows = static_cast<size_t>(kPowerExponents * kPowerLanes);
+
+  // The integer powers x^1..x^9 and x^-1..x^-9.
+  static constexpr bool IsPower(int f) { return f >= 2 && f <= 19; }
+  static size_t PowerAt(size_t v, int f) {
+    const int e = f <= 10 ? f - 1 : 10 - f;
+    return v / kPowerLanes * kPowerRows + static_cast<size_t>(PowerRow(e) * kPowerLanes) +
+           v % kPowerLanes;
+  }
+
+  // The sums of a power task against resid (or of squares without it) into
+  // sums, each from its start.
+  void PowerTask(const PowerTaskOf& task, const T* resid, std::vector<T>* sums) {
+    if constexpr (kFusedPowers) {
+      const size_t first = static_cast<size_t>(task.octet) * kPowerLanes;
+      const int lanes = static_cast<int>(std::min<size_t>(kPowerLanes, vars_.size() - first));
+      const double* x[kPowerLanes] = {};
+      for (int v = 0; v < lanes; ++v) x[v] = problem_.x[first + static_cast<size_t>(v)].values.data;
+      double s[kPowerRows];
+      std::fill(s, s + kPowerRows, resid ? 0.0 : static_cast<double>(kSffStart));
+      PowerSums(x, lanes, problem_.points, resid, problem_.scale, task.kinds, s);
+      T* out = sums->data() + static_cast<size_t>(task.octet) * kPowerRows;
+      for (size_t k = 0; k < kPowerRows; ++k) {
+        const bool positive = k < kPowerRows / 2;
+        if (positive ? task.kinds.positive : task.kinds.reciprocal) out[k] = s[k];
+      }
+    } else {
+      (void)task, (void)resid, (void)sums;
+    }
+  }
 
   size_t GroupOf(size_t v, int slot) const {
     size_t g = 0;
@@ -226,6 +293,12 @@ class Basis {
   // Whether P's sums are those of the double scoring kernel.
   static constexpr bool kDoubleSums = [] {
     if constexpr (requires { P::kDoubleSums; }) return std::is_same_v<T, double> && P::kDoubleSums;
+    else return false;
+  }();
+  // Whether the integer powers' sums are formed by PowerSums, the powers
+  // never stored.
+  static constexpr bool kFusedPowers = [] {
+    if constexpr (requires { P::kIntPowers; }) return kDoubleSums && P::kIntPowers;
     else return false;
   }();
 
@@ -377,6 +450,11 @@ class Basis {
   std::vector<Var> vars_;
   std::vector<Group> groups_;
   std::vector<Task> tasks_;
+  // With powers_, the powers of every eight variables (PowerAt).
+  bool powers_ = false;
+  std::vector<PowerTaskOf> power_tasks_;
+  std::vector<T> power_sf_;
+  std::vector<T> power_sff_;
   std::vector<T> sf_;
   std::vector<T> sff_;
   bool constant_ = false;

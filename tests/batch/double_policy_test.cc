@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -62,7 +63,30 @@ struct SelectRun {
   std::vector<double> design, coef, resid;
 };
 
-SelectRun SelectDouble(const engine::Problem<double>& p, int threads, std::size_t basis_bytes) {
+// The double policy with every basis value formed as a value, the integer
+// powers too (no kIntPowers): kept or formed afresh like the others.
+struct PowersAsValues {
+  using Stored = double;
+  using Wide = double;
+  static double Widen(double x) { return x; }
+  static double Round(double x) { return x; }
+  static double AddProduct(double s, double a, double b) { return s + a * b; }
+  static double Basis(double x, int n) { return FofxD(x, n); }
+  static void BasisGroup(const double* x, std::ptrdiff_t m, const int* fun, int count,
+                         double* out, std::ptrdiff_t stride) {
+    FofxDGroup(x, m, fun, count, out, stride);
+  }
+  static void BasisColumn(const double* x, std::ptrdiff_t m, int n, double* out,
+                          std::ptrdiff_t stride) {
+    FofxDColumn(x, m, n, out, stride);
+  }
+  static constexpr bool kDoubleSums = true;
+  static bool Finite(double x) { return std::isfinite(x); }
+};
+
+template <engine::Arithmetic P = DoubleArithmetic>
+SelectRun SelectDouble(const engine::Problem<double>& p, int threads, std::size_t basis_bytes,
+                       int top = 0) {
   const int limit = 20;
   SelectRun r;
   r.design.assign(static_cast<size_t>(p.points * limit), 0.0);
@@ -72,7 +96,8 @@ SelectRun SelectDouble(const engine::Problem<double>& p, int threads, std::size_
   o.limit = limit;
   o.threads = threads;
   o.basis_bytes = basis_bytes;
-  r.sel = engine::Select<DoubleArithmetic>(p, o, engine::Matrix<double>{r.design.data(), p.points, 1},
+  o.top = top;
+  r.sel = engine::Select<P>(p, o, engine::Matrix<double>{r.design.data(), p.points, 1},
                                            r.coef.data(), r.resid.data());
   return r;
 }
@@ -111,9 +136,24 @@ TEST(DoublePolicy, ForwardRulesSameWhateverThreadsAndKeptValues) {
         for (int f = 20; f <= 31; ++f) c[static_cast<size_t>(f)] = false;
       p.x.push_back({j + 1, {cols[static_cast<size_t>(j)].data(), 1}, c});
     }
-    const SelectRun ref = SelectDouble(p, 1, std::size_t{1} << 32);
+    const SelectRun ref = SelectDouble(p, 1, std::size_t{1} << 32, 400);
     ASSERT_EQ(ref.sel.status, engine::Status::kOk);
     ASSERT_GE(ref.sel.steps.size(), 5u);
+    {
+      // The powers' sums formed in registers are those of their stored
+      // values: every candidate's score of the last step, bit for bit.
+      SCOPED_TRACE("powers as values");
+      const SelectRun r = SelectDouble<PowersAsValues>(p, 2, std::size_t{1} << 32, 400);
+      ASSERT_EQ(r.sel.best.size(), ref.sel.best.size());
+      for (size_t k = 0; k < r.sel.best.size(); ++k) {
+        EXPECT_EQ(r.sel.best[k].term, ref.sel.best[k].term) << k;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(r.sel.best[k].score),
+                  std::bit_cast<std::uint64_t>(ref.sel.best[k].score))
+            << k;
+      }
+      EXPECT_EQ(r.sel.terms, ref.sel.terms);
+      EXPECT_TRUE(SameBits(r.resid, ref.resid));
+    }
     const std::size_t group = static_cast<std::size_t>(m) * 8 * sizeof(double);
     const struct {
       int threads;

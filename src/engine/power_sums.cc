@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: MIT
+#include "engine/power_sums.h"
+
+#include <algorithm>
+
+#include "engine/cpu_features.h"
+
+namespace velto::engine {
+
+namespace {
+
+constexpr int L = kPowerLanes;
+// Points whose values are laid out lane by lane at a time (16 KB).
+constexpr std::ptrdiff_t kBlock = 256;
+
+// Four lanes of doubles: each operation is the IEEE operation lane by lane,
+// on every processor (two halves where vectors are narrower).
+using V = double __attribute__((vector_size(32)));
+
+// One of the nine exponents k + 1 for four lanes at a point: its value
+// (times w with weights) added to acc, as a * value or value * value.
+template <bool kScale, bool kResid>
+[[gnu::always_inline]] inline void Add(V& acc, const V& value, const V& r, const V& w) {
+  V p = value;
+  if constexpr (kScale) p = p * w;
+  acc = acc + (kResid ? r * p : p * p);
+}
+
+// The sums of four lanes (xb[i][q * 4 + 0..3]) over len points.
+template <bool kPos, bool kRecip, bool kScale, bool kResid>
+[[gnu::always_inline]] inline void Quad(const double (*xb)[L], int q, std::ptrdiff_t len,
+                                        const double* resid, const double* scale, V* acc) {
+  V a[kPowerExponents];
+  for (int k = 0; k < kPowerExponents; ++k) a[k] = acc[k];
+  for (std::ptrdiff_t i = 0; i < len; ++i) {
+    const double* xi = xb[i] + q * 4;
+    const V x1 = {xi[0], xi[1], xi[2], xi[3]};
+    const double ri = kResid ? resid[i] : 0.0;
+    const double wi = kScale ? scale[i] : 1.0;
+    const V r = {ri, ri, ri, ri};
+    const V w = {wi, wi, wi, wi};
+    // IntPower's products: x^k for k with bits b0 < b1 < .. is
+    // ((x^(2^b0)) * x^(2^b1)) * ..., the squares taken once.
+    const V x2 = x1 * x1;
+    const V x3 = x1 * x2;
+    const V x4 = x2 * x2;
+    const V x5 = x1 * x4;
+    const V x6 = x2 * x4;
+    const V x7 = x3 * x4;
+    const V x8 = x4 * x4;
+    const V x9 = x1 * x8;
+    if constexpr (kPos) {
+      Add<kScale, kResid>(a[0], x1, r, w);
+      Add<kScale, kResid>(a[1], x2, r, w);
+      Add<kScale, kResid>(a[2], x3, r, w);
+      Add<kScale, kResid>(a[3], x4, r, w);
+      Add<kScale, kResid>(a[4], x5, r, w);
+      Add<kScale, kResid>(a[5], x6, r, w);
+      Add<kScale, kResid>(a[6], x7, r, w);
+      Add<kScale, kResid>(a[7], x8, r, w);
+      Add<kScale, kResid>(a[8], x9, r, w);
+    }
+    if constexpr (kRecip) {
+      const V one = {1.0, 1.0, 1.0, 1.0};
+      Add<kScale, kResid>(a[9], one / x1, r, w);
+      Add<kScale, kResid>(a[10], one / x2, r, w);
+      Add<kScale, kResid>(a[11], one / x3, r, w);
+      Add<kScale, kResid>(a[12], one / x4, r, w);
+      Add<kScale, kResid>(a[13], one / x5, r, w);
+      Add<kScale, kResid>(a[14], one / x6, r, w);
+      Add<kScale, kResid>(a[15], one / x7, r, w);
+      Add<kScale, kResid>(a[16], one / x8, r, w);
+      Add<kScale, kResid>(a[17], one / x9, r, w);
+    }
+  }
+  for (int k = 0; k < kPowerExponents; ++k) acc[k] = a[k];
+}
+
+template <bool kPos, bool kRecip, bool kScale, bool kResid>
+[[gnu::always_inline]] inline void Sums(const double* const* x, int lanes, std::ptrdiff_t m,
+                                        const double* resid, const double* scale,
+                                        double* out) {
+  V acc[2][kPowerExponents];
+  for (int q = 0; q < 2; ++q)
+    for (int k = 0; k < kPowerExponents; ++k)
+      for (int v = 0; v < 4; ++v) acc[q][k][v] = out[k * L + q * 4 + v];
+  alignas(64) double xb[kBlock][L];
+  for (std::ptrdiff_t start = 0; start < m; start += kBlock) {
+    const std::ptrdiff_t len = std::min(kBlock, m - start);
+    for (int v = 0; v < L; ++v)
+      for (std::ptrdiff_t i = 0; i < len; ++i) xb[i][v] = v < lanes ? x[v][start + i] : 0.0;
+    for (int q = 0; q * 4 < lanes; ++q)
+      Quad<kPos, kRecip, kScale, kResid>(xb, q, len, resid ? resid + start : nullptr,
+                                         scale ? scale + start : nullptr, acc[q]);
+  }
+  // Lanes beyond `lanes` keep what they held.
+  for (int k = 0; k < kPowerExponents; ++k) {
+    if (k < 9 ? !kPos : !kRecip) continue;
+    for (int v = 0; v < lanes; ++v) out[k * L + v] = acc[v / 4][k][v % 4];
+  }
+}
+
+template <bool kScale, bool kResid>
+[[gnu::always_inline]] inline void ByKinds(const double* const* x, int lanes, std::ptrdiff_t m,
+                                           const double* resid, const double* scale,
+                                           PowerKinds kinds, double* out) {
+  if (kinds.positive && kinds.reciprocal)
+    return Sums<true, true, kScale, kResid>(x, lanes, m, resid, scale, out);
+  if (kinds.positive) return Sums<true, false, kScale, kResid>(x, lanes, m, resid, scale, out);
+  if (kinds.reciprocal) return Sums<false, true, kScale, kResid>(x, lanes, m, resid, scale, out);
+}
+
+[[gnu::always_inline]] inline void Dispatch(const double* const* x, int lanes, std::ptrdiff_t m,
+                                            const double* resid, const double* scale,
+                                            PowerKinds kinds, double* out) {
+  if (scale) {
+    if (resid) return ByKinds<true, true>(x, lanes, m, resid, scale, kinds, out);
+    return ByKinds<true, false>(x, lanes, m, resid, scale, kinds, out);
+  }
+  if (resid) return ByKinds<false, true>(x, lanes, m, resid, scale, kinds, out);
+  return ByKinds<false, false>(x, lanes, m, resid, scale, kinds, out);
+}
+
+void Plain(const double* const* x, int lanes, std::ptrdiff_t m, const double* resid,
+           const double* scale, PowerKinds kinds, double* out) {
+  Dispatch(x, lanes, m, resid, scale, kinds, out);
+}
+
+#ifdef VELTO_CPU_DISPATCH
+[[gnu::target("avx")]] void Avx(const double* const* x, int lanes, std::ptrdiff_t m,
+                                const double* resid, const double* scale, PowerKinds kinds,
+                                double* out) {
+  Dispatch(x, lanes, m, resid, scale, kinds, out);
+}
+#endif
+
+}  // namespace
+
+void PowerSums(const double* const* x, int lanes, std::ptrdiff_t m, const double* resid,
+               const double* scale, PowerKinds kinds, double* sums) {
+#ifdef VELTO_CPU_DISPATCH
+  if (CpuHas(CpuFeature::kAvx)) return Avx(x, lanes, m, resid, scale, kinds, sums);
+#endif
+  Plain(x, lanes, m, resid, scale, kinds, sums);
+}
+
+}  // namespace velto::engine
