@@ -31,6 +31,7 @@
 #include "engine/parallel.h"
 #include "engine/power_sums.h"
 #include "engine/score_kernel.h"
+#include "engine/shared_sums.h"
 
 namespace velto::engine {
 namespace detail {
@@ -77,9 +78,9 @@ class Basis {
   Basis(const Problem<T>& problem, std::size_t budget, Workers& workers)
       : problem_(problem), vars_(problem.x.size()) {
     const Index m = problem.points;
-    if constexpr (kFusedPowers) {
-      powers_ = true;
-      for (const Variable<T>& x : problem.x) powers_ = powers_ && x.values.stride == 1;
+    if constexpr (kFused) {
+      fused_ = true;
+      for (const Variable<T>& x : problem.x) fused_ = fused_ && x.values.stride == 1;
     }
     int base = 0;
     for (size_t v = 0; v < vars_.size(); ++v) {
@@ -89,7 +90,7 @@ class Basis {
       int count = 0;
       for (const int f : kGroupOrder) {
         if (!problem.x[v].candidates[static_cast<size_t>(f)]) continue;
-        if (powers_ && IsPower(f)) continue;
+        if (IsFused(f)) continue;
         var.slot[static_cast<size_t>(f)] = count++;
         if ((count - 1) % kLanes == 0) {
           groups_.emplace_back();
@@ -104,25 +105,9 @@ class Basis {
     }
     sf_.assign(static_cast<size_t>(base), T(0.0f));
     sff_.assign(static_cast<size_t>(base), T(0.0f));
-    if (powers_) {
-      // One task for the positive exponents and one for the reciprocals of
-      // every eight variables that take any.
-      const size_t octets = (vars_.size() + kPowerLanes - 1) / kPowerLanes;
-      power_sf_.assign(octets * kPowerRows, T(0.0f));
-      power_sff_.assign(octets * kPowerRows, T(0.0f));
-      for (size_t o = 0; o < octets; ++o) {
-        bool positive = false, reciprocal = false;
-        for (size_t v = o * kPowerLanes; v < std::min(vars_.size(), (o + 1) * kPowerLanes); ++v)
-          for (int f = 2; f <= 19; ++f) {
-            if (!problem.x[v].candidates[static_cast<size_t>(f)]) continue;
-            (f <= 10 ? positive : reciprocal) = true;
-          }
-        if (positive) power_tasks_.push_back({static_cast<int>(o), PowerKinds{true, false}});
-        if (reciprocal) power_tasks_.push_back({static_cast<int>(o), PowerKinds{false, true}});
-      }
-    }
-    const std::size_t bytes = static_cast<std::size_t>(m) * kLanes * sizeof(T);
     std::size_t used = 0;
+    if (fused_) PlanFused(budget, &used, workers);
+    const std::size_t bytes = static_cast<std::size_t>(m) * kLanes * sizeof(T);
     std::vector<size_t> by_cost;
     for (size_t g = 0; g < groups_.size(); ++g) by_cost.push_back(g);
     const auto cost = [this](size_t g) {
@@ -163,10 +148,10 @@ class Basis {
         FillBlock(g, start, std::min(kScoreBlock, m - start), g.values.get() + start * kLanes);
       });
     }
-    const Index powers = static_cast<Index>(power_tasks_.size());
-    workers.Run(powers + static_cast<Index>(groups_.size()) + 1, [this, m, powers](Index t) {
-      if (t < powers) return PowerTask(power_tasks_[static_cast<size_t>(t)], nullptr, &power_sff_);
-      t -= powers;
+    const Index fused = static_cast<Index>(fused_tasks_.size());
+    workers.Run(fused + static_cast<Index>(groups_.size()) + 1, [this, m, fused](Index t) {
+      if (t < fused) return FusedSums(fused_tasks_[static_cast<size_t>(t)], nullptr, &fused_sff_);
+      t -= fused;
       if (t == static_cast<Index>(groups_.size())) {
         T s(kSffStart);
         for (Index i = 0; i < m; ++i) s = P::AddProduct(s, Scaled(T(1.0f), i), Scaled(T(1.0f), i));
@@ -180,10 +165,10 @@ class Basis {
   // The sums sf of every candidate against resid.
   void Score(const T* resid, Workers& workers) {
     const Index m = problem_.points;
-    const Index powers = static_cast<Index>(power_tasks_.size());
-    workers.Run(powers + static_cast<Index>(tasks_.size()) + 1, [this, m, resid, powers](Index t) {
-      if (t < powers) return PowerTask(power_tasks_[static_cast<size_t>(t)], resid, &power_sf_);
-      t -= powers;
+    const Index fused = static_cast<Index>(fused_tasks_.size());
+    workers.Run(fused + static_cast<Index>(tasks_.size()) + 1, [this, m, resid, fused](Index t) {
+      if (t < fused) return FusedSums(fused_tasks_[static_cast<size_t>(t)], resid, &fused_sf_);
+      t -= fused;
       if (t == static_cast<Index>(tasks_.size())) {
         T s(0.0f);
         if (constant_)
@@ -207,9 +192,9 @@ class Basis {
   // sf and sff of function f of variable v (a candidate of it).
   std::pair<T, T> Sums(size_t v, int f) const {
     if (f == 1) return {constant_sf_, constant_sff_};
-    if (powers_ && IsPower(f)) {
-      const size_t at = PowerAt(v, f);
-      return {power_sf_[at], power_sff_[at]};
+    if (IsFused(f)) {
+      const size_t at = FusedAt(v, f);
+      return {fused_sf_[at], fused_sff_[at]};
     }
     const size_t at = static_cast<size_t>(vars_[v].base + vars_[v].slot[static_cast<size_t>(f)]);
     return {sf_[at], sff_[at]};
@@ -242,36 +227,108 @@ class Basis {
     int first;   // its first group
     int count;   // groups, 1..kTaskGroups
   };
-  struct PowerTaskOf {
-    int octet;         // variables 8 octet .. 8 octet + 7
-    PowerKinds kinds;  // the exponents it sums
+  // A task of the fused sums: one kind of functions of up to four variables.
+  struct FusedTask {
+    int first;   // its first variable
+    int lanes;   // variables, 1..kSharedLanes
+    int kind;    // kPositive, kReciprocal, or a Family
   };
-  static constexpr size_t kPowerRows = static_cast<size_t>(kPowerExponents * kPowerLanes);
+  static constexpr int kPositive = -2;    // functions 2..10, x^1..x^9
+  static constexpr int kReciprocal = -1;  // functions 11..19, x^-1..x^-9
 
-  // The integer powers x^1..x^9 and x^-1..x^-9.
-  static constexpr bool IsPower(int f) { return f >= 2 && f <= 19; }
-  static size_t PowerAt(size_t v, int f) {
-    const int e = f <= 10 ? f - 1 : 10 - f;
-    return v / kPowerLanes * kPowerRows + static_cast<size_t>(PowerRow(e) * kPowerLanes) +
-           v % kPowerLanes;
+  // Functions 2..40, whose sums P lets PowerSums and SharedSums form.
+  bool IsFused(int f) const { return fused_ && f >= 2 && f <= 40; }
+  static size_t FusedAt(size_t v, int f) {
+    return v * static_cast<size_t>(kFunctions + 1) + static_cast<size_t>(f);
+  }
+  static int KindOf(int f) {
+    return f <= 10 ? kPositive : f <= 19 ? kReciprocal : FamilyOf(f);
   }
 
-  // The sums of a power task against resid (or of squares without it) into
-  // sums, each from its start.
-  void PowerTask(const PowerTaskOf& task, const T* resid, std::vector<T>* sums) {
-    if constexpr (kFusedPowers) {
-      const size_t first = static_cast<size_t>(task.octet) * kPowerLanes;
-      const int lanes = static_cast<int>(std::min<size_t>(kPowerLanes, vars_.size() - first));
-      const double* x[kPowerLanes] = {};
-      for (int v = 0; v < lanes; ++v) x[v] = problem_.x[first + static_cast<size_t>(v)].values.data;
-      double s[kPowerRows];
-      std::fill(s, s + kPowerRows, resid ? 0.0 : static_cast<double>(kSffStart));
-      PowerSums(x, lanes, problem_.points, resid, problem_.scale, task.kinds, s);
-      T* out = sums->data() + static_cast<size_t>(task.octet) * kPowerRows;
-      for (size_t k = 0; k < kPowerRows; ++k) {
-        const bool positive = k < kPowerRows / 2;
-        if (positive ? task.kinds.positive : task.kinds.reciprocal) out[k] = s[k];
+  // The fused tasks, every four variables one for each kind any of them
+  // takes; the shared values kept while the budget lasts, those dearest to
+  // form first (cube roots, then exponentials, then logarithms), and formed.
+  void PlanFused(std::size_t budget, std::size_t* used, Workers& workers) {
+    const size_t vars = vars_.size();
+    const Index m = problem_.points;
+    fused_sf_.assign(vars * static_cast<size_t>(kFunctions + 1), T(0.0f));
+    fused_sff_.assign(vars * static_cast<size_t>(kFunctions + 1), T(0.0f));
+    shared_.resize(vars * static_cast<size_t>(kFamilies));
+    std::vector<std::array<bool, kFamilies + 2>> takes(vars);
+    for (size_t v = 0; v < vars; ++v) {
+      takes[v].fill(false);
+      for (int f = 2; f <= 40; ++f)
+        if (problem_.x[v].candidates[static_cast<size_t>(f)])
+          takes[v][static_cast<size_t>(KindOf(f) + 2)] = true;
+    }
+    for (size_t first = 0; first < vars; first += kSharedLanes) {
+      const size_t lanes = std::min<size_t>(kSharedLanes, vars - first);
+      for (int kind = kPositive; kind < kFamilies; ++kind) {
+        bool any = false;
+        for (size_t v = first; v < first + lanes; ++v) any = any || takes[v][static_cast<size_t>(kind + 2)];
+        if (any) fused_tasks_.push_back({static_cast<int>(first), static_cast<int>(lanes), kind});
       }
+    }
+    const std::size_t bytes = static_cast<std::size_t>(m) * sizeof(T);
+    std::vector<std::pair<size_t, Family>> kept;
+    for (const Family f : {Family::kCubeRoot, Family::kExp, Family::kExpInverse,
+                           Family::kExpMinus, Family::kLog})
+      for (size_t v = 0; v < vars; ++v) {
+        if (!takes[v][static_cast<size_t>(static_cast<int>(f) + 2)] || *used + bytes > budget)
+          continue;
+        *used += bytes;
+        shared_[v * kFamilies + static_cast<size_t>(f)].reset(static_cast<T*>(AllocateKept(bytes)));
+        if (shared_[v * kFamilies + static_cast<size_t>(f)]) kept.push_back({v, f});
+      }
+    const Index blocks = Blocks(m);
+    workers.Run(static_cast<Index>(kept.size()) * blocks, [this, &kept, m, blocks](Index t) {
+      const auto [v, f] = kept[static_cast<size_t>(t / blocks)];
+      const Index start = (t % blocks) * kScoreBlock;
+      if constexpr (kFused)
+        SharedValues(f, problem_.x[v].values.data + start, std::min(kScoreBlock, m - start),
+                     shared_[v * kFamilies + static_cast<size_t>(f)].get() + start);
+    });
+  }
+
+  // The sums of a fused task against resid (or of squares without it) into
+  // sums, each from its start.
+  void FusedSums(const FusedTask& task, const T* resid, std::vector<T>* sums) {
+    if constexpr (kFused) {
+      const Index m = problem_.points;
+      const size_t first = static_cast<size_t>(task.first);
+      const double* x[kPowerLanes] = {};
+      for (int v = 0; v < task.lanes; ++v) x[v] = problem_.x[first + static_cast<size_t>(v)].values.data;
+      const double start = resid ? 0.0 : static_cast<double>(kSffStart);
+      if (task.kind < 0) {
+        double s[kPowerExponents * kPowerLanes];
+        std::fill(std::begin(s), std::end(s), start);
+        const bool positive = task.kind == kPositive;
+        PowerSums(x, task.lanes, m, resid, problem_.scale, PowerKinds{positive, !positive}, s);
+        for (int v = 0; v < task.lanes; ++v)
+          for (int f = positive ? 2 : 11; f <= (positive ? 10 : 19); ++f)
+            (*sums)[FusedAt(first + static_cast<size_t>(v), f)] =
+                s[PowerRow(f <= 10 ? f - 1 : 10 - f) * kPowerLanes + v];
+        return;
+      }
+      const Family family = static_cast<Family>(task.kind);
+      const double* t[kSharedLanes] = {};
+      int count = 0;
+      const int* funs = FamilyFunctions(family, &count);
+      for (int v = 0; v < task.lanes; ++v) {
+        const size_t var = first + static_cast<size_t>(v);
+        t[v] = shared_[var * kFamilies + static_cast<size_t>(task.kind)].get();
+        // A variable that takes none of the family: its lane is not formed.
+        bool takes = false;
+        for (int k = 0; k < count; ++k)
+          takes = takes || problem_.x[var].candidates[static_cast<size_t>(funs[k])];
+        if (!takes) x[v] = nullptr;
+      }
+      double s[kSharedFunctions * kSharedLanes];
+      std::fill(std::begin(s), std::end(s), start);
+      SharedSums(family, x, t, task.lanes, m, resid, problem_.scale, s);
+      for (int k = 0; k < count; ++k)
+        for (int v = 0; v < task.lanes; ++v)
+          if (x[v]) (*sums)[FusedAt(first + static_cast<size_t>(v), funs[k])] = s[k * kSharedLanes + v];
     } else {
       (void)task, (void)resid, (void)sums;
     }
@@ -295,10 +352,10 @@ class Basis {
     if constexpr (requires { P::kDoubleSums; }) return std::is_same_v<T, double> && P::kDoubleSums;
     else return false;
   }();
-  // Whether the integer powers' sums are formed by PowerSums, the powers
-  // never stored.
-  static constexpr bool kFusedPowers = [] {
-    if constexpr (requires { P::kIntPowers; }) return kDoubleSums && P::kIntPowers;
+  // Whether the sums of functions 2..40 are formed by PowerSums and
+  // SharedSums, their values never stored.
+  static constexpr bool kFused = [] {
+    if constexpr (requires { P::kCatalogueInDouble; }) return kDoubleSums && P::kCatalogueInDouble;
     else return false;
   }();
 
@@ -450,11 +507,13 @@ class Basis {
   std::vector<Var> vars_;
   std::vector<Group> groups_;
   std::vector<Task> tasks_;
-  // With powers_, the powers of every eight variables (PowerAt).
-  bool powers_ = false;
-  std::vector<PowerTaskOf> power_tasks_;
-  std::vector<T> power_sf_;
-  std::vector<T> power_sff_;
+  // With fused_, the sums of functions 2..40 (FusedAt) and the kept shared
+  // values (variable v, family f at v * kFamilies + f), or none.
+  bool fused_ = false;
+  std::vector<FusedTask> fused_tasks_;
+  std::vector<T> fused_sf_;
+  std::vector<T> fused_sff_;
+  std::vector<std::unique_ptr<T[], KeptDeleter>> shared_;
   std::vector<T> sf_;
   std::vector<T> sff_;
   bool constant_ = false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/selection.h"
+#include "engine/shared_sums.h"
 #include "engine/synthetic.h"
 
 namespace velto::batch {
@@ -54,6 +55,71 @@ TEST(DoublePolicy, GroupsAreTheValuesBitForBit) {
         ASSERT_EQ(std::bit_cast<std::uint64_t>(out[8 * i + static_cast<size_t>(k)]),
                   std::bit_cast<std::uint64_t>(FofxD(x[i], g[static_cast<size_t>(k)])))
             << "x = " << x[i];
+    }
+  }
+}
+
+// The shared-value sums are those of the loop over FofxD's values, bit for
+// bit, for every family: kept shared values and values formed in the
+// kernel, every lane count, a lane left out, with and without weights,
+// against a residual and of squares; over more points than one block of
+// ordinary values (finite sums, where any change of order shows) and over
+// values below zero (NaN for the roots), zero, tiny and huge ones.
+TEST(DoublePolicy, SharedSumsAreTheLoopOverTheValues) {
+  const std::vector<double> awkward = {-3.5, -1.0, -1e-300, -0.0, 0.0,  1e-300, 0.3, 1.0,
+                                       2.0,  2.5,  7.25,    800.0, 1e10, 1e300, -1e300};
+  for (const bool odd : {false, true}) {
+    const long m = odd ? static_cast<long>(awkward.size()) : 600;
+    std::vector<std::vector<double>> x(engine::kSharedLanes, std::vector<double>(static_cast<size_t>(m)));
+    std::vector<double> r(static_cast<size_t>(m)), w(static_cast<size_t>(m));
+    for (long i = 0; i < m; ++i) {
+      const size_t at = static_cast<size_t>(i);
+      r[at] = (i % 5 == 0 ? -1.0 : 1.0) * (0.25 + 0.01 * static_cast<double>(i % 97));
+      w[at] = 0.5 + 0.125 * static_cast<double>(i % 9);
+      for (int v = 0; v < engine::kSharedLanes; ++v)
+        x[static_cast<size_t>(v)][at] =
+            odd ? awkward[(at + 3 * static_cast<size_t>(v)) % awkward.size()]
+                : 0.2 + 0.0173 * static_cast<double>((i * (v + 3)) % 397);
+    }
+    for (int fam = 0; fam < engine::kFamilies; ++fam) {
+      const engine::Family family = static_cast<engine::Family>(fam);
+      int count = 0;
+      const int* funs = engine::FamilyFunctions(family, &count);
+      std::vector<std::vector<double>> t(engine::kSharedLanes, std::vector<double>(static_cast<size_t>(m)));
+      for (int v = 0; v < engine::kSharedLanes; ++v)
+        engine::SharedValues(family, x[static_cast<size_t>(v)].data(), m, t[static_cast<size_t>(v)].data());
+      for (const int lanes : {1, 3, 4})
+        for (const bool kept : {false, true})
+          for (const bool resid : {true, false})
+            for (const bool weighted : {false, true}) {
+              SCOPED_TRACE(::testing::Message() << (odd ? "awkward" : "ordinary") << ", family "
+                                                << fam << ", " << lanes << " lanes, kept " << kept
+                                                << ", resid " << resid << ", weighted " << weighted);
+              const double* xp[engine::kSharedLanes] = {};
+              const double* tp[engine::kSharedLanes] = {};
+              for (int v = 0; v < lanes; ++v) {
+                xp[v] = v == 1 ? nullptr : x[static_cast<size_t>(v)].data();  // lane 1 left out
+                if (kept && family != engine::Family::kSquareRoot) tp[v] = t[static_cast<size_t>(v)].data();
+              }
+              const double start = resid ? 0.0 : 1e-19;
+              std::vector<double> sums(engine::kSharedFunctions * engine::kSharedLanes, start);
+              engine::SharedSums(family, xp, tp, lanes, m, resid ? r.data() : nullptr,
+                                 weighted ? w.data() : nullptr, sums.data());
+              for (int k = 0; k < count; ++k)
+                for (int v = 0; v < engine::kSharedLanes; ++v) {
+                  double want = start;
+                  if (v < lanes && xp[v])
+                    for (long i = 0; i < m; ++i) {
+                      const size_t at = static_cast<size_t>(i);
+                      double p = FofxD(x[static_cast<size_t>(v)][at], funs[k]);
+                      if (weighted) p = p * w[at];
+                      want = want + (resid ? r[at] * p : p * p);
+                    }
+                  EXPECT_EQ(std::bit_cast<std::uint64_t>(sums[static_cast<size_t>(k * engine::kSharedLanes + v)]),
+                            std::bit_cast<std::uint64_t>(want))
+                      << "function " << funs[k] << " lane " << v;
+                }
+            }
     }
   }
 }

@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: MIT
+#include "engine/shared_sums.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "engine/cpu_features.h"
+
+namespace velto::engine {
+
+namespace {
+
+constexpr int L = kSharedLanes;
+// Points laid out lane by lane at a time.
+constexpr std::ptrdiff_t kBlock = 256;
+
+constexpr int kLog[] = {20, 21};
+constexpr int kCubeRoot[] = {23, 25, 28, 30};
+constexpr int kExp[] = {32, 33, 34};
+constexpr int kExpInverse[] = {35, 36, 37};
+constexpr int kExpMinus[] = {38, 39, 40};
+constexpr int kSquareRoot[] = {24, 22, 26, 27, 29, 31};
+
+// Four lanes of doubles: each operation is the IEEE operation lane by lane.
+using V = double __attribute__((vector_size(32)));
+using Bits = std::int64_t __attribute__((vector_size(32)));
+
+// The shared value at one x, as the catalogue's expressions take it.
+template <Family F>
+double Shared(double x) {
+  const double one = 1;
+  if constexpr (F == Family::kLog) return std::log(x);
+  if constexpr (F == Family::kCubeRoot) return std::cbrt(x);
+  if constexpr (F == Family::kExp) return std::exp(x);
+  if constexpr (F == Family::kExpInverse) return std::exp(one / x);
+  if constexpr (F == Family::kExpMinus) return std::exp(-x);
+  if constexpr (F == Family::kSquareRoot) return std::sqrt(x);
+}
+
+template <Family F>
+constexpr int Count() {
+  if constexpr (F == Family::kLog) return 2;
+  if constexpr (F == Family::kCubeRoot) return 4;
+  if constexpr (F == Family::kSquareRoot) return 6;
+  return 3;
+}
+
+// The family's values at four lanes from x and the shared value t, NaN in
+// the lanes below zero for the roots.
+template <Family F>
+[[gnu::always_inline]] inline void Values(const V& x, const V& t, V* p) {
+  const V one = {1.0, 1.0, 1.0, 1.0};
+  if constexpr (F == Family::kLog) {
+    p[0] = t;
+    p[1] = x * t;
+  } else if constexpr (F == Family::kCubeRoot) {
+    const V tt = t * t;
+    p[0] = t;
+    p[1] = tt;
+    p[2] = one / t;
+    p[3] = one / tt;
+  } else if constexpr (F == Family::kSquareRoot) {
+    V u;
+    for (int v = 0; v < L; ++v) u[v] = std::sqrt(t[v]);
+    const V uuu = u * u * u;
+    p[0] = t;
+    p[1] = u;
+    p[2] = uuu;
+    p[3] = one / u;
+    p[4] = one / t;
+    p[5] = one / uuu;
+  } else {
+    p[0] = t;
+    p[1] = x * t;
+    p[2] = t / x;
+  }
+  if constexpr (F == Family::kCubeRoot || F == Family::kSquareRoot) {
+    const V zero = {0.0, 0.0, 0.0, 0.0};
+    const Bits below = (Bits)(x < zero);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const V nans = {nan, nan, nan, nan};
+    for (int k = 0; k < Count<F>(); ++k)
+      p[k] = (V)(((Bits)p[k] & ~below) | ((Bits)nans & below));
+  }
+}
+
+template <Family F, bool kScale, bool kResid>
+[[gnu::always_inline]] inline void Sums(const double* const* x, const double* const* t,
+                                        int lanes, std::ptrdiff_t m, const double* resid,
+                                        const double* scale, double* out) {
+  constexpr int n = Count<F>();
+  V a[n];
+  for (int k = 0; k < n; ++k)
+    for (int v = 0; v < L; ++v) a[k][v] = out[k * L + v];
+  alignas(64) double xb[kBlock][L];
+  alignas(64) double tb[kBlock][L];
+  for (std::ptrdiff_t start = 0; start < m; start += kBlock) {
+    const std::ptrdiff_t len = std::min(kBlock, m - start);
+    for (int v = 0; v < L; ++v) {
+      if (v >= lanes || !x[v]) {
+        for (std::ptrdiff_t i = 0; i < len; ++i) xb[i][v] = tb[i][v] = 1.0;
+        continue;
+      }
+      const double* xv = x[v] + start;
+      for (std::ptrdiff_t i = 0; i < len; ++i) xb[i][v] = xv[i];
+      if (F == Family::kSquareRoot) continue;
+      if (t[v]) {
+        const double* tv = t[v] + start;
+        for (std::ptrdiff_t i = 0; i < len; ++i) tb[i][v] = tv[i];
+      } else {
+        for (std::ptrdiff_t i = 0; i < len; ++i) tb[i][v] = Shared<F>(xv[i]);
+      }
+    }
+    for (std::ptrdiff_t i = 0; i < len; ++i) {
+      const V x1 = {xb[i][0], xb[i][1], xb[i][2], xb[i][3]};
+      V ti;
+      if constexpr (F == Family::kSquareRoot) {
+        for (int v = 0; v < L; ++v) ti[v] = std::sqrt(x1[v]);
+      } else {
+        ti = V{tb[i][0], tb[i][1], tb[i][2], tb[i][3]};
+      }
+      V p[n];
+      Values<F>(x1, ti, p);
+      const double ri = kResid ? resid[start + i] : 0.0;
+      const double wi = kScale ? scale[start + i] : 1.0;
+      const V r = {ri, ri, ri, ri};
+      const V w = {wi, wi, wi, wi};
+      for (int k = 0; k < n; ++k) {
+        V q = p[k];
+        if constexpr (kScale) q = q * w;
+        a[k] = a[k] + (kResid ? r * q : q * q);
+      }
+    }
+  }
+  for (int k = 0; k < n; ++k)
+    for (int v = 0; v < lanes; ++v)
+      if (x[v]) out[k * L + v] = a[k][v];
+}
+
+template <Family F>
+[[gnu::always_inline]] inline void ByForm(const double* const* x, const double* const* t,
+                                          int lanes, std::ptrdiff_t m, const double* resid,
+                                          const double* scale, double* out) {
+  if (scale) {
+    if (resid) return Sums<F, true, true>(x, t, lanes, m, resid, scale, out);
+    return Sums<F, true, false>(x, t, lanes, m, resid, scale, out);
+  }
+  if (resid) return Sums<F, false, true>(x, t, lanes, m, resid, scale, out);
+  return Sums<F, false, false>(x, t, lanes, m, resid, scale, out);
+}
+
+[[gnu::always_inline]] inline void Dispatch(Family f, const double* const* x,
+                                            const double* const* t, int lanes, std::ptrdiff_t m,
+                                            const double* resid, const double* scale,
+                                            double* out) {
+  switch (f) {
+    case Family::kLog: return ByForm<Family::kLog>(x, t, lanes, m, resid, scale, out);
+    case Family::kCubeRoot: return ByForm<Family::kCubeRoot>(x, t, lanes, m, resid, scale, out);
+    case Family::kExp: return ByForm<Family::kExp>(x, t, lanes, m, resid, scale, out);
+    case Family::kExpInverse:
+      return ByForm<Family::kExpInverse>(x, t, lanes, m, resid, scale, out);
+    case Family::kExpMinus: return ByForm<Family::kExpMinus>(x, t, lanes, m, resid, scale, out);
+    case Family::kSquareRoot:
+      return ByForm<Family::kSquareRoot>(x, t, lanes, m, resid, scale, out);
+  }
+}
+
+void Plain(Family f, const double* const* x, const double* const* t, int lanes,
+           std::ptrdiff_t m, const double* resid, const double* scale, double* out) {
+  Dispatch(f, x, t, lanes, m, resid, scale, out);
+}
+
+#ifdef VELTO_CPU_DISPATCH
+[[gnu::target("avx")]] void Avx(Family f, const double* const* x, const double* const* t,
+                                int lanes, std::ptrdiff_t m, const double* resid,
+                                const double* scale, double* out) {
+  Dispatch(f, x, t, lanes, m, resid, scale, out);
+}
+#endif
+
+template <Family F>
+void FormValues(const double* x, std::ptrdiff_t m, double* t) {
+  for (std::ptrdiff_t i = 0; i < m; ++i) t[i] = Shared<F>(x[i]);
+}
+
+}  // namespace
+
+const int* FamilyFunctions(Family f, int* count) {
+  switch (f) {
+    case Family::kLog: *count = 2; return kLog;
+    case Family::kCubeRoot: *count = 4; return kCubeRoot;
+    case Family::kExp: *count = 3; return kExp;
+    case Family::kExpInverse: *count = 3; return kExpInverse;
+    case Family::kExpMinus: *count = 3; return kExpMinus;
+    case Family::kSquareRoot: *count = 6; return kSquareRoot;
+  }
+  *count = 0;
+  return nullptr;
+}
+
+int FamilyOf(int n) {
+  if (n == 20 || n == 21) return static_cast<int>(Family::kLog);
+  if (n == 23 || n == 25 || n == 28 || n == 30) return static_cast<int>(Family::kCubeRoot);
+  if (n >= 32 && n <= 34) return static_cast<int>(Family::kExp);
+  if (n >= 35 && n <= 37) return static_cast<int>(Family::kExpInverse);
+  if (n >= 38 && n <= 40) return static_cast<int>(Family::kExpMinus);
+  if (n == 22 || n == 24 || n == 26 || n == 27 || n == 29 || n == 31)
+    return static_cast<int>(Family::kSquareRoot);
+  return -1;
+}
+
+void SharedValues(Family f, const double* x, std::ptrdiff_t m, double* t) {
+  switch (f) {
+    case Family::kLog: return FormValues<Family::kLog>(x, m, t);
+    case Family::kCubeRoot: return FormValues<Family::kCubeRoot>(x, m, t);
+    case Family::kExp: return FormValues<Family::kExp>(x, m, t);
+    case Family::kExpInverse: return FormValues<Family::kExpInverse>(x, m, t);
+    case Family::kExpMinus: return FormValues<Family::kExpMinus>(x, m, t);
+    case Family::kSquareRoot: return;
+  }
+}
+
+void SharedSums(Family f, const double* const* x, const double* const* t, int lanes,
+                std::ptrdiff_t m, const double* resid, const double* scale, double* sums) {
+#ifdef VELTO_CPU_DISPATCH
+  if (CpuHas(CpuFeature::kAvx)) return Avx(f, x, t, lanes, m, resid, scale, sums);
+#endif
+  Plain(f, x, t, lanes, m, resid, scale, sums);
+}
+
+}  // namespace velto::engine
