@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/power_sums.h"
 
-#include <algorithm>
-
 #include "engine/cpu_features.h"
 
 namespace velto::engine {
@@ -10,8 +8,6 @@ namespace velto::engine {
 namespace {
 
 constexpr int L = kPowerLanes;
-// Points whose values are laid out lane by lane at a time (16 KB).
-constexpr std::ptrdiff_t kBlock = 256;
 
 // Four lanes of doubles: each operation is the IEEE operation lane by lane,
 // on every processor (two halves where vectors are narrower).
@@ -26,14 +22,15 @@ template <bool kScale, bool kResid>
   acc = acc + (kResid ? r * p : p * p);
 }
 
-// The sums of four lanes (xb[i][q * 4 + 0..3]) over len points.
+// The sums of the four lanes over the m points.
 template <bool kPos, bool kRecip, bool kScale, bool kResid>
-[[gnu::always_inline]] inline void Quad(const double (*xb)[L], int q, std::ptrdiff_t len,
-                                        const double* resid, const double* scale, V* acc) {
+[[gnu::always_inline]] inline void Sums(const double* xq, std::ptrdiff_t m, const double* resid,
+                                        const double* scale, double* out) {
   V a[kPowerExponents];
-  for (int k = 0; k < kPowerExponents; ++k) a[k] = acc[k];
-  for (std::ptrdiff_t i = 0; i < len; ++i) {
-    const double* xi = xb[i] + q * 4;
+  for (int k = 0; k < kPowerExponents; ++k)
+    for (int v = 0; v < L; ++v) a[k][v] = out[k * L + v];
+  for (std::ptrdiff_t i = 0; i < m; ++i) {
+    const double* xi = xq + i * L;
     const V x1 = {xi[0], xi[1], xi[2], xi[3]};
     const double ri = kResid ? resid[i] : 0.0;
     const double wi = kScale ? scale[i] : 1.0;
@@ -73,75 +70,51 @@ template <bool kPos, bool kRecip, bool kScale, bool kResid>
       Add<kScale, kResid>(a[17], one / x9, r, w);
     }
   }
-  for (int k = 0; k < kPowerExponents; ++k) acc[k] = a[k];
-}
-
-template <bool kPos, bool kRecip, bool kScale, bool kResid>
-[[gnu::always_inline]] inline void Sums(const double* const* x, int lanes, std::ptrdiff_t m,
-                                        const double* resid, const double* scale,
-                                        double* out) {
-  V acc[2][kPowerExponents];
-  for (int q = 0; q < 2; ++q)
-    for (int k = 0; k < kPowerExponents; ++k)
-      for (int v = 0; v < 4; ++v) acc[q][k][v] = out[k * L + q * 4 + v];
-  alignas(64) double xb[kBlock][L];
-  for (std::ptrdiff_t start = 0; start < m; start += kBlock) {
-    const std::ptrdiff_t len = std::min(kBlock, m - start);
-    for (int v = 0; v < L; ++v)
-      for (std::ptrdiff_t i = 0; i < len; ++i) xb[i][v] = v < lanes ? x[v][start + i] : 0.0;
-    for (int q = 0; q * 4 < lanes; ++q)
-      Quad<kPos, kRecip, kScale, kResid>(xb, q, len, resid ? resid + start : nullptr,
-                                         scale ? scale + start : nullptr, acc[q]);
-  }
-  // Lanes beyond `lanes` keep what they held.
-  for (int k = 0; k < kPowerExponents; ++k) {
-    if (k < 9 ? !kPos : !kRecip) continue;
-    for (int v = 0; v < lanes; ++v) out[k * L + v] = acc[v / 4][k][v % 4];
-  }
+  for (int k = kPos ? 0 : 9; k < (kRecip ? kPowerExponents : 9); ++k)
+    for (int v = 0; v < L; ++v) out[k * L + v] = a[k][v];
 }
 
 template <bool kScale, bool kResid>
-[[gnu::always_inline]] inline void ByKinds(const double* const* x, int lanes, std::ptrdiff_t m,
+[[gnu::always_inline]] inline void ByKinds(const double* xq, std::ptrdiff_t m,
                                            const double* resid, const double* scale,
                                            PowerKinds kinds, double* out) {
   if (kinds.positive && kinds.reciprocal)
-    return Sums<true, true, kScale, kResid>(x, lanes, m, resid, scale, out);
-  if (kinds.positive) return Sums<true, false, kScale, kResid>(x, lanes, m, resid, scale, out);
-  if (kinds.reciprocal) return Sums<false, true, kScale, kResid>(x, lanes, m, resid, scale, out);
+    return Sums<true, true, kScale, kResid>(xq, m, resid, scale, out);
+  if (kinds.positive) return Sums<true, false, kScale, kResid>(xq, m, resid, scale, out);
+  if (kinds.reciprocal) return Sums<false, true, kScale, kResid>(xq, m, resid, scale, out);
 }
 
-[[gnu::always_inline]] inline void Dispatch(const double* const* x, int lanes, std::ptrdiff_t m,
+[[gnu::always_inline]] inline void Dispatch(const double* xq, std::ptrdiff_t m,
                                             const double* resid, const double* scale,
                                             PowerKinds kinds, double* out) {
   if (scale) {
-    if (resid) return ByKinds<true, true>(x, lanes, m, resid, scale, kinds, out);
-    return ByKinds<true, false>(x, lanes, m, resid, scale, kinds, out);
+    if (resid) return ByKinds<true, true>(xq, m, resid, scale, kinds, out);
+    return ByKinds<true, false>(xq, m, resid, scale, kinds, out);
   }
-  if (resid) return ByKinds<false, true>(x, lanes, m, resid, scale, kinds, out);
-  return ByKinds<false, false>(x, lanes, m, resid, scale, kinds, out);
+  if (resid) return ByKinds<false, true>(xq, m, resid, scale, kinds, out);
+  return ByKinds<false, false>(xq, m, resid, scale, kinds, out);
 }
 
-void Plain(const double* const* x, int lanes, std::ptrdiff_t m, const double* resid,
-           const double* scale, PowerKinds kinds, double* out) {
-  Dispatch(x, lanes, m, resid, scale, kinds, out);
+void Plain(const double* xq, std::ptrdiff_t m, const double* resid, const double* scale,
+           PowerKinds kinds, double* out) {
+  Dispatch(xq, m, resid, scale, kinds, out);
 }
 
 #ifdef VELTO_CPU_DISPATCH
-[[gnu::target("avx")]] void Avx(const double* const* x, int lanes, std::ptrdiff_t m,
-                                const double* resid, const double* scale, PowerKinds kinds,
-                                double* out) {
-  Dispatch(x, lanes, m, resid, scale, kinds, out);
+[[gnu::target("avx")]] void Avx(const double* xq, std::ptrdiff_t m, const double* resid,
+                                const double* scale, PowerKinds kinds, double* out) {
+  Dispatch(xq, m, resid, scale, kinds, out);
 }
 #endif
 
 }  // namespace
 
-void PowerSums(const double* const* x, int lanes, std::ptrdiff_t m, const double* resid,
-               const double* scale, PowerKinds kinds, double* sums) {
+void PowerSums(const double* xq, std::ptrdiff_t m, const double* resid, const double* scale,
+               PowerKinds kinds, double* sums) {
 #ifdef VELTO_CPU_DISPATCH
-  if (CpuHas(CpuFeature::kAvx)) return Avx(x, lanes, m, resid, scale, kinds, sums);
+  if (CpuHas(CpuFeature::kAvx)) return Avx(xq, m, resid, scale, kinds, sums);
 #endif
-  Plain(x, lanes, m, resid, scale, kinds, sums);
+  Plain(xq, m, resid, scale, kinds, sums);
 }
 
 }  // namespace velto::engine

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The running sums of the integer powers of up to eight variables side by
-// side, the powers formed point by point in registers and never stored.
+// The running sums of the integer powers of four variables side by side,
+// the powers formed point by point in registers and never stored.
 //
-// For lane v (0..lanes-1) and exponent e (1..9 and -1..-9) the value at
-// point i is p = IntPower(x[v][i], e) (engine/int_power.h: the squares x^2,
+// The four variables lie interleaved, xq[i * kPowerLanes + v] lane v's value
+// at point i. For lane v and exponent e (1..9 and -1..-9) the value at
+// point i is p = IntPower(x, e) (engine/int_power.h: the squares x^2,
 // x^4, x^8 and the products of them in IntPower's order, 1 / x^|e| for the
 // reciprocals), times scale[i] when scale is given. Each sum is carried on
 // from the value it holds on entry over the points i = 0..m-1 in order:
@@ -13,8 +14,7 @@
 // the sums are bit for bit those of the same loop over the stored values.
 // sums[k * kPowerLanes + v] holds exponent k + 1 for k = 0..8 and -(k - 8)
 // for k = 9..17. Only the sums of the asked kinds (positive exponents,
-// reciprocals) are touched; lanes beyond `lanes` are formed from zeros and
-// left as they were too. The same bits on every processor: a build for
+// reciprocals) are touched. The same bits on every processor: a build for
 // processors with AVX runs the same IEEE operations, wider, as
 // engine/cpu_features.h says.
 #ifndef VELTO_ENGINE_POWER_SUMS_H_
@@ -25,7 +25,7 @@
 namespace velto::engine {
 
 // Variables a call takes side by side.
-constexpr int kPowerLanes = 8;
+constexpr int kPowerLanes = 4;
 // Exponents 1..9 and -1..-9.
 constexpr int kPowerExponents = 18;
 
@@ -34,10 +34,10 @@ struct PowerKinds {
   bool reciprocal = true;   // exponents -1..-9
 };
 
-// x[v] points at lane v's values, v = 0..lanes-1 (lanes 1..kPowerLanes);
-// resid and scale may be null; sums holds kPowerExponents * kPowerLanes.
-void PowerSums(const double* const* x, int lanes, std::ptrdiff_t m, const double* resid,
-               const double* scale, PowerKinds kinds, double* sums);
+// xq holds m * kPowerLanes values; resid and scale may be null; sums holds
+// kPowerExponents * kPowerLanes.
+void PowerSums(const double* xq, std::ptrdiff_t m, const double* resid, const double* scale,
+               PowerKinds kinds, double* sums);
 
 // The index into sums' rows of exponent e (1..9, -1..-9).
 constexpr int PowerRow(int e) { return e > 0 ? e - 1 : 8 - e; }

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -227,10 +228,20 @@ class Basis {
     int first;   // its first group
     int count;   // groups, 1..kTaskGroups
   };
-  // A task of the fused sums: one kind of functions of up to four variables.
+  // Four variables of the fused sums: their x interleaved (xq[i * 4 + v],
+  // 1 in the lanes beyond the variables), the shared values kept of each
+  // family, in the same layout, or none, and for each kind of functions
+  // the lanes that take any of it (bit v).
+  struct FusedQuad {
+    size_t first = 0;
+    int lanes = 0;
+    std::unique_ptr<T[], KeptDeleter> x;
+    std::array<std::unique_ptr<T[], KeptDeleter>, kFamilies> t;
+    std::array<unsigned, kFamilies + 2> takes{};
+  };
+  // A task of the fused sums: one kind of functions of four variables.
   struct FusedTask {
-    int first;   // its first variable
-    int lanes;   // variables, 1..kSharedLanes
+    int quad;
     int kind;    // kPositive, kReciprocal, or a Family
   };
   static constexpr int kPositive = -2;    // functions 2..10, x^1..x^9
@@ -245,49 +256,70 @@ class Basis {
     return f <= 10 ? kPositive : f <= 19 ? kReciprocal : FamilyOf(f);
   }
 
-  // The fused tasks, every four variables one for each kind any of them
-  // takes; the shared values kept while the budget lasts, those dearest to
-  // form first (cube roots, then exponentials, then logarithms), and formed.
+  // The quads and their tasks, one for each kind any of the four variables
+  // takes; the interleaved x of every quad; the shared values kept while
+  // the budget lasts, those dearest to form first (cube roots, then the
+  // exponentials, then the logarithms). All formed here.
   void PlanFused(std::size_t budget, std::size_t* used, Workers& workers) {
+    static_assert(kPowerLanes == kSharedLanes);
+    constexpr size_t kQ = kSharedLanes;
     const size_t vars = vars_.size();
     const Index m = problem_.points;
     fused_sf_.assign(vars * static_cast<size_t>(kFunctions + 1), T(0.0f));
     fused_sff_.assign(vars * static_cast<size_t>(kFunctions + 1), T(0.0f));
-    shared_.resize(vars * static_cast<size_t>(kFamilies));
-    std::vector<std::array<bool, kFamilies + 2>> takes(vars);
-    for (size_t v = 0; v < vars; ++v) {
-      takes[v].fill(false);
-      for (int f = 2; f <= 40; ++f)
-        if (problem_.x[v].candidates[static_cast<size_t>(f)])
-          takes[v][static_cast<size_t>(KindOf(f) + 2)] = true;
+    const std::size_t bytes = static_cast<std::size_t>(m) * kQ * sizeof(T);
+    quads_.resize((vars + kQ - 1) / kQ);
+    for (size_t q = 0; q < quads_.size(); ++q) {
+      FusedQuad& quad = quads_[q];
+      quad.first = q * kQ;
+      quad.lanes = static_cast<int>(std::min(kQ, vars - quad.first));
+      for (int v = 0; v < quad.lanes; ++v)
+        for (int f = 2; f <= 40; ++f)
+          if (problem_.x[quad.first + static_cast<size_t>(v)].candidates[static_cast<size_t>(f)])
+            quad.takes[static_cast<size_t>(KindOf(f) + 2)] |= 1u << v;
+      for (int kind = kPositive; kind < kFamilies; ++kind)
+        if (quad.takes[static_cast<size_t>(kind + 2)]) fused_tasks_.push_back({static_cast<int>(q), kind});
+      // The interleaved x are needed whatever the budget; they count in it.
+      quad.x.reset(static_cast<T*>(AllocateKept(bytes)));
+      if (!quad.x) throw std::bad_alloc();
+      *used += bytes;
     }
-    for (size_t first = 0; first < vars; first += kSharedLanes) {
-      const size_t lanes = std::min<size_t>(kSharedLanes, vars - first);
-      for (int kind = kPositive; kind < kFamilies; ++kind) {
-        bool any = false;
-        for (size_t v = first; v < first + lanes; ++v) any = any || takes[v][static_cast<size_t>(kind + 2)];
-        if (any) fused_tasks_.push_back({static_cast<int>(first), static_cast<int>(lanes), kind});
-      }
-    }
-    const std::size_t bytes = static_cast<std::size_t>(m) * sizeof(T);
     std::vector<std::pair<size_t, Family>> kept;
     for (const Family f : {Family::kCubeRoot, Family::kExp, Family::kExpInverse,
                            Family::kExpMinus, Family::kLog})
-      for (size_t v = 0; v < vars; ++v) {
-        if (!takes[v][static_cast<size_t>(static_cast<int>(f) + 2)] || *used + bytes > budget)
+      for (size_t q = 0; q < quads_.size(); ++q) {
+        if (!quads_[q].takes[static_cast<size_t>(static_cast<int>(f) + 2)] || *used + bytes > budget)
           continue;
+        quads_[q].t[static_cast<size_t>(f)].reset(static_cast<T*>(AllocateKept(bytes)));
+        if (!quads_[q].t[static_cast<size_t>(f)]) continue;
         *used += bytes;
-        shared_[v * kFamilies + static_cast<size_t>(f)].reset(static_cast<T*>(AllocateKept(bytes)));
-        if (shared_[v * kFamilies + static_cast<size_t>(f)]) kept.push_back({v, f});
+        kept.push_back({q, f});
       }
-    const Index blocks = Blocks(m);
-    workers.Run(static_cast<Index>(kept.size()) * blocks, [this, &kept, m, blocks](Index t) {
-      const auto [v, f] = kept[static_cast<size_t>(t / blocks)];
-      const Index start = (t % blocks) * kScoreBlock;
-      if constexpr (kFused)
-        SharedValues(f, problem_.x[v].values.data + start, std::min(kScoreBlock, m - start),
-                     shared_[v * kFamilies + static_cast<size_t>(f)].get() + start);
-    });
+    if constexpr (kFused) {
+      const Index blocks = Blocks(m);
+      workers.Run(static_cast<Index>(quads_.size()) * blocks, [this, m, blocks](Index task) {
+        FusedQuad& quad = quads_[static_cast<size_t>(task / blocks)];
+        const Index start = (task % blocks) * kScoreBlock;
+        const Index end = std::min(m, start + kScoreBlock);
+        for (size_t v = 0; v < kQ; ++v) {
+          const bool var = v < static_cast<size_t>(quad.lanes);
+          const double* x = var ? problem_.x[quad.first + v].values.data : nullptr;
+          for (Index i = start; i < end; ++i)
+            quad.x[static_cast<size_t>(i) * kQ + v] = var ? x[i] : 1.0;
+        }
+      });
+      workers.Run(static_cast<Index>(kept.size()) * blocks, [this, &kept, m, blocks](Index task) {
+        const auto [q, f] = kept[static_cast<size_t>(task / blocks)];
+        FusedQuad& quad = quads_[q];
+        const Index start = (task % blocks) * kScoreBlock;
+        SharedValues(f, quad.x.get() + start * static_cast<Index>(kQ),
+                     std::min(kScoreBlock, m - start),
+                     quad.takes[static_cast<size_t>(static_cast<int>(f) + 2)],
+                     quad.t[static_cast<size_t>(f)].get() + start * static_cast<Index>(kQ));
+      });
+    } else {
+      (void)workers;
+    }
   }
 
   // The sums of a fused task against resid (or of squares without it) into
@@ -295,40 +327,32 @@ class Basis {
   void FusedSums(const FusedTask& task, const T* resid, std::vector<T>* sums) {
     if constexpr (kFused) {
       const Index m = problem_.points;
-      const size_t first = static_cast<size_t>(task.first);
-      const double* x[kPowerLanes] = {};
-      for (int v = 0; v < task.lanes; ++v) x[v] = problem_.x[first + static_cast<size_t>(v)].values.data;
+      const FusedQuad& quad = quads_[static_cast<size_t>(task.quad)];
+      const unsigned lanes = quad.takes[static_cast<size_t>(task.kind + 2)];
       const double start = resid ? 0.0 : static_cast<double>(kSffStart);
       if (task.kind < 0) {
         double s[kPowerExponents * kPowerLanes];
         std::fill(std::begin(s), std::end(s), start);
         const bool positive = task.kind == kPositive;
-        PowerSums(x, task.lanes, m, resid, problem_.scale, PowerKinds{positive, !positive}, s);
-        for (int v = 0; v < task.lanes; ++v)
-          for (int f = positive ? 2 : 11; f <= (positive ? 10 : 19); ++f)
-            (*sums)[FusedAt(first + static_cast<size_t>(v), f)] =
-                s[PowerRow(f <= 10 ? f - 1 : 10 - f) * kPowerLanes + v];
+        PowerSums(quad.x.get(), m, resid, problem_.scale, PowerKinds{positive, !positive}, s);
+        for (int v = 0; v < kPowerLanes; ++v)
+          if (lanes >> v & 1u)
+            for (int f = positive ? 2 : 11; f <= (positive ? 10 : 19); ++f)
+              (*sums)[FusedAt(quad.first + static_cast<size_t>(v), f)] =
+                  s[PowerRow(f <= 10 ? f - 1 : 10 - f) * kPowerLanes + v];
         return;
       }
       const Family family = static_cast<Family>(task.kind);
-      const double* t[kSharedLanes] = {};
       int count = 0;
       const int* funs = FamilyFunctions(family, &count);
-      for (int v = 0; v < task.lanes; ++v) {
-        const size_t var = first + static_cast<size_t>(v);
-        t[v] = shared_[var * kFamilies + static_cast<size_t>(task.kind)].get();
-        // A variable that takes none of the family: its lane is not formed.
-        bool takes = false;
-        for (int k = 0; k < count; ++k)
-          takes = takes || problem_.x[var].candidates[static_cast<size_t>(funs[k])];
-        if (!takes) x[v] = nullptr;
-      }
       double s[kSharedFunctions * kSharedLanes];
       std::fill(std::begin(s), std::end(s), start);
-      SharedSums(family, x, t, task.lanes, m, resid, problem_.scale, s);
+      SharedSums(family, quad.x.get(), quad.t[static_cast<size_t>(task.kind)].get(), lanes, m,
+                 resid, problem_.scale, s);
       for (int k = 0; k < count; ++k)
-        for (int v = 0; v < task.lanes; ++v)
-          if (x[v]) (*sums)[FusedAt(first + static_cast<size_t>(v), funs[k])] = s[k * kSharedLanes + v];
+        for (int v = 0; v < kSharedLanes; ++v)
+          if (lanes >> v & 1u)
+            (*sums)[FusedAt(quad.first + static_cast<size_t>(v), funs[k])] = s[k * kSharedLanes + v];
     } else {
       (void)task, (void)resid, (void)sums;
     }
@@ -507,13 +531,13 @@ class Basis {
   std::vector<Var> vars_;
   std::vector<Group> groups_;
   std::vector<Task> tasks_;
-  // With fused_, the sums of functions 2..40 (FusedAt) and the kept shared
-  // values (variable v, family f at v * kFamilies + f), or none.
+  // With fused_, the sums of functions 2..40 (FusedAt), the quads of
+  // variables and their tasks.
   bool fused_ = false;
+  std::vector<FusedQuad> quads_;
   std::vector<FusedTask> fused_tasks_;
   std::vector<T> fused_sf_;
   std::vector<T> fused_sff_;
-  std::vector<std::unique_ptr<T[], KeptDeleter>> shared_;
   std::vector<T> sf_;
   std::vector<T> sff_;
   bool constant_ = false;

@@ -13,7 +13,7 @@ namespace velto::engine {
 namespace {
 
 constexpr int L = kSharedLanes;
-// Points laid out lane by lane at a time.
+// Points whose shared values are formed at a time where none are kept.
 constexpr std::ptrdiff_t kBlock = 256;
 
 constexpr int kLog[] = {20, 21};
@@ -87,39 +87,32 @@ template <Family F>
 }
 
 template <Family F, bool kScale, bool kResid>
-[[gnu::always_inline]] inline void Sums(const double* const* x, const double* const* t,
-                                        int lanes, std::ptrdiff_t m, const double* resid,
+[[gnu::always_inline]] inline void Sums(const double* xq, const double* tq, unsigned lanes,
+                                        std::ptrdiff_t m, const double* resid,
                                         const double* scale, double* out) {
   constexpr int n = Count<F>();
   V a[n];
   for (int k = 0; k < n; ++k)
     for (int v = 0; v < L; ++v) a[k][v] = out[k * L + v];
-  alignas(64) double xb[kBlock][L];
+  // The shared values formed here, a block at a time, where none are kept.
   alignas(64) double tb[kBlock][L];
+  const bool form = F != Family::kSquareRoot && !tq;
   for (std::ptrdiff_t start = 0; start < m; start += kBlock) {
     const std::ptrdiff_t len = std::min(kBlock, m - start);
-    for (int v = 0; v < L; ++v) {
-      if (v >= lanes || !x[v]) {
-        for (std::ptrdiff_t i = 0; i < len; ++i) xb[i][v] = tb[i][v] = 1.0;
-        continue;
-      }
-      const double* xv = x[v] + start;
-      for (std::ptrdiff_t i = 0; i < len; ++i) xb[i][v] = xv[i];
-      if (F == Family::kSquareRoot) continue;
-      if (t[v]) {
-        const double* tv = t[v] + start;
-        for (std::ptrdiff_t i = 0; i < len; ++i) tb[i][v] = tv[i];
-      } else {
-        for (std::ptrdiff_t i = 0; i < len; ++i) tb[i][v] = Shared<F>(xv[i]);
-      }
-    }
+    const double* xs = xq + start * L;
+    if (form)
+      for (std::ptrdiff_t i = 0; i < len; ++i)
+        for (int v = 0; v < L; ++v) tb[i][v] = lanes >> v & 1u ? Shared<F>(xs[i * L + v]) : 1.0;
+    const double* ts = form ? &tb[0][0] : tq ? tq + start * L : nullptr;
     for (std::ptrdiff_t i = 0; i < len; ++i) {
-      const V x1 = {xb[i][0], xb[i][1], xb[i][2], xb[i][3]};
+      const double* xi = xs + i * L;
+      const V x1 = {xi[0], xi[1], xi[2], xi[3]};
       V ti;
       if constexpr (F == Family::kSquareRoot) {
         for (int v = 0; v < L; ++v) ti[v] = std::sqrt(x1[v]);
       } else {
-        ti = V{tb[i][0], tb[i][1], tb[i][2], tb[i][3]};
+        const double* t = ts + i * L;
+        ti = V{t[0], t[1], t[2], t[3]};
       }
       V p[n];
       Values<F>(x1, ti, p);
@@ -135,13 +128,13 @@ template <Family F, bool kScale, bool kResid>
     }
   }
   for (int k = 0; k < n; ++k)
-    for (int v = 0; v < lanes; ++v)
-      if (x[v]) out[k * L + v] = a[k][v];
+    for (int v = 0; v < L; ++v)
+      if (lanes >> v & 1u) out[k * L + v] = a[k][v];
 }
 
 template <Family F>
-[[gnu::always_inline]] inline void ByForm(const double* const* x, const double* const* t,
-                                          int lanes, std::ptrdiff_t m, const double* resid,
+[[gnu::always_inline]] inline void ByForm(const double* x, const double* t,
+                                          unsigned lanes, std::ptrdiff_t m, const double* resid,
                                           const double* scale, double* out) {
   if (scale) {
     if (resid) return Sums<F, true, true>(x, t, lanes, m, resid, scale, out);
@@ -151,8 +144,8 @@ template <Family F>
   return Sums<F, false, false>(x, t, lanes, m, resid, scale, out);
 }
 
-[[gnu::always_inline]] inline void Dispatch(Family f, const double* const* x,
-                                            const double* const* t, int lanes, std::ptrdiff_t m,
+[[gnu::always_inline]] inline void Dispatch(Family f, const double* x, const double* t,
+                                            unsigned lanes, std::ptrdiff_t m,
                                             const double* resid, const double* scale,
                                             double* out) {
   switch (f) {
@@ -167,22 +160,22 @@ template <Family F>
   }
 }
 
-void Plain(Family f, const double* const* x, const double* const* t, int lanes,
-           std::ptrdiff_t m, const double* resid, const double* scale, double* out) {
+void Plain(Family f, const double* x, const double* t, unsigned lanes, std::ptrdiff_t m, const double* resid, const double* scale, double* out) {
   Dispatch(f, x, t, lanes, m, resid, scale, out);
 }
 
 #ifdef VELTO_CPU_DISPATCH
-[[gnu::target("avx")]] void Avx(Family f, const double* const* x, const double* const* t,
-                                int lanes, std::ptrdiff_t m, const double* resid,
+[[gnu::target("avx")]] void Avx(Family f, const double* x, const double* t, unsigned lanes,
+                                std::ptrdiff_t m, const double* resid,
                                 const double* scale, double* out) {
   Dispatch(f, x, t, lanes, m, resid, scale, out);
 }
 #endif
 
 template <Family F>
-void FormValues(const double* x, std::ptrdiff_t m, double* t) {
-  for (std::ptrdiff_t i = 0; i < m; ++i) t[i] = Shared<F>(x[i]);
+void FormValues(const double* xq, std::ptrdiff_t m, unsigned lanes, double* tq) {
+  for (std::ptrdiff_t i = 0; i < m; ++i)
+    for (int v = 0; v < L; ++v) tq[i * L + v] = lanes >> v & 1u ? Shared<F>(xq[i * L + v]) : 1.0;
 }
 
 }  // namespace
@@ -211,23 +204,23 @@ int FamilyOf(int n) {
   return -1;
 }
 
-void SharedValues(Family f, const double* x, std::ptrdiff_t m, double* t) {
+void SharedValues(Family f, const double* xq, std::ptrdiff_t m, unsigned lanes, double* tq) {
   switch (f) {
-    case Family::kLog: return FormValues<Family::kLog>(x, m, t);
-    case Family::kCubeRoot: return FormValues<Family::kCubeRoot>(x, m, t);
-    case Family::kExp: return FormValues<Family::kExp>(x, m, t);
-    case Family::kExpInverse: return FormValues<Family::kExpInverse>(x, m, t);
-    case Family::kExpMinus: return FormValues<Family::kExpMinus>(x, m, t);
+    case Family::kLog: return FormValues<Family::kLog>(xq, m, lanes, tq);
+    case Family::kCubeRoot: return FormValues<Family::kCubeRoot>(xq, m, lanes, tq);
+    case Family::kExp: return FormValues<Family::kExp>(xq, m, lanes, tq);
+    case Family::kExpInverse: return FormValues<Family::kExpInverse>(xq, m, lanes, tq);
+    case Family::kExpMinus: return FormValues<Family::kExpMinus>(xq, m, lanes, tq);
     case Family::kSquareRoot: return;
   }
 }
 
-void SharedSums(Family f, const double* const* x, const double* const* t, int lanes,
-                std::ptrdiff_t m, const double* resid, const double* scale, double* sums) {
+void SharedSums(Family f, const double* xq, const double* tq, unsigned lanes, std::ptrdiff_t m,
+                const double* resid, const double* scale, double* sums) {
 #ifdef VELTO_CPU_DISPATCH
-  if (CpuHas(CpuFeature::kAvx)) return Avx(f, x, t, lanes, m, resid, scale, sums);
+  if (CpuHas(CpuFeature::kAvx)) return Avx(f, xq, tq, lanes, m, resid, scale, sums);
 #endif
-  Plain(f, x, t, lanes, m, resid, scale, sums);
+  Plain(f, xq, tq, lanes, m, resid, scale, sums);
 }
 
 }  // namespace velto::engine

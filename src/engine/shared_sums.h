@@ -14,16 +14,17 @@
 //   kExpMinus     t = exp(-x)      38 t, 39 x t, 40 t/x
 //   kSquareRoot   t = sqrt x,      24 t, 22 u, 26 u u u, 27 1/u, 29 1/t,
 //                 u = sqrt t       31 1/(u u u)
-// SharedSums adds, for lane v (0..lanes-1) and function k of the family, the
-// value p at point i (times scale[i] with weights) to
-// sums[k * kSharedLanes + v], carried on from its value on entry over the
-// points in order: s = s + resid[i] * p, or s = s + p * p without resid;
-// each product and sum in double without fused multiply-adds, so the sums
-// are bit for bit those of the loop over FofxD's values
-// (batch/double_policy.h). t[v] holds lane v's shared values as
-// SharedValues forms them (kept), or is null: then they are formed here, a
-// block of points at a time. Lanes beyond `lanes`, and lanes whose x[v] is
-// null, are left as they were and cost no logarithm, root or exponential.
+// The four variables lie interleaved: xq[i * kSharedLanes + v] is lane v's
+// x at point i, and so are the shared values tq. SharedSums adds, for each
+// lane v in the mask `lanes` (bit v) and function k of the family, the value
+// p at point i (times scale[i] with weights) to sums[k * kSharedLanes + v],
+// carried on from its value on entry over the points in order:
+// s = s + resid[i] * p, or s = s + p * p without resid; each product and
+// sum in double without fused multiply-adds, so the sums are bit for bit
+// those of the loop over FofxD's values (batch/double_policy.h). tq holds
+// the shared values as SharedValues forms them (kept), or is null: then
+// they are formed here, a block of points at a time. Lanes outside the
+// mask are left as they were and cost no logarithm, root or exponential.
 // The same bits on every processor, as engine/cpu_features.h says.
 #ifndef VELTO_ENGINE_SHARED_SUMS_H_
 #define VELTO_ENGINE_SHARED_SUMS_H_
@@ -44,14 +45,16 @@ const int* FamilyFunctions(Family f, int* count);
 // The family of catalogue function n, or -1 when it has none here.
 int FamilyOf(int n);
 
-// t[i] = the family's shared value at x[i], i = 0..m-1 (a family whose
-// shared value is cheap, kSquareRoot, is never kept: nothing to form).
-void SharedValues(Family f, const double* x, std::ptrdiff_t m, double* t);
+// tq[i * kSharedLanes + v] = the family's shared value at xq[i *
+// kSharedLanes + v] for the lanes in the mask, 1 for the others, i =
+// 0..m-1 (a family whose shared value is cheap, kSquareRoot, is never kept:
+// nothing to form).
+void SharedValues(Family f, const double* xq, std::ptrdiff_t m, unsigned lanes, double* tq);
 
-// x[v] and t[v] for v = 0..lanes-1 (lanes 1..kSharedLanes); resid and
-// scale may be null; sums holds kSharedFunctions * kSharedLanes.
-void SharedSums(Family f, const double* const* x, const double* const* t, int lanes,
-                std::ptrdiff_t m, const double* resid, const double* scale, double* sums);
+// xq (and tq unless null) hold m * kSharedLanes values; resid and scale may
+// be null; sums holds kSharedFunctions * kSharedLanes.
+void SharedSums(Family f, const double* xq, const double* tq, unsigned lanes, std::ptrdiff_t m,
+                const double* resid, const double* scale, double* sums);
 
 }  // namespace velto::engine
 

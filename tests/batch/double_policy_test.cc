@@ -66,57 +66,53 @@ TEST(DoublePolicy, GroupsAreTheValuesBitForBit) {
 // ordinary values (finite sums, where any change of order shows) and over
 // values below zero (NaN for the roots), zero, tiny and huge ones.
 TEST(DoublePolicy, SharedSumsAreTheLoopOverTheValues) {
+  constexpr size_t kL = engine::kSharedLanes;
   const std::vector<double> awkward = {-3.5, -1.0, -1e-300, -0.0, 0.0,  1e-300, 0.3, 1.0,
                                        2.0,  2.5,  7.25,    800.0, 1e10, 1e300, -1e300};
   for (const bool odd : {false, true}) {
     const long m = odd ? static_cast<long>(awkward.size()) : 600;
-    std::vector<std::vector<double>> x(engine::kSharedLanes, std::vector<double>(static_cast<size_t>(m)));
-    std::vector<double> r(static_cast<size_t>(m)), w(static_cast<size_t>(m));
-    for (long i = 0; i < m; ++i) {
-      const size_t at = static_cast<size_t>(i);
-      r[at] = (i % 5 == 0 ? -1.0 : 1.0) * (0.25 + 0.01 * static_cast<double>(i % 97));
-      w[at] = 0.5 + 0.125 * static_cast<double>(i % 9);
-      for (int v = 0; v < engine::kSharedLanes; ++v)
-        x[static_cast<size_t>(v)][at] =
-            odd ? awkward[(at + 3 * static_cast<size_t>(v)) % awkward.size()]
-                : 0.2 + 0.0173 * static_cast<double>((i * (v + 3)) % 397);
+    const size_t points = static_cast<size_t>(m);
+    std::vector<double> xq(points * kL), r(points), w(points);
+    for (size_t i = 0; i < points; ++i) {
+      r[i] = (i % 5 == 0 ? -1.0 : 1.0) * (0.25 + 0.01 * static_cast<double>(i % 97));
+      w[i] = 0.5 + 0.125 * static_cast<double>(i % 9);
+      for (size_t v = 0; v < kL; ++v)
+        xq[i * kL + v] = odd ? awkward[(i + 3 * v) % awkward.size()]
+                             : 0.2 + 0.0173 * static_cast<double>((i * (v + 3)) % 397);
     }
     for (int fam = 0; fam < engine::kFamilies; ++fam) {
       const engine::Family family = static_cast<engine::Family>(fam);
       int count = 0;
       const int* funs = engine::FamilyFunctions(family, &count);
-      std::vector<std::vector<double>> t(engine::kSharedLanes, std::vector<double>(static_cast<size_t>(m)));
-      for (int v = 0; v < engine::kSharedLanes; ++v)
-        engine::SharedValues(family, x[static_cast<size_t>(v)].data(), m, t[static_cast<size_t>(v)].data());
-      for (const int lanes : {1, 3, 4})
+      for (const unsigned lanes : {0xFu, 0xDu, 0x1u})  // 0xD: lane 1 left out
         for (const bool kept : {false, true})
           for (const bool resid : {true, false})
             for (const bool weighted : {false, true}) {
               SCOPED_TRACE(::testing::Message() << (odd ? "awkward" : "ordinary") << ", family "
-                                                << fam << ", " << lanes << " lanes, kept " << kept
+                                                << fam << ", lanes " << lanes << ", kept " << kept
                                                 << ", resid " << resid << ", weighted " << weighted);
-              const double* xp[engine::kSharedLanes] = {};
-              const double* tp[engine::kSharedLanes] = {};
-              for (int v = 0; v < lanes; ++v) {
-                xp[v] = v == 1 ? nullptr : x[static_cast<size_t>(v)].data();  // lane 1 left out
-                if (kept && family != engine::Family::kSquareRoot) tp[v] = t[static_cast<size_t>(v)].data();
-              }
+              std::vector<double> tq(points * kL, -7.0);
+              engine::SharedValues(family, xq.data(), m, lanes, tq.data());
+              const bool keeps = kept && family != engine::Family::kSquareRoot;
               const double start = resid ? 0.0 : 1e-19;
-              std::vector<double> sums(engine::kSharedFunctions * engine::kSharedLanes, start);
-              engine::SharedSums(family, xp, tp, lanes, m, resid ? r.data() : nullptr,
-                                 weighted ? w.data() : nullptr, sums.data());
+              std::vector<double> sums(engine::kSharedFunctions * kL, start);
+              engine::SharedSums(family, xq.data(), keeps ? tq.data() : nullptr, lanes, m,
+                                 resid ? r.data() : nullptr, weighted ? w.data() : nullptr,
+                                 sums.data());
               for (int k = 0; k < count; ++k)
-                for (int v = 0; v < engine::kSharedLanes; ++v) {
+                for (size_t v = 0; v < kL; ++v) {
                   double want = start;
-                  if (v < lanes && xp[v])
-                    for (long i = 0; i < m; ++i) {
-                      const size_t at = static_cast<size_t>(i);
-                      double p = FofxD(x[static_cast<size_t>(v)][at], funs[k]);
-                      if (weighted) p = p * w[at];
-                      want = want + (resid ? r[at] * p : p * p);
+                  if (lanes >> v & 1u)
+                    for (size_t i = 0; i < points; ++i) {
+                      double p = FofxD(xq[i * kL + v], funs[k]);
+                      if (weighted) p = p * w[i];
+                      want = want + (resid ? r[i] * p : p * p);
                     }
-                  EXPECT_EQ(std::bit_cast<std::uint64_t>(sums[static_cast<size_t>(k * engine::kSharedLanes + v)]),
-                            std::bit_cast<std::uint64_t>(want))
+                  const double got = sums[static_cast<size_t>(k) * kL + v];
+                  // Any NaN for a NaN: which of two NaNs an addition keeps
+                  // follows the order of its operands, the compiler's choice.
+                  if (std::isnan(want) && std::isnan(got)) continue;
+                  EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want))
                       << "function " << funs[k] << " lane " << v;
                 }
             }

@@ -49,43 +49,41 @@ TEST(PowerSums, EveryExponentLaneAndFormIsTheLoopOverIntPower) {
   for (const bool awkward : {false, true}) {
     const long m = awkward ? static_cast<long>(kAwkward.size()) : 700;
     const std::vector<std::vector<double>> x = Lanes(awkward, m);
+    std::vector<double> xq(static_cast<size_t>(m) * kPowerLanes);
     std::vector<double> r(static_cast<size_t>(m)), w(static_cast<size_t>(m));
     for (long i = 0; i < m; ++i) {
-      r[static_cast<size_t>(i)] = (i % 5 == 0 ? -1.0 : 1.0) * (0.25 + 0.01 * static_cast<double>(i % 97));
-      w[static_cast<size_t>(i)] = 0.5 + 0.125 * static_cast<double>(i % 9);
+      const size_t at = static_cast<size_t>(i);
+      r[at] = (i % 5 == 0 ? -1.0 : 1.0) * (0.25 + 0.01 * static_cast<double>(i % 97));
+      w[at] = 0.5 + 0.125 * static_cast<double>(i % 9);
+      for (int v = 0; v < kPowerLanes; ++v) xq[at * kPowerLanes + static_cast<size_t>(v)] = x[static_cast<size_t>(v)][at];
     }
-    const double* xp[kPowerLanes];
-    for (int v = 0; v < kPowerLanes; ++v) xp[v] = x[static_cast<size_t>(v)].data();
-    for (const int lanes : {1, 3, 4, 5, 8})
-      for (const bool resid : {true, false})
-        for (const bool weighted : {false, true})
-          for (const PowerKinds kinds :
-               {PowerKinds{true, false}, PowerKinds{false, true}, PowerKinds{}}) {
-            SCOPED_TRACE(::testing::Message()
-                         << (awkward ? "awkward, " : "ordinary, ") << lanes << " lanes, resid "
-                         << resid << ", weighted " << weighted << ", kinds " << kinds.positive
-                         << kinds.reciprocal);
-            const double start = resid ? 0.0 : 1e-19;
-            std::vector<double> sums(kPowerExponents * kPowerLanes, start);
-            sums[kPowerExponents * kPowerLanes - 1] = 42.0;  // carried on, or kept
-            PowerSums(xp, lanes, m, resid ? r.data() : nullptr, weighted ? w.data() : nullptr,
-                      kinds, sums.data());
-            for (int e = -9; e <= 9; ++e) {
-              if (e == 0) continue;
-              const bool asked = e > 0 ? kinds.positive : kinds.reciprocal;
-              for (int v = 0; v < kPowerLanes; ++v) {
-                const double got = sums[static_cast<size_t>(PowerRow(e) * kPowerLanes + v)];
-                const double from = e == -9 && v == 7 ? 42.0 : start;
-                const double want =
-                    asked && v < lanes
-                        ? Reference(x[static_cast<size_t>(v)], resid ? &r : nullptr,
-                                    weighted ? &w : nullptr, e, from)
-                        : from;
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want))
-                    << "exponent " << e << " lane " << v;
-              }
+    for (const bool resid : {true, false})
+      for (const bool weighted : {false, true})
+        for (const PowerKinds kinds :
+             {PowerKinds{true, false}, PowerKinds{false, true}, PowerKinds{}}) {
+          SCOPED_TRACE(::testing::Message()
+                       << (awkward ? "awkward" : "ordinary") << ", resid " << resid
+                       << ", weighted " << weighted << ", kinds " << kinds.positive
+                       << kinds.reciprocal);
+          const double start = resid ? 0.0 : 1e-19;
+          std::vector<double> sums(kPowerExponents * kPowerLanes, start);
+          sums[kPowerExponents * kPowerLanes - 1] = 42.0;  // carried on, or kept
+          PowerSums(xq.data(), m, resid ? r.data() : nullptr, weighted ? w.data() : nullptr,
+                    kinds, sums.data());
+          for (int e = -9; e <= 9; ++e) {
+            if (e == 0) continue;
+            const bool asked = e > 0 ? kinds.positive : kinds.reciprocal;
+            for (int v = 0; v < kPowerLanes; ++v) {
+              const double got = sums[static_cast<size_t>(PowerRow(e) * kPowerLanes + v)];
+              const double from = e == -9 && v == kPowerLanes - 1 ? 42.0 : start;
+              const double want = asked ? Reference(x[static_cast<size_t>(v)], resid ? &r : nullptr,
+                                                    weighted ? &w : nullptr, e, from)
+                                        : from;
+              EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want))
+                  << "exponent " << e << " lane " << v;
             }
           }
+        }
   }
 }
 
