@@ -23,7 +23,7 @@ template <bool kScale, bool kResid>
 }
 
 // The sums of the four lanes over the m points.
-template <bool kPos, bool kRecip, bool kScale, bool kResid>
+template <bool kPos, bool kLow, bool kHigh, bool kScale, bool kResid>
 [[gnu::always_inline]] inline void Sums(const double* xq, std::ptrdiff_t m, const double* resid,
                                         const double* scale, double* out) {
   V a[kPowerExponents];
@@ -57,12 +57,14 @@ template <bool kPos, bool kRecip, bool kScale, bool kResid>
       Add<kScale, kResid>(a[7], x8, r, w);
       Add<kScale, kResid>(a[8], x9, r, w);
     }
-    if constexpr (kRecip) {
-      const V one = {1.0, 1.0, 1.0, 1.0};
+    const V one = {1.0, 1.0, 1.0, 1.0};
+    if constexpr (kLow) {
       Add<kScale, kResid>(a[9], one / x1, r, w);
       Add<kScale, kResid>(a[10], one / x2, r, w);
       Add<kScale, kResid>(a[11], one / x3, r, w);
       Add<kScale, kResid>(a[12], one / x4, r, w);
+    }
+    if constexpr (kHigh) {
       Add<kScale, kResid>(a[13], one / x5, r, w);
       Add<kScale, kResid>(a[14], one / x6, r, w);
       Add<kScale, kResid>(a[15], one / x7, r, w);
@@ -70,18 +72,26 @@ template <bool kPos, bool kRecip, bool kScale, bool kResid>
       Add<kScale, kResid>(a[17], one / x9, r, w);
     }
   }
-  for (int k = kPos ? 0 : 9; k < (kRecip ? kPowerExponents : 9); ++k)
-    for (int v = 0; v < L; ++v) out[k * L + v] = a[k][v];
+  for (int k = 0; k < kPowerExponents; ++k)
+    if (k < 9 ? kPos : k < 13 ? kLow : kHigh)
+      for (int v = 0; v < L; ++v) out[k * L + v] = a[k][v];
 }
 
 template <bool kScale, bool kResid>
 [[gnu::always_inline]] inline void ByKinds(const double* xq, std::ptrdiff_t m,
                                            const double* resid, const double* scale,
                                            PowerKinds kinds, double* out) {
-  if (kinds.positive && kinds.reciprocal)
-    return Sums<true, true, kScale, kResid>(xq, m, resid, scale, out);
-  if (kinds.positive) return Sums<true, false, kScale, kResid>(xq, m, resid, scale, out);
-  if (kinds.reciprocal) return Sums<false, true, kScale, kResid>(xq, m, resid, scale, out);
+  switch ((kinds.positive ? 4 : 0) | (kinds.reciprocal_low ? 2 : 0) |
+          (kinds.reciprocal_high ? 1 : 0)) {
+    case 1: return Sums<false, false, true, kScale, kResid>(xq, m, resid, scale, out);
+    case 2: return Sums<false, true, false, kScale, kResid>(xq, m, resid, scale, out);
+    case 3: return Sums<false, true, true, kScale, kResid>(xq, m, resid, scale, out);
+    case 4: return Sums<true, false, false, kScale, kResid>(xq, m, resid, scale, out);
+    case 5: return Sums<true, false, true, kScale, kResid>(xq, m, resid, scale, out);
+    case 6: return Sums<true, true, false, kScale, kResid>(xq, m, resid, scale, out);
+    case 7: return Sums<true, true, true, kScale, kResid>(xq, m, resid, scale, out);
+    default: return;
+  }
 }
 
 [[gnu::always_inline]] inline void Dispatch(const double* xq, std::ptrdiff_t m,

@@ -14,7 +14,7 @@
 // the sums are bit for bit those of the same loop over the stored values.
 // sums[k * kPowerLanes + v] holds exponent k + 1 for k = 0..8 and -(k - 8)
 // for k = 9..17. Only the sums of the asked kinds (positive exponents,
-// reciprocals) are touched. The same bits on every processor: a build for
+// the first four reciprocals, the others) are touched. The same bits on every processor: a build for
 // processors with AVX runs the same IEEE operations, wider, as
 // engine/cpu_features.h says.
 #ifndef VELTO_ENGINE_POWER_SUMS_H_
@@ -30,8 +30,9 @@ constexpr int kPowerLanes = 4;
 constexpr int kPowerExponents = 18;
 
 struct PowerKinds {
-  bool positive = true;     // exponents 1..9
-  bool reciprocal = true;   // exponents -1..-9
+  bool positive = true;         // exponents 1..9
+  bool reciprocal_low = true;   // exponents -1..-4
+  bool reciprocal_high = true;  // exponents -5..-9
 };
 
 // xq holds m * kPowerLanes values; resid and scale may be null; sums holds

@@ -237,15 +237,16 @@ class Basis {
     int lanes = 0;
     std::unique_ptr<T[], KeptDeleter> x;
     std::array<std::unique_ptr<T[], KeptDeleter>, kFamilies> t;
-    std::array<unsigned, kFamilies + 2> takes{};
+    std::array<unsigned, kFamilies + 3> takes{};
   };
   // A task of the fused sums: one kind of functions of four variables.
   struct FusedTask {
     int quad;
     int kind;    // kPositive, kReciprocal, or a Family
   };
-  static constexpr int kPositive = -2;    // functions 2..10, x^1..x^9
-  static constexpr int kReciprocal = -1;  // functions 11..19, x^-1..x^-9
+  static constexpr int kPositive = -3;        // functions 2..10, x^1..x^9
+  static constexpr int kReciprocalLow = -2;   // functions 11..14, x^-1..x^-4
+  static constexpr int kReciprocalHigh = -1;  // functions 15..19, x^-5..x^-9
 
   // Functions 2..40, whose sums P lets PowerSums and SharedSums form.
   bool IsFused(int f) const { return fused_ && f >= 2 && f <= 40; }
@@ -253,7 +254,7 @@ class Basis {
     return v * static_cast<size_t>(kFunctions + 1) + static_cast<size_t>(f);
   }
   static int KindOf(int f) {
-    return f <= 10 ? kPositive : f <= 19 ? kReciprocal : FamilyOf(f);
+    return f <= 10 ? kPositive : f <= 14 ? kReciprocalLow : f <= 19 ? kReciprocalHigh : FamilyOf(f);
   }
 
   // The quads and their tasks, one for each kind any of the four variables
@@ -276,9 +277,9 @@ class Basis {
       for (int v = 0; v < quad.lanes; ++v)
         for (int f = 2; f <= 40; ++f)
           if (problem_.x[quad.first + static_cast<size_t>(v)].candidates[static_cast<size_t>(f)])
-            quad.takes[static_cast<size_t>(KindOf(f) + 2)] |= 1u << v;
+            quad.takes[static_cast<size_t>(KindOf(f) + 3)] |= 1u << v;
       for (int kind = kPositive; kind < kFamilies; ++kind)
-        if (quad.takes[static_cast<size_t>(kind + 2)]) fused_tasks_.push_back({static_cast<int>(q), kind});
+        if (quad.takes[static_cast<size_t>(kind + 3)]) fused_tasks_.push_back({static_cast<int>(q), kind});
       // The interleaved x are needed whatever the budget; they count in it.
       quad.x.reset(static_cast<T*>(AllocateKept(bytes)));
       if (!quad.x) throw std::bad_alloc();
@@ -288,13 +289,29 @@ class Basis {
     for (const Family f : {Family::kCubeRoot, Family::kExp, Family::kExpInverse,
                            Family::kExpMinus, Family::kLog})
       for (size_t q = 0; q < quads_.size(); ++q) {
-        if (!quads_[q].takes[static_cast<size_t>(static_cast<int>(f) + 2)] || *used + bytes > budget)
+        if (!quads_[q].takes[static_cast<size_t>(static_cast<int>(f) + 3)] || *used + bytes > budget)
           continue;
         quads_[q].t[static_cast<size_t>(f)].reset(static_cast<T*>(AllocateKept(bytes)));
         if (!quads_[q].t[static_cast<size_t>(f)]) continue;
         *used += bytes;
         kept.push_back({q, f});
       }
+    // The dearest tasks first, so that the workers end together: roughly
+    // the nanoseconds a point of four variables takes here.
+    const auto cost = [this](const FusedTask& task) {
+      switch (task.kind) {
+        case kPositive: return 3;
+        case kReciprocalLow: return 5;
+        case kReciprocalHigh: return 6;
+        case static_cast<int>(Family::kSquareRoot): return 4;
+        case static_cast<int>(Family::kFourthRoot): return 6;
+        default: break;
+      }
+      if (quads_[static_cast<size_t>(task.quad)].t[static_cast<size_t>(task.kind)]) return 3;
+      return task.kind == static_cast<int>(Family::kCubeRoot) ? 40 : 20;
+    };
+    std::stable_sort(fused_tasks_.begin(), fused_tasks_.end(),
+                     [&cost](const FusedTask& a, const FusedTask& b) { return cost(a) > cost(b); });
     if constexpr (kFused) {
       const Index blocks = Blocks(m);
       workers.Run(static_cast<Index>(quads_.size()) * blocks, [this, m, blocks](Index task) {
@@ -314,7 +331,7 @@ class Basis {
         const Index start = (task % blocks) * kScoreBlock;
         SharedValues(f, quad.x.get() + start * static_cast<Index>(kQ),
                      std::min(kScoreBlock, m - start),
-                     quad.takes[static_cast<size_t>(static_cast<int>(f) + 2)],
+                     quad.takes[static_cast<size_t>(static_cast<int>(f) + 3)],
                      quad.t[static_cast<size_t>(f)].get() + start * static_cast<Index>(kQ));
       });
     } else {
@@ -328,16 +345,19 @@ class Basis {
     if constexpr (kFused) {
       const Index m = problem_.points;
       const FusedQuad& quad = quads_[static_cast<size_t>(task.quad)];
-      const unsigned lanes = quad.takes[static_cast<size_t>(task.kind + 2)];
+      const unsigned lanes = quad.takes[static_cast<size_t>(task.kind + 3)];
       const double start = resid ? 0.0 : static_cast<double>(kSffStart);
       if (task.kind < 0) {
         double s[kPowerExponents * kPowerLanes];
         std::fill(std::begin(s), std::end(s), start);
-        const bool positive = task.kind == kPositive;
-        PowerSums(quad.x.get(), m, resid, problem_.scale, PowerKinds{positive, !positive}, s);
+        const PowerKinds kinds{task.kind == kPositive, task.kind == kReciprocalLow,
+                               task.kind == kReciprocalHigh};
+        PowerSums(quad.x.get(), m, resid, problem_.scale, kinds, s);
+        const int from = task.kind == kPositive ? 2 : task.kind == kReciprocalLow ? 11 : 15;
+        const int to = task.kind == kPositive ? 10 : task.kind == kReciprocalLow ? 14 : 19;
         for (int v = 0; v < kPowerLanes; ++v)
           if (lanes >> v & 1u)
-            for (int f = positive ? 2 : 11; f <= (positive ? 10 : 19); ++f)
+            for (int f = from; f <= to; ++f)
               (*sums)[FusedAt(quad.first + static_cast<size_t>(v), f)] =
                   s[PowerRow(f <= 10 ? f - 1 : 10 - f) * kPowerLanes + v];
         return;

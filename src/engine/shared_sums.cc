@@ -21,7 +21,8 @@ constexpr int kCubeRoot[] = {23, 25, 28, 30};
 constexpr int kExp[] = {32, 33, 34};
 constexpr int kExpInverse[] = {35, 36, 37};
 constexpr int kExpMinus[] = {38, 39, 40};
-constexpr int kSquareRoot[] = {24, 22, 26, 27, 29, 31};
+constexpr int kSquareRoot[] = {24, 29};
+constexpr int kFourthRoot[] = {22, 26, 27, 31};
 
 // Four lanes of doubles: each operation is the IEEE operation lane by lane.
 using V = double __attribute__((vector_size(32)));
@@ -36,14 +37,17 @@ double Shared(double x) {
   if constexpr (F == Family::kExp) return std::exp(x);
   if constexpr (F == Family::kExpInverse) return std::exp(one / x);
   if constexpr (F == Family::kExpMinus) return std::exp(-x);
-  if constexpr (F == Family::kSquareRoot) return std::sqrt(x);
+  if constexpr (F == Family::kSquareRoot || F == Family::kFourthRoot) return std::sqrt(x);
 }
+
+// The roots, whose shared value is a square root taken in the kernel.
+template <Family F>
+constexpr bool kRoot = F == Family::kSquareRoot || F == Family::kFourthRoot;
 
 template <Family F>
 constexpr int Count() {
-  if constexpr (F == Family::kLog) return 2;
-  if constexpr (F == Family::kCubeRoot) return 4;
-  if constexpr (F == Family::kSquareRoot) return 6;
+  if constexpr (F == Family::kLog || F == Family::kSquareRoot) return 2;
+  if constexpr (F == Family::kCubeRoot || F == Family::kFourthRoot) return 4;
   return 3;
 }
 
@@ -62,21 +66,22 @@ template <Family F>
     p[2] = one / t;
     p[3] = one / tt;
   } else if constexpr (F == Family::kSquareRoot) {
+    p[0] = t;
+    p[1] = one / t;
+  } else if constexpr (F == Family::kFourthRoot) {
     V u;
     for (int v = 0; v < L; ++v) u[v] = std::sqrt(t[v]);
     const V uuu = u * u * u;
-    p[0] = t;
-    p[1] = u;
-    p[2] = uuu;
-    p[3] = one / u;
-    p[4] = one / t;
-    p[5] = one / uuu;
+    p[0] = u;
+    p[1] = uuu;
+    p[2] = one / u;
+    p[3] = one / uuu;
   } else {
     p[0] = t;
     p[1] = x * t;
     p[2] = t / x;
   }
-  if constexpr (F == Family::kCubeRoot || F == Family::kSquareRoot) {
+  if constexpr (F == Family::kCubeRoot || kRoot<F>) {
     const V zero = {0.0, 0.0, 0.0, 0.0};
     const Bits below = (Bits)(x < zero);
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -96,7 +101,7 @@ template <Family F, bool kScale, bool kResid>
     for (int v = 0; v < L; ++v) a[k][v] = out[k * L + v];
   // The shared values formed here, a block at a time, where none are kept.
   alignas(64) double tb[kBlock][L];
-  const bool form = F != Family::kSquareRoot && !tq;
+  const bool form = !kRoot<F> && !tq;
   for (std::ptrdiff_t start = 0; start < m; start += kBlock) {
     const std::ptrdiff_t len = std::min(kBlock, m - start);
     const double* xs = xq + start * L;
@@ -108,7 +113,7 @@ template <Family F, bool kScale, bool kResid>
       const double* xi = xs + i * L;
       const V x1 = {xi[0], xi[1], xi[2], xi[3]};
       V ti;
-      if constexpr (F == Family::kSquareRoot) {
+      if constexpr (kRoot<F>) {
         for (int v = 0; v < L; ++v) ti[v] = std::sqrt(x1[v]);
       } else {
         const double* t = ts + i * L;
@@ -157,6 +162,8 @@ template <Family F>
     case Family::kExpMinus: return ByForm<Family::kExpMinus>(x, t, lanes, m, resid, scale, out);
     case Family::kSquareRoot:
       return ByForm<Family::kSquareRoot>(x, t, lanes, m, resid, scale, out);
+    case Family::kFourthRoot:
+      return ByForm<Family::kFourthRoot>(x, t, lanes, m, resid, scale, out);
   }
 }
 
@@ -187,7 +194,8 @@ const int* FamilyFunctions(Family f, int* count) {
     case Family::kExp: *count = 3; return kExp;
     case Family::kExpInverse: *count = 3; return kExpInverse;
     case Family::kExpMinus: *count = 3; return kExpMinus;
-    case Family::kSquareRoot: *count = 6; return kSquareRoot;
+    case Family::kSquareRoot: *count = 2; return kSquareRoot;
+    case Family::kFourthRoot: *count = 4; return kFourthRoot;
   }
   *count = 0;
   return nullptr;
@@ -199,8 +207,8 @@ int FamilyOf(int n) {
   if (n >= 32 && n <= 34) return static_cast<int>(Family::kExp);
   if (n >= 35 && n <= 37) return static_cast<int>(Family::kExpInverse);
   if (n >= 38 && n <= 40) return static_cast<int>(Family::kExpMinus);
-  if (n == 22 || n == 24 || n == 26 || n == 27 || n == 29 || n == 31)
-    return static_cast<int>(Family::kSquareRoot);
+  if (n == 24 || n == 29) return static_cast<int>(Family::kSquareRoot);
+  if (n == 22 || n == 26 || n == 27 || n == 31) return static_cast<int>(Family::kFourthRoot);
   return -1;
 }
 
@@ -211,7 +219,8 @@ void SharedValues(Family f, const double* xq, std::ptrdiff_t m, unsigned lanes, 
     case Family::kExp: return FormValues<Family::kExp>(xq, m, lanes, tq);
     case Family::kExpInverse: return FormValues<Family::kExpInverse>(xq, m, lanes, tq);
     case Family::kExpMinus: return FormValues<Family::kExpMinus>(xq, m, lanes, tq);
-    case Family::kSquareRoot: return;
+    case Family::kSquareRoot:
+    case Family::kFourthRoot: return;
   }
 }
 

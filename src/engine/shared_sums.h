@@ -12,8 +12,9 @@
 //   kExp          t = exp x        32 t, 33 x t, 34 t/x
 //   kExpInverse   t = exp(1/x)     35 t, 36 x t, 37 t/x
 //   kExpMinus     t = exp(-x)      38 t, 39 x t, 40 t/x
-//   kSquareRoot   t = sqrt x,      24 t, 22 u, 26 u u u, 27 1/u, 29 1/t,
-//                 u = sqrt t       31 1/(u u u)
+//   kSquareRoot   t = sqrt x       24 t, 29 1/t
+//   kFourthRoot   t = sqrt x,      22 u, 26 u u u, 27 1/u, 31 1/(u u u)
+//                 u = sqrt t
 // The four variables lie interleaved: xq[i * kSharedLanes + v] is lane v's
 // x at point i, and so are the shared values tq. SharedSums adds, for each
 // lane v in the mask `lanes` (bit v) and function k of the family, the value
@@ -35,10 +36,10 @@ namespace velto::engine {
 
 constexpr int kSharedLanes = 4;
 // The most functions of a family.
-constexpr int kSharedFunctions = 6;
+constexpr int kSharedFunctions = 4;
 
-enum class Family { kLog, kCubeRoot, kExp, kExpInverse, kExpMinus, kSquareRoot };
-constexpr int kFamilies = 6;
+enum class Family { kLog, kCubeRoot, kExp, kExpInverse, kExpMinus, kSquareRoot, kFourthRoot };
+constexpr int kFamilies = 7;
 
 // The functions of family f in the order of its sums; count of them.
 const int* FamilyFunctions(Family f, int* count);
@@ -47,8 +48,8 @@ int FamilyOf(int n);
 
 // tq[i * kSharedLanes + v] = the family's shared value at xq[i *
 // kSharedLanes + v] for the lanes in the mask, 1 for the others, i =
-// 0..m-1 (a family whose shared value is cheap, kSquareRoot, is never kept:
-// nothing to form).
+// 0..m-1 (the families whose shared value is cheap, the square and fourth
+// roots, are never kept: nothing to form).
 void SharedValues(Family f, const double* xq, std::ptrdiff_t m, unsigned lanes, double* tq);
 
 // xq (and tq unless null) hold m * kSharedLanes values; resid and scale may

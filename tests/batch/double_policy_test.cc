@@ -93,7 +93,8 @@ TEST(DoublePolicy, SharedSumsAreTheLoopOverTheValues) {
                                                 << ", resid " << resid << ", weighted " << weighted);
               std::vector<double> tq(points * kL, -7.0);
               engine::SharedValues(family, xq.data(), m, lanes, tq.data());
-              const bool keeps = kept && family != engine::Family::kSquareRoot;
+              const bool keeps = kept && family != engine::Family::kSquareRoot &&
+                                 family != engine::Family::kFourthRoot;
               const double start = resid ? 0.0 : 1e-19;
               std::vector<double> sums(engine::kSharedFunctions * kL, start);
               engine::SharedSums(family, xq.data(), keeps ? tq.data() : nullptr, lanes, m,

@@ -60,11 +60,12 @@ TEST(PowerSums, EveryExponentLaneAndFormIsTheLoopOverIntPower) {
     for (const bool resid : {true, false})
       for (const bool weighted : {false, true})
         for (const PowerKinds kinds :
-             {PowerKinds{true, false}, PowerKinds{false, true}, PowerKinds{}}) {
+             {PowerKinds{true, false, false}, PowerKinds{false, true, false},
+              PowerKinds{false, false, true}, PowerKinds{true, false, true}, PowerKinds{}}) {
           SCOPED_TRACE(::testing::Message()
                        << (awkward ? "awkward" : "ordinary") << ", resid " << resid
                        << ", weighted " << weighted << ", kinds " << kinds.positive
-                       << kinds.reciprocal);
+                       << kinds.reciprocal_low << kinds.reciprocal_high);
           const double start = resid ? 0.0 : 1e-19;
           std::vector<double> sums(kPowerExponents * kPowerLanes, start);
           sums[kPowerExponents * kPowerLanes - 1] = 42.0;  // carried on, or kept
@@ -72,7 +73,8 @@ TEST(PowerSums, EveryExponentLaneAndFormIsTheLoopOverIntPower) {
                     kinds, sums.data());
           for (int e = -9; e <= 9; ++e) {
             if (e == 0) continue;
-            const bool asked = e > 0 ? kinds.positive : kinds.reciprocal;
+            const bool asked =
+                e > 0 ? kinds.positive : e >= -4 ? kinds.reciprocal_low : kinds.reciprocal_high;
             for (int v = 0; v < kPowerLanes; ++v) {
               const double got = sums[static_cast<size_t>(PowerRow(e) * kPowerLanes + v)];
               const double from = e == -9 && v == kPowerLanes - 1 ? 42.0 : start;
