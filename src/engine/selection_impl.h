@@ -239,14 +239,22 @@ class Basis {
     std::array<std::unique_ptr<T[], KeptDeleter>, kFamilies> t;
     std::array<unsigned, kFamilies + 3> takes{};
   };
-  // A task of the fused sums: one kind of functions of four variables.
-  struct FusedTask {
-    int quad;
-    int kind;    // kPositive, kReciprocal, or a Family
-  };
   static constexpr int kPositive = -3;        // functions 2..10, x^1..x^9
   static constexpr int kReciprocalLow = -2;   // functions 11..14, x^-1..x^-4
   static constexpr int kReciprocalHigh = -1;  // functions 15..19, x^-5..x^-9
+  static constexpr int kKinds = kFamilies + 3;
+  // A task of the fused sums: some kinds of functions of four variables
+  // (kPositive, kReciprocalLow, kReciprocalHigh or a Family), taken a block
+  // of points at a time, so that the later kinds find the block's x in the
+  // cache; the fewer threads, the more kinds a task.
+  struct FusedTask {
+    int quad = 0;
+    int count = 0;
+    std::array<int, kKinds> kinds{};
+    int cost = 0;
+  };
+  // Points a fused task takes in one block (the x of four variables: 128 KB).
+  static constexpr Index kFusedBlock = Index{1} << 12;
 
   // Functions 2..40, whose sums P lets PowerSums and SharedSums form.
   bool IsFused(int f) const { return fused_ && f >= 2 && f <= 40; }
@@ -278,8 +286,6 @@ class Basis {
         for (int f = 2; f <= 40; ++f)
           if (problem_.x[quad.first + static_cast<size_t>(v)].candidates[static_cast<size_t>(f)])
             quad.takes[static_cast<size_t>(KindOf(f) + 3)] |= 1u << v;
-      for (int kind = kPositive; kind < kFamilies; ++kind)
-        if (quad.takes[static_cast<size_t>(kind + 3)]) fused_tasks_.push_back({static_cast<int>(q), kind});
       // The interleaved x are needed whatever the budget; they count in it.
       quad.x.reset(static_cast<T*>(AllocateKept(bytes)));
       if (!quad.x) throw std::bad_alloc();
@@ -296,22 +302,43 @@ class Basis {
         *used += bytes;
         kept.push_back({q, f});
       }
-    // The dearest tasks first, so that the workers end together: roughly
-    // the nanoseconds a point of four variables takes here.
-    const auto cost = [this](const FusedTask& task) {
-      switch (task.kind) {
+    // Roughly the nanoseconds a point of four variables takes in each kind.
+    const auto cost = [this](size_t q, int kind) {
+      switch (kind) {
         case kPositive: return 3;
         case kReciprocalLow: return 5;
-        case kReciprocalHigh: return 6;
+        case kReciprocalHigh: return 7;
         case static_cast<int>(Family::kSquareRoot): return 4;
-        case static_cast<int>(Family::kFourthRoot): return 6;
+        case static_cast<int>(Family::kFourthRoot): return 8;
         default: break;
       }
-      if (quads_[static_cast<size_t>(task.quad)].t[static_cast<size_t>(task.kind)]) return 3;
-      return task.kind == static_cast<int>(Family::kCubeRoot) ? 40 : 20;
+      if (quads_[q].t[static_cast<size_t>(kind)]) return 4;
+      return kind == static_cast<int>(Family::kCubeRoot) ? 70 : 30;
     };
+    // As many tasks a quad as the threads need, each kind to the task with
+    // the least so far, the dearest kinds first; the dearest tasks first,
+    // so that the workers end together.
+    const size_t per_quad =
+        (static_cast<size_t>(workers.threads()) + quads_.size() - 1) / quads_.size();
+    for (size_t q = 0; q < quads_.size(); ++q) {
+      std::vector<int> kinds;
+      for (int kind = kPositive; kind < kFamilies; ++kind)
+        if (quads_[q].takes[static_cast<size_t>(kind + 3)]) kinds.push_back(kind);
+      std::stable_sort(kinds.begin(), kinds.end(),
+                       [&cost, q](int a, int b) { return cost(q, a) > cost(q, b); });
+      std::vector<FusedTask> tasks(std::min(per_quad, kinds.size()));
+      for (const int kind : kinds) {
+        FusedTask* least = &tasks[0];
+        for (FusedTask& task : tasks)
+          if (task.cost < least->cost) least = &task;
+        least->quad = static_cast<int>(q);
+        least->kinds[static_cast<size_t>(least->count++)] = kind;
+        least->cost += cost(q, kind);
+      }
+      fused_tasks_.insert(fused_tasks_.end(), tasks.begin(), tasks.end());
+    }
     std::stable_sort(fused_tasks_.begin(), fused_tasks_.end(),
-                     [&cost](const FusedTask& a, const FusedTask& b) { return cost(a) > cost(b); });
+                     [](const FusedTask& a, const FusedTask& b) { return a.cost > b.cost; });
     if constexpr (kFused) {
       const Index blocks = Blocks(m);
       workers.Run(static_cast<Index>(quads_.size()) * blocks, [this, m, blocks](Index task) {
@@ -340,39 +367,55 @@ class Basis {
   }
 
   // The sums of a fused task against resid (or of squares without it) into
-  // sums, each from its start.
+  // sums, each from its start and carried from block to block.
   void FusedSums(const FusedTask& task, const T* resid, std::vector<T>* sums) {
     if constexpr (kFused) {
       const Index m = problem_.points;
       const FusedQuad& quad = quads_[static_cast<size_t>(task.quad)];
-      const unsigned lanes = quad.takes[static_cast<size_t>(task.kind + 3)];
+      const double* scale = problem_.scale;
       const double start = resid ? 0.0 : static_cast<double>(kSffStart);
-      if (task.kind < 0) {
-        double s[kPowerExponents * kPowerLanes];
-        std::fill(std::begin(s), std::end(s), start);
-        const PowerKinds kinds{task.kind == kPositive, task.kind == kReciprocalLow,
-                               task.kind == kReciprocalHigh};
-        PowerSums(quad.x.get(), m, resid, problem_.scale, kinds, s);
-        const int from = task.kind == kPositive ? 2 : task.kind == kReciprocalLow ? 11 : 15;
-        const int to = task.kind == kPositive ? 10 : task.kind == kReciprocalLow ? 14 : 19;
-        for (int v = 0; v < kPowerLanes; ++v)
-          if (lanes >> v & 1u)
-            for (int f = from; f <= to; ++f)
-              (*sums)[FusedAt(quad.first + static_cast<size_t>(v), f)] =
-                  s[PowerRow(f <= 10 ? f - 1 : 10 - f) * kPowerLanes + v];
-        return;
+      constexpr size_t kRow = kPowerExponents * kPowerLanes;
+      std::array<std::array<double, kRow>, kKinds> s;
+      for (auto& row : s) row.fill(start);
+      for (Index b = 0; b < m; b += kFusedBlock) {
+        const Index len = std::min(kFusedBlock, m - b);
+        const double* x = quad.x.get() + b * kPowerLanes;
+        const double* r = resid ? resid + b : nullptr;
+        const double* w = scale ? scale + b : nullptr;
+        for (int k = 0; k < task.count; ++k) {
+          const int kind = task.kinds[static_cast<size_t>(k)];
+          double* sk = s[static_cast<size_t>(k)].data();
+          if (kind < 0) {
+            PowerSums(x, len, r, w, PowerKinds{kind == kPositive, kind == kReciprocalLow,
+                                               kind == kReciprocalHigh},
+                      sk);
+          } else {
+            const double* t = quad.t[static_cast<size_t>(kind)].get();
+            SharedSums(static_cast<Family>(kind), x, t ? t + b * kSharedLanes : nullptr,
+                       quad.takes[static_cast<size_t>(kind + 3)], len, r, w, sk);
+          }
+        }
       }
-      const Family family = static_cast<Family>(task.kind);
-      int count = 0;
-      const int* funs = FamilyFunctions(family, &count);
-      double s[kSharedFunctions * kSharedLanes];
-      std::fill(std::begin(s), std::end(s), start);
-      SharedSums(family, quad.x.get(), quad.t[static_cast<size_t>(task.kind)].get(), lanes, m,
-                 resid, problem_.scale, s);
-      for (int k = 0; k < count; ++k)
-        for (int v = 0; v < kSharedLanes; ++v)
-          if (lanes >> v & 1u)
-            (*sums)[FusedAt(quad.first + static_cast<size_t>(v), funs[k])] = s[k * kSharedLanes + v];
+      for (int k = 0; k < task.count; ++k) {
+        const int kind = task.kinds[static_cast<size_t>(k)];
+        const unsigned lanes = quad.takes[static_cast<size_t>(kind + 3)];
+        const double* sk = s[static_cast<size_t>(k)].data();
+        for (int v = 0; v < kSharedLanes; ++v) {
+          if (!(lanes >> v & 1u)) continue;
+          const size_t var = quad.first + static_cast<size_t>(v);
+          if (kind < 0) {
+            const int from = kind == kPositive ? 2 : kind == kReciprocalLow ? 11 : 15;
+            const int to = kind == kPositive ? 10 : kind == kReciprocalLow ? 14 : 19;
+            for (int f = from; f <= to; ++f)
+              (*sums)[FusedAt(var, f)] = sk[PowerRow(f <= 10 ? f - 1 : 10 - f) * kPowerLanes + v];
+          } else {
+            int count = 0;
+            const int* funs = FamilyFunctions(static_cast<Family>(kind), &count);
+            for (int j = 0; j < count; ++j)
+              (*sums)[FusedAt(var, funs[j])] = sk[j * kSharedLanes + v];
+          }
+        }
+      }
     } else {
       (void)task, (void)resid, (void)sums;
     }
