@@ -107,7 +107,7 @@ class Basis {
     sf_.assign(static_cast<size_t>(base), T(0.0f));
     sff_.assign(static_cast<size_t>(base), T(0.0f));
     std::size_t used = 0;
-    if (fused_) PlanFused(budget, &used, workers);
+    if (fused_ && !vars_.empty()) PlanFused(budget, &used, workers);
     const std::size_t bytes = static_cast<std::size_t>(m) * kLanes * sizeof(T);
     std::vector<size_t> by_cost;
     for (size_t g = 0; g < groups_.size(); ++g) by_cost.push_back(g);

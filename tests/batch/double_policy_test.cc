@@ -240,5 +240,29 @@ TEST(DoublePolicy, ForwardRulesSameWhateverThreadsAndKeptValues) {
   }
 }
 
+// No function of 2 to 40 to try: with no variable at all there is no first
+// term; with a variable that takes only the constant, the constant is it.
+TEST(DoublePolicy, ForwardRulesWithoutPowersRootsOrExponentials) {
+  const std::vector<double> x = {0.5, 1.5, 2.5};
+  for (const bool variable : {false, true}) {
+    SCOPED_TRACE(variable ? "a variable that takes the constant only" : "no variable");
+    engine::Problem<double> p;
+    p.points = 3;
+    p.y = {x.data(), 1};
+    if (variable) {
+      engine::Candidates c;
+      c[1] = true;
+      p.x.push_back({2, {x.data(), 1}, c});
+    }
+    const SelectRun r = SelectDouble(p, 2, std::size_t{1} << 20);
+    if (!variable) {
+      EXPECT_EQ(r.sel.status, engine::Status::kNoFirstTerm);
+      continue;
+    }
+    ASSERT_EQ(r.sel.status, engine::Status::kOk);
+    EXPECT_EQ(r.sel.terms, (std::vector<engine::Term>{engine::Term{0, 1}}));
+  }
+}
+
 }  // namespace
 }  // namespace velto::batch
