@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/catalogue_formula.h"
+#include "engine/cpu_features.h"
 #include "engine/dd_math.h"
 
 namespace velto::engine {
@@ -68,7 +69,11 @@ struct DdMath {
 // e^a for |a| <= kExpLimit: a = k ln 2 + r with ln 2 in three parts (the
 // first two products exact), e^(r / 2^9) - 1 by its series, squared back
 // nine times as (1 + t)^2 - 1 = t (t + 2), which keeps t's relative error.
-DD FormExp(DD a) {
+// The products are formed as M forms them (PlainMul or FusedMul,
+// double_double.h: the same bits; no product here comes near the ends of
+// the double range).
+template <class M>
+[[gnu::always_inline]] inline DD FormExpWith(DD a) {
   static const DD* const coef = [] {
     static DD c[14];
     Quad f = 1;
@@ -82,17 +87,28 @@ DD FormExp(DD a) {
   constexpr double kL2 = 0x1.abc9e3b39803fp-56;
   constexpr double kL3 = 0x1.7b57a079a1934p-111;
   const double k = std::nearbyint(a.hi / kL1);
-  DD r = a - dd_detail::TwoProd(k, kL1);
-  r = r - dd_detail::TwoProd(k, kL2);
+  DD r = a - M::Prod(k, kL1);
+  r = r - M::Prod(k, kL2);
   r = r - DD(k * kL3);
   const DD s(std::ldexp(r.hi, -9), std::ldexp(r.lo, -9));
   DD t = coef[13];
-  for (int i = 12; i >= 0; --i) t = coef[i] + s * t;
-  t = s * t;
-  for (int i = 0; i < 9; ++i) t = t * (t + DD(2.0));
+  for (int i = 12; i >= 0; --i) t = coef[i] + M::Mul(s, t);
+  t = M::Mul(s, t);
+  for (int i = 0; i < 9; ++i) t = M::Mul(t, t + DD(2.0));
   const DD e = t + DD(1.0);
   const int ik = static_cast<int>(k);
   return DD(std::ldexp(e.hi, ik), std::ldexp(e.lo, ik));
+}
+
+#ifdef VELTO_CPU_DISPATCH
+[[gnu::target("fma"), gnu::flatten]] DD FormExpFused(DD a) { return FormExpWith<FusedMul>(a); }
+#endif
+
+DD FormExp(DD a) {
+#ifdef VELTO_CPU_DISPATCH
+  if (CpuHas(CpuFeature::kFma)) return FormExpFused(a);
+#endif
+  return FormExpWith<PlainMul>(a);
 }
 
 // The largest argument of the exponentials formed in double-double: their
@@ -118,6 +134,8 @@ bool HasForm(Quad x, const DD& a, int n) {
 }
 
 }  // namespace
+
+DD catalogue_dd_detail::ExpDd(DD a) { return FormExp(a); }
 
 bool FofxDd(Quad x, const DD& xd, int n, DD* value) {
   // 2^-40 <= |x| <= 2^40, judged on xd: the rounding to a double-double

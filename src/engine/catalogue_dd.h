@@ -34,6 +34,15 @@ bool FofxDd(Quad x, const DD& xd, int n, DD* value);
 
 inline bool FofxDd(Quad x, int n, DD* value) { return FofxDd(x, DD::FromQuad(x), n, value); }
 
+namespace catalogue_dd_detail {
+
+// e^a for |a| <= 600 as FofxDd's exponentials form it (with fused products
+// where the processor has them; FofxDd remembers the last values by
+// argument, this does not).
+DD ExpDd(DD a);
+
+}  // namespace catalogue_dd_detail
+
 }  // namespace velto::engine
 
 #endif  // VELTO_ENGINE_CATALOGUE_DD_H_

@@ -45,11 +45,11 @@ inline const Tables kTables;
 
 inline Quad Infinity() { return Quad(std::numeric_limits<double>::infinity()); }
 
-}  // namespace dd_math_detail
-
-// The double-double logarithm itself. REQUIRES: x > 0 and finite.
-inline DD LogDD(Quad x) {
-  using dd_math_detail::kTables;
+// The double-double logarithm itself, its products formed as M forms them
+// (PlainMul or FusedMul, double_double.h: the same bits). REQUIRES: x > 0
+// and finite.
+template <class M>
+[[gnu::always_inline]] inline DD LogDDWith(Quad x) {
   // x = M 2^(e - 112), M the 113-bit significand; subnormals are scaled
   // into the normal range first.
   int bias = 0;
@@ -87,13 +87,19 @@ inline DD LogDD(Quad x) {
   const double c = 1.0 + j / 128.0;  // exact
   // log f = log c + 2 atanh(s), s = (f - c) / (f + c), |s| < 0.0027: seven
   // terms of the series reach 1E-33.
-  const DD s = d / (DD(2.0 * c) + d);
-  const DD s2 = s * s;
+  const DD s = DivideWith<M>(d, DD(2.0 * c) + d);
+  const DD s2 = M::Mul(s, s);
   DD sum = kTables.inverse[13];
-  for (int i = 11; i >= 1; i -= 2) sum = kTables.inverse[i] + s2 * sum;
-  const DD log_f = kTables.log_c[j + 32] + DD(2.0) * s * sum;
-  return kTables.ln2 * DD(static_cast<double>(k)) + log_f;
+  for (int i = 11; i >= 1; i -= 2) sum = kTables.inverse[i] + M::Mul(s2, sum);
+  const DD log_f = kTables.log_c[j + 32] + M::Mul(M::Mul(DD(2.0), s), sum);
+  return M::Mul(kTables.ln2, DD(static_cast<double>(k))) + log_f;
 }
+
+}  // namespace dd_math_detail
+
+// The double-double logarithm (dd_math_detail::LogDDWith), with fused
+// multiply-adds where the processor has them. REQUIRES: x > 0 and finite.
+DD LogDD(Quad x);
 
 inline Quad LogViaDD(Quad x) {
   if (!(x > 0)) return x == 0 ? -dd_math_detail::Infinity() : nanq("");

@@ -116,19 +116,9 @@ inline DD operator*(DD a, DD b) {
   return dd_detail::FastTwoSum(p.hi, p.lo);
 }
 
-inline DD operator/(DD a, DD b) {
-  const double q1 = a.hi / b.hi;
-  DD r = a - b * DD(q1);
-  const double q2 = r.hi / b.hi;
-  r = r - b * DD(q2);
-  const double q3 = r.hi / b.hi;
-  return dd_detail::FastTwoSum(q1, q2) + DD(q3);
-}
-
 inline DD& operator+=(DD& a, DD b) { return a = a + b; }
 inline DD& operator-=(DD& a, DD b) { return a = a - b; }
 inline DD& operator*=(DD& a, DD b) { return a = a * b; }
-inline DD& operator/=(DD& a, DD b) { return a = a / b; }
 
 inline bool operator<(DD a, DD b) { return a.hi < b.hi || (a.hi == b.hi && a.lo < b.lo); }
 inline bool operator>(DD a, DD b) { return b < a; }
@@ -136,6 +126,45 @@ inline bool operator<=(DD a, DD b) { return !(b < a); }
 inline bool operator>=(DD a, DD b) { return !(a < b); }
 inline bool operator==(DD a, DD b) { return a.hi == b.hi && a.lo == b.lo; }
 inline bool operator!=(DD a, DD b) { return !(a == b); }
+
+// The product of two double-doubles in two forms with the same bits, for
+// kernels compiled twice (cpu_features.h): PlainMul as operator* forms it,
+// FusedMul with the exact product of the high parts by one fused
+// multiply-add instead of Dekker's splitting. Both give that product and
+// its error exactly (the inputs here are far from the ends of the double
+// range), hence the same two doubles. FusedMul belongs in functions
+// compiled for FMA; elsewhere __builtin_fma is a slow library call.
+struct PlainMul {
+  static DD Mul(DD a, DD b) { return a * b; }
+  static DD Prod(double a, double b) { return dd_detail::TwoProd(a, b); }
+};
+struct FusedMul {
+  [[gnu::always_inline]] static inline DD Mul(DD a, DD b) {
+    const double p = a.hi * b.hi;
+    double e = __builtin_fma(a.hi, b.hi, -p);
+    e += a.hi * b.lo + a.lo * b.hi;
+    return dd_detail::FastTwoSum(p, e);
+  }
+  [[gnu::always_inline]] static inline DD Prod(double a, double b) {
+    const double p = a * b;
+    return DD(p, __builtin_fma(a, b, -p));
+  }
+};
+
+// a / b: three quotients of the doubles, each remainder formed with M's
+// product; operator/ with operator*'s.
+template <class M>
+[[gnu::always_inline]] inline DD DivideWith(DD a, DD b) {
+  const double q1 = a.hi / b.hi;
+  DD r = a - M::Mul(b, DD(q1));
+  const double q2 = r.hi / b.hi;
+  r = r - M::Mul(b, DD(q2));
+  const double q3 = r.hi / b.hi;
+  return dd_detail::FastTwoSum(q1, q2) + DD(q3);
+}
+
+inline DD operator/(DD a, DD b) { return DivideWith<PlainMul>(a, b); }
+inline DD& operator/=(DD& a, DD b) { return a = a / b; }
 
 // The square root, one Newton step from the double's.
 inline DD Sqrt(DD a) {

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The double-double logarithm against libquadmath's over
 // the whole range, near 1 and 0 where the relative error is hardest to keep,
-// and at the special values.
+// and at the special values; its fused and plain products alike, and the
+// exponentials' (catalogue_dd.h).
+#include "engine/catalogue_dd.h"
+#include "engine/cpu_features.h"
 #include "engine/dd_math.h"
 #include "engine/double_double.h"
 
@@ -12,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace velto::engine {
 namespace {
@@ -92,6 +96,41 @@ TEST(DoubleDoubleTest, FromQuadAsTheLibraryConverts) {
   }
   for (const Quad q : {Quad(0), -Quad(0), Quad(1), Quad(-1.5), quad(0, 1), quad(1ULL << 63, 7)})
     EXPECT_TRUE(same(DD::FromQuad(q), DD::FromQuadSlow(q)));
+}
+
+// The logarithm and the exponentials with fused products give the bits of
+// the plain products, from subnormal arguments to huge ones, at the table
+// points of the logarithm and next to them, near 1, and over the
+// exponentials' whole range.
+bool SameDD(DD a, DD b) {
+  return std::bit_cast<std::uint64_t>(a.hi) == std::bit_cast<std::uint64_t>(b.hi) &&
+         std::bit_cast<std::uint64_t>(a.lo) == std::bit_cast<std::uint64_t>(b.lo);
+}
+
+TEST(DDMath, FusedProductsGiveThePlainBits) {
+  std::vector<Quad> xs = {ldexpq(1, -16440), ldexpq(3, -16400), Quad(1), 1 + ldexpq(1, -112),
+                          1 - ldexpq(1, -113), Quad(0.75), Quad(1.5), 1 + Quad(5) / 128,
+                          1 + Quad(5) / 128 + ldexpq(1, -100)};
+  for (int e = -300; e <= 300; e += 3)
+    for (const double f : {1.0, 1.1, 0.3, 7.77, 0.999, 9.87654321}) xs.push_back(Scaled(f, e));
+  for (const Quad x : xs) {
+    const DD fast = LogDD(x);
+    PlainKernelsOnly plain_only;
+    const DD plain = LogDD(x);
+    EXPECT_TRUE(SameDD(fast, plain))
+        << static_cast<double>(x);
+  }
+  std::vector<DD> args;
+  for (int i = -1300; i <= 1300; ++i) args.push_back(DD(i * 0.4617, i * 1e-18));
+  for (int e = -49; e <= 9; ++e) args.push_back(DD(std::ldexp(1.37, e), std::ldexp(1.1, e - 60)));
+  for (const DD a : std::vector<DD>(args)) args.push_back(-a);
+  for (const DD a : args) {
+    const DD fast = catalogue_dd_detail::ExpDd(a);
+    PlainKernelsOnly plain_only;
+    const DD plain = catalogue_dd_detail::ExpDd(a);
+    EXPECT_TRUE(SameDD(fast, plain))
+        << a.hi;
+  }
 }
 
 }  // namespace
