@@ -9,6 +9,7 @@
 
 #include "engine/catalogue_formula.h"
 #include "engine/cpu_features.h"
+#include "engine/dd_lanes.h"
 #include "engine/dd_math.h"
 
 namespace velto::engine {
@@ -111,6 +112,66 @@ DD FormExp(DD a) {
   return FormExpWith<PlainMul>(a);
 }
 
+#ifdef VELTO_CPU_DISPATCH
+// FormExpWith<FusedMul> of four arguments at a time, lane by lane the same
+// operations (dd_lanes.h): nearbyint as a rounding to the nearest integer
+// (ties to even), ldexp as a product by the power of two (both round the
+// same exact value once, and 2^k is a normal double for every k here).
+[[gnu::target("avx,fma")]] void FormExpLanes(const DD* a, size_t count, DD* out) {
+  using namespace dd_lanes;
+  static const DD* const coef = [] {
+    static DD c[14];
+    Quad f = 1;
+    for (int i = 0; i < 14; ++i) {
+      f *= i + 1;
+      c[i] = DD::FromQuad(1 / f);
+    }
+    return c;
+  }();
+  const __m256d l1 = _mm256_set1_pd(0x1.62e42fefa39efp-1);
+  const __m256d l2 = _mm256_set1_pd(0x1.abc9e3b39803fp-56);
+  const __m256d l3 = _mm256_set1_pd(0x1.7b57a079a1934p-111);
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d two_m9 = _mm256_set1_pd(0x1p-9);
+  size_t p = 0;
+  for (; p + 4 <= count; p += 4) {
+    const DD4 x = Load4(&a[p]);
+    const __m256d k = _mm256_round_pd(_mm256_div_pd(x.hi, l1), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256d p1 = _mm256_mul_pd(k, l1);
+    DD4 r = Add4(x, Neg4(DD4{p1, _mm256_fmsub_pd(k, l1, p1)}));
+    const __m256d p2 = _mm256_mul_pd(k, l2);
+    r = Add4(r, Neg4(DD4{p2, _mm256_fmsub_pd(k, l2, p2)}));
+    r = Add4(r, Neg4(DD4{_mm256_mul_pd(k, l3), zero}));
+    const DD4 sc{_mm256_mul_pd(r.hi, two_m9), _mm256_mul_pd(r.lo, two_m9)};
+    DD4 t = Broadcast4(coef[13]);
+    for (int i = 12; i >= 0; --i) t = Add4(Broadcast4(coef[i]), Mul4(sc, t));
+    t = Mul4(sc, t);
+    const DD4 two = Broadcast4(DD(2.0));
+    for (int i = 0; i < 9; ++i) t = Mul4(t, Add4(t, two));
+    const DD4 e = Add4(t, Broadcast4(DD(1.0)));
+    // 2^k in each lane, k as Load4 ordered the lanes.
+    alignas(32) double kk[4];
+    _mm256_store_pd(kk, k);
+    alignas(32) double pw[4];
+    for (int i = 0; i < 4; ++i) pw[i] = DD::Pow2(static_cast<int>(kk[i]));
+    const __m256d scale = _mm256_load_pd(pw);
+    Store4(&out[p], DD4{_mm256_mul_pd(e.hi, scale), _mm256_mul_pd(e.lo, scale)});
+  }
+  for (; p < count; ++p) out[p] = FormExpFused(a[p]);
+}
+#endif
+
+// FormExp of count arguments.
+void FormExpColumn(const DD* a, size_t count, DD* out) {
+#ifdef VELTO_CPU_DISPATCH
+  if (CpuHas(CpuFeature::kAvx) && CpuHas(CpuFeature::kFma)) {
+    FormExpLanes(a, count, out);
+    return;
+  }
+#endif
+  for (size_t p = 0; p < count; ++p) out[p] = FormExp(a[p]);
+}
+
 // The largest argument of the exponentials formed in double-double: their
 // values stay well inside the double range.
 constexpr double kExpLimit = 600.0;
@@ -133,15 +194,61 @@ bool HasForm(Quad x, const DD& a, int n) {
   return false;
 }
 
+// CatalogueFormula's exponentials with their values given from outside:
+// RecordExp keeps the argument of the one exponential a function takes,
+// ReplayExp gives the value formed for it (through exp_slot), so that a
+// column's exponentials are formed together between the two.
+thread_local DD* exp_slot = nullptr;
+struct RecordExp : DdMath {
+  static DD Exp(DD a) {
+    *exp_slot = a;
+    return a;
+  }
+};
+struct ReplayExp : DdMath {
+  static DD Exp(DD) { return *exp_slot; }
+};
+
+bool InRange(Quad x, const DD& xd, int n) {
+  // 2^-40 <= |x| <= 2^40, judged on xd: the rounding to a double-double
+  // keeps the order against a double (and NaN fails both).
+  const DD a = xd.hi < 0 ? -xd : xd;
+  return a >= DD(0x1p-40) && a <= DD(0x1p40) && HasForm(x, a, n);
+}
+
 }  // namespace
 
 DD catalogue_dd_detail::ExpDd(DD a) { return FormExp(a); }
 
+void FofxDdColumn(const Quad* x, size_t count, int n, DD* values, bool* has) {
+  if (n < 32 || n > 40) {
+    for (size_t i = 0; i < count; ++i) has[i] = FofxDd(x[i], n, &values[i]);
+    return;
+  }
+  thread_local std::vector<DD> xd, args, exps;
+  thread_local std::vector<size_t> at;
+  xd.resize(count);
+  args.resize(count);
+  exps.resize(count);
+  at.resize(count);
+  size_t m = 0;
+  for (size_t i = 0; i < count; ++i) {
+    xd[i] = DD::FromQuad(x[i]);
+    has[i] = InRange(x[i], xd[i], n);
+    if (!has[i]) continue;
+    exp_slot = &args[m];
+    (void)CatalogueFormula<RecordExp>(xd[i], n);
+    at[m++] = i;
+  }
+  FormExpColumn(args.data(), m, exps.data());
+  for (size_t j = 0; j < m; ++j) {
+    exp_slot = &exps[j];
+    values[at[j]] = CatalogueFormula<ReplayExp>(xd[at[j]], n);
+  }
+}
+
 bool FofxDd(Quad x, const DD& xd, int n, DD* value) {
-  // 2^-40 <= |x| <= 2^40, judged on xd: the rounding to a double-double
-  // keeps the order against a double (and NaN fails both).
-  const DD a = xd.hi < 0 ? -xd : xd;
-  if (!(a >= DD(0x1p-40) && a <= DD(0x1p40)) || !HasForm(x, a, n)) return false;
+  if (!InRange(x, xd, n)) return false;
   *value = CatalogueFormula<DdMath>(xd, n);
   return true;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <type_traits>
 
 #include "engine/catalogue_dd.h"
@@ -650,11 +651,29 @@ BlockPart FitBlock(const std::vector<FormulaTerm>& terms, const BlockColumns& co
   const size_t at = static_cast<size_t>(first);
   const Quad* root = cols.root;
   std::vector<Quad> a(ur * uc);
+  std::vector<DD> exps;
+  std::unique_ptr<bool[]> has;
   for (int k = 0; k < n; ++k) {
     const FormulaTerm& term = terms[static_cast<size_t>(k)];
     const Quad* x = cols.x[static_cast<size_t>(k)];
     Quad* dst = &a[static_cast<size_t>(k) * ur];
     DD* kept = cols.kept.empty() ? nullptr : cols.kept[static_cast<size_t>(k)];
+    if (x && term.function >= 32 && term.function <= 40) {
+      // The exponentials of the block's points together (FofxDdColumn),
+      // then each value as TermValue and KeptValue give it.
+      if (!has) {
+        exps.resize(ur);
+        has = std::make_unique<bool[]>(ur);
+      }
+      FofxDdColumn(&x[at], ur, term.function, exps.data(), has.get());
+      for (size_t i = 0; i < ur; ++i) {
+        const Quad v = has[i] ? exps[i].ToQuad() : FofxFastQ(x[at + i], term.function);
+        if (kept) kept[at + i] = has[i] ? exps[i] : DD::FromQuad(v);
+        if (ExponentField(v) == kExpInfNan) part.finite = false;
+        dst[i] = root ? v * root[at + i] : v;
+      }
+      continue;
+    }
     for (size_t i = 0; i < ur; ++i) {
       const Quad v = !x ? Quad(1) : kept ? KeptValue(term, x[at + i], &kept[at + i]) : TermValue(term, x[at + i]);
       if (ExponentField(v) == kExpInfNan) part.finite = false;
