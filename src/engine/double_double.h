@@ -65,7 +65,42 @@ struct DD {
   static double Pow2(int k) {
     return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
   }
-  Quad ToQuad() const { return static_cast<Quad>(hi) + static_cast<Quad>(lo); }
+  // hi + lo rounded to quadruple precision. When both parts are normal and
+  // lo's last bit lies at most 112 bits below hi's first, hi + lo needs at
+  // most 113 bits and is formed exactly from the bits; otherwise by the
+  // library's conversions and sum. Either way the library's bits.
+  Quad ToQuad() const {
+    const auto hb = std::bit_cast<std::uint64_t>(hi);
+    const auto lb = std::bit_cast<std::uint64_t>(lo);
+    const int eh = static_cast<int>((hb >> 52) & 0x7ff);
+    const int el = static_cast<int>((lb >> 52) & 0x7ff);
+    if (eh == 0 || eh == 0x7ff || el == 0x7ff) return ToQuadSlow();
+    __extension__ using U128 = unsigned __int128;
+    constexpr std::uint64_t kMask = (1ULL << 52) - 1;
+    const std::uint64_t mh = (hb & kMask) | (1ULL << 52);
+    U128 m;
+    int e;  // hi + lo = m 2^(e - 1075)
+    if ((lb << 1) == 0) {  // lo is zero
+      m = mh;
+      e = eh;
+    } else {
+      const int shift = eh - el;
+      if (el == 0 || shift < 53 || shift > 60) return ToQuadSlow();
+      const std::uint64_t ml = (lb & kMask) | (1ULL << 52);
+      m = static_cast<U128>(mh) << shift;
+      m = ((hb ^ lb) >> 63) != 0 ? m - ml : m + ml;  // below 2^113, above 2^52
+      e = el;
+    }
+    const int top = (m >> 64) != 0 ? 127 - __builtin_clzll(static_cast<std::uint64_t>(m >> 64))
+                                   : 63 - __builtin_clzll(static_cast<std::uint64_t>(m));
+    m <<= 112 - top;
+    const std::uint64_t field = static_cast<std::uint64_t>(e - 1075 + top + 16383);
+    const std::array<std::uint64_t, 2> w = {
+        static_cast<std::uint64_t>(m),
+        (hb & (1ULL << 63)) | (field << 48) | (static_cast<std::uint64_t>(m >> 64) & 0xffffffffffffULL)};
+    return std::bit_cast<Quad>(w);
+  }
+  Quad ToQuadSlow() const { return static_cast<Quad>(hi) + static_cast<Quad>(lo); }
 };
 
 namespace dd_detail {

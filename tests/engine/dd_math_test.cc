@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -96,6 +97,45 @@ TEST(DoubleDoubleTest, FromQuadAsTheLibraryConverts) {
   }
   for (const Quad q : {Quad(0), -Quad(0), Quad(1), Quad(-1.5), quad(0, 1), quad(1ULL << 63, 7)})
     EXPECT_TRUE(same(DD::FromQuad(q), DD::FromQuadSlow(q)));
+}
+
+// A double-double rounded to quadruple precision from its bits, against the
+// library's conversions and sum: lo at every distance below hi (exact sums
+// and rounded ones), of both signs, subnormal, zero, and the special values.
+TEST(DoubleDoubleTest, ToQuadAsTheLibraryAdds) {
+  std::uint64_t state = 777;
+  auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return state ^ (state >> 29);
+  };
+  auto same = [](Quad a, Quad b) {
+    return std::bit_cast<std::array<std::uint64_t, 2>>(a) == std::bit_cast<std::array<std::uint64_t, 2>>(b) ||
+           (a != a && b != b);
+  };
+  int failures = 0;
+  for (int i = 0; i < 200000 && failures < 5; ++i) {
+    const int eh = 1 + static_cast<int>(next() % 2046);
+    const std::uint64_t hb = (next() & (1ULL << 63)) | (static_cast<std::uint64_t>(eh) << 52) |
+                             (next() & ((1ULL << 52) - 1));
+    const double hi = std::bit_cast<double>(hb);
+    const int below = 53 + static_cast<int>(next() % 70);  // lo's exponent below hi's
+    const int el = std::max(0, eh - below);
+    std::uint64_t lm = next() & ((1ULL << 52) - 1);
+    if (i % 5 == 1) lm = 0;  // a power of two
+    double lo = std::bit_cast<double>((next() & (1ULL << 63)) | (static_cast<std::uint64_t>(el) << 52) | lm);
+    if (i % 11 == 3) lo = i % 2 ? 0.0 : -0.0;
+    // Keep the pair normalised: |lo| at most half a unit of hi's last place.
+    const DD v = dd_detail::FastTwoSum(hi, lo);
+    if (!same(v.ToQuad(), v.ToQuadSlow())) {
+      ++failures;
+      ADD_FAILURE() << std::hexfloat << v.hi << " " << v.lo;
+    }
+  }
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const DD v : {DD(0.0), DD(-0.0), DD(0.0, -0.0), DD(1.0, 0x1p-60), DD(-1.0, 0x1p-53), DD(inf),
+                     DD(-inf), DD(std::nan("")), DD(0x1p-1074), DD(0x1p-1022, 0x1p-1074),
+                     DD(0x1.fffffffffffffp1023, 0x1p970)})
+    EXPECT_TRUE(same(v.ToQuad(), v.ToQuadSlow())) << std::hexfloat << v.hi << " " << v.lo;
 }
 
 // The logarithm and the exponentials with fused products give the bits of
