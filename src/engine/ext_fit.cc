@@ -210,20 +210,20 @@ Triangle Merge(const Triangle& x, const Triangle& y) {
   auto B = [&](size_t i, size_t j) -> Quad& { return b[j * uc + i]; };
   for (size_t k = 0; k < uc; ++k) {
     const Quad x0 = T(k, k);
-    Quad norm2 = x0 * x0;
-    for (size_t i = 0; i <= k; ++i) norm2 += B(i, k) * B(i, k);
+    Quad norm2 = MulQ(x0, x0);
+    for (size_t i = 0; i <= k; ++i) norm2 += MulQ(B(i, k), B(i, k));
     if (norm2 == 0) continue;
     const Quad norm = sqrtq(norm2);
     const Quad alpha = x0 > 0 ? -norm : norm;
     // v = x - alpha e1: x0 - alpha in row k, then column k of y.
     const Quad v0 = x0 - alpha;
-    const Quad vv = 2 * norm * (norm + AbsQ(x0));
+    const Quad vv = MulQ(MulQ(2, norm), norm + AbsQ(x0));
     for (size_t j = k + 1; j < uc; ++j) {
-      Quad dot = v0 * T(k, j);
-      for (size_t i = 0; i <= k; ++i) dot += B(i, k) * B(i, j);
-      const Quad f = 2 * dot / vv;
-      T(k, j) -= f * v0;
-      for (size_t i = 0; i <= k; ++i) B(i, j) -= f * B(i, k);
+      Quad dot = MulQ(v0, T(k, j));
+      for (size_t i = 0; i <= k; ++i) dot += MulQ(B(i, k), B(i, j));
+      const Quad f = MulQ(2, dot) / vv;
+      T(k, j) -= MulQ(f, v0);
+      for (size_t i = 0; i <= k; ++i) B(i, j) -= MulQ(f, B(i, k));
     }
     T(k, k) = alpha;
   }
@@ -587,7 +587,7 @@ Quad TermValue(const FormulaTerm& term, Quad x) {
   // x and x^2 as the catalogue's repeated squaring gives them, less its
   // products by 1 (exact for every value but a NaN, which the fit refuses).
   if (term.function == 2) return x;
-  if (term.function == 3) return x * x;
+  if (term.function == 3) return MulQ(x, x);
   if (term.function == 0) return PowQ(x, term.power);
   // The exponentials in double-double where catalogue_dd.h has them.
   DD v;
@@ -670,14 +670,14 @@ BlockPart FitBlock(const std::vector<FormulaTerm>& terms, const BlockColumns& co
         const Quad v = has[i] ? exps[i].ToQuad() : FofxFastQ(x[at + i], term.function);
         if (kept) kept[at + i] = has[i] ? exps[i] : DD::FromQuad(v);
         if (ExponentField(v) == kExpInfNan) part.finite = false;
-        dst[i] = root ? v * root[at + i] : v;
+        dst[i] = root ? MulQ(v, root[at + i]) : v;
       }
       continue;
     }
     for (size_t i = 0; i < ur; ++i) {
       const Quad v = !x ? Quad(1) : kept ? KeptValue(term, x[at + i], &kept[at + i]) : TermValue(term, x[at + i]);
       if (ExponentField(v) == kExpInfNan) part.finite = false;
-      dst[i] = root ? v * root[at + i] : v;
+      dst[i] = root ? MulQ(v, root[at + i]) : v;
     }
   }
   Quad* dy = &a[static_cast<size_t>(n) * ur];
@@ -689,14 +689,14 @@ BlockPart FitBlock(const std::vector<FormulaTerm>& terms, const BlockColumns& co
     if (ExponentField(v) == kExpInfNan) part.finite = false;
     if (root) {
       const Quad r = root[at + i];
-      dy[i] = v * r;
-      sum_y += (v - shift) * r * r;
-      part.sum_y2 += (v * r) * (v * r);
-      sum_w += r * r;
+      dy[i] = MulQ(v, r);
+      sum_y += MulQ(MulQ(v - shift, r), r);
+      part.sum_y2 += MulQ(MulQ(v, r), MulQ(v, r));
+      sum_w += MulQ(r, r);
     } else {
       dy[i] = v;
       sum_y += v - shift;
-      part.sum_y2 += v * v;
+      part.sum_y2 += MulQ(v, v);
     }
   }
   if (!root) sum_w = static_cast<Quad>(rows);
@@ -707,8 +707,8 @@ BlockPart FitBlock(const std::vector<FormulaTerm>& terms, const BlockColumns& co
   mo.mean = sum_y / sum_w;
   for (size_t i = 0; i < ur; ++i) {
     Quad d = cols.y[at + i] - shift - mo.mean;
-    if (root) d *= root[at + i];
-    mo.m2 += d * d;
+    if (root) d = MulQ(d, root[at + i]);
+    mo.m2 += MulQ(d, d);
   }
   part.node.r = HouseholderDD(a, rows, c);
   return part;

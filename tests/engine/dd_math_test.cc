@@ -7,6 +7,7 @@
 #include "engine/cpu_features.h"
 #include "engine/dd_math.h"
 #include "engine/double_double.h"
+#include "engine/quad.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,53 @@ TEST(DoubleDoubleTest, ToQuadAsTheLibraryAdds) {
                      DD(-inf), DD(std::nan("")), DD(0x1p-1074), DD(0x1p-1022, 0x1p-1074),
                      DD(0x1.fffffffffffffp1023, 0x1p970)})
     EXPECT_TRUE(same(v.ToQuad(), v.ToQuadSlow())) << std::hexfloat << v.hi << " " << v.lo;
+}
+
+// The inline quadruple product against the library's: random significands
+// over the whole exponent range (products that overflow, become subnormal
+// or zero fall back), exact products, ties to even, zeros, infinities, NaN.
+TEST(QuadProduct, AsTheLibraryMultiplies) {
+  std::uint64_t state = 4242;
+  auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return state ^ (state >> 29);
+  };
+  auto quad = [](std::uint64_t high, std::uint64_t low) {
+    return std::bit_cast<Quad>(std::array<std::uint64_t, 2>{low, high});
+  };
+  auto same = [](Quad a, Quad b) {
+    return std::bit_cast<std::array<std::uint64_t, 2>>(a) == std::bit_cast<std::array<std::uint64_t, 2>>(b) ||
+           (a != a && b != b);
+  };
+  int failures = 0;
+  auto check = [&](Quad a, Quad b) {
+    if (!same(MulQ(a, b), a * b) && ++failures <= 5) ADD_FAILURE() << static_cast<double>(a) << " * " << static_cast<double>(b);
+  };
+  for (int i = 0; i < 300000; ++i) {
+    const std::uint64_t fa = i % 3 == 0 ? next() % 0x7fff : 16383 - 300 + next() % 600;
+    const std::uint64_t fb = i % 3 == 0 ? next() % 0x7fff : 16383 - 300 + next() % 600;
+    std::uint64_t la = next(), lb = next();
+    std::uint64_t ma = next() & 0xffffffffffffULL, mb = next() & 0xffffffffffffULL;
+    if (i % 4 == 1) {  // short significands: exact products
+      la = 0;
+      lb &= ~((1ULL << 40) - 1);
+      mb &= ~0xffffULL;
+    }
+    check(quad((next() & (1ULL << 63)) | (fa << 48) | ma, la), quad((next() & (1ULL << 63)) | (fb << 48) | mb, lb));
+  }
+  // (1 + 2^-i)(1 + 2^-j) with i + j = 113 lies half-way between two
+  // quadruples; with 2^-i + 2^-(j+1) just beside it.
+  for (int i = 1; i <= 112; ++i) {
+    const Quad a = 1 + ldexpq(1, -i), b = 1 + ldexpq(1, i - 113), c = 1 + ldexpq(1, i - 114);
+    check(a, b);
+    check(-a, b * 3);
+    check(a, c);
+    check(a * Quad(1.5), b);
+  }
+  const Quad inf = Quad(std::numeric_limits<double>::infinity());
+  for (const Quad a : {Quad(0), -Quad(0), inf, -inf, nanq(""), quad(0, 1), ldexpq(1, -16382), Quad(1), ldexpq(1, 16383)})
+    for (const Quad b : {Quad(0), Quad(-2), inf, nanq(""), quad(0, 3), ldexpq(1, -16382), ldexpq(Quad(1.5), 16383), Quad(0.5)})
+      check(a, b);
 }
 
 // The logarithm and the exponentials with fused products give the bits of
