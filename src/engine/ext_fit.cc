@@ -674,6 +674,36 @@ BlockPart FitBlock(const std::vector<FormulaTerm>& terms, const BlockColumns& co
       }
       continue;
     }
+    if (x && (term.function == 20 || term.function == 21)) {
+      // The logarithms of the block's positive finite points together
+      // (LogDDColumn), each value then as TermValue and KeptValue give it.
+      std::vector<Quad> args;
+      std::vector<size_t> where;
+      for (size_t i = 0; i < ur; ++i) {
+        const Quad xi = x[at + i];
+        if (xi > 0 && xi - xi == 0) {
+          args.push_back(xi);
+          where.push_back(i);
+        }
+      }
+      exps.resize(std::max(exps.size(), args.size()));
+      LogDDColumn(args.data(), args.size(), exps.data());
+      size_t next = 0;
+      for (size_t i = 0; i < ur; ++i) {
+        Quad v;
+        if (next < where.size() && where[next] == i) {
+          const DD l = exps[next++];
+          const Quad log_x = l.ToQuad();
+          v = term.function == 20 ? log_x : MulQ(x[at + i], log_x);
+          if (kept) kept[at + i] = l;
+        } else {
+          v = kept ? KeptValue(term, x[at + i], &kept[at + i]) : TermValue(term, x[at + i]);
+        }
+        if (ExponentField(v) == kExpInfNan) part.finite = false;
+        dst[i] = root ? MulQ(v, root[at + i]) : v;
+      }
+      continue;
+    }
     for (size_t i = 0; i < ur; ++i) {
       const Quad v = !x ? Quad(1) : kept ? KeptValue(term, x[at + i], &kept[at + i]) : TermValue(term, x[at + i]);
       if (ExponentField(v) == kExpInfNan) part.finite = false;

@@ -208,6 +208,12 @@ TEST(DDMath, FusedProductsGiveThePlainBits) {
     EXPECT_TRUE(SameDD(fast, plain))
         << static_cast<double>(x);
   }
+  {
+    // A column of logarithms as one at a time.
+    std::vector<DD> column(xs.size());
+    LogDDColumn(xs.data(), xs.size(), column.data());
+    for (size_t i = 0; i < xs.size(); ++i) EXPECT_TRUE(SameDD(column[i], LogDD(xs[i]))) << i;
+  }
   std::vector<DD> args;
   for (int i = -1300; i <= 1300; ++i) args.push_back(DD(i * 0.4617, i * 1e-18));
   for (int e = -49; e <= 9; ++e) args.push_back(DD(std::ldexp(1.37, e), std::ldexp(1.1, e - 60)));
