@@ -346,6 +346,11 @@ struct Rows {
   static void AddSquares(W* __restrict h, const W* __restrict u, size_t len) {
     for (size_t p = 0; p < len; ++p) h[p] += M::Mul(u[p], u[p]);
   }
+  // out[p] = x[p]^k as IntPower forms it in double-double (operator* and
+  // operator/).
+  static void Powers(const DD* x, size_t count, int k, DD* out) {
+    for (size_t p = 0; p < count; ++p) out[p] = IntPower(x[p], k);
+  }
   // For the residual e = y - fitted (times the root of the weight, when
   // roots is not null) and out = 1 - h: q2 = (e / out)^2 and cook =
   // e^2 h / (ns2 out^2), ns2 = n s^2.
@@ -381,6 +386,24 @@ struct LaneRows {
     const __m256d s = _mm256_add_pd(q1, q2);
     const DD4 q12{s, _mm256_sub_pd(q2, _mm256_sub_pd(s, q1))};
     return Add4(q12, DD4{q3, zero});
+  }
+  [[gnu::target("avx,fma")]] static void Powers(const DD* x, size_t count, int k, DD* out) {
+    using namespace dd_lanes;
+    const DD4 one = Broadcast4(DD(1.0));
+    size_t p = 0;
+    for (; p + 4 <= count; p += 4) {
+      // IntPower's products in its order, lane by lane.
+      unsigned e = k < 0 ? static_cast<unsigned>(-k) : static_cast<unsigned>(k);
+      DD4 r = one;
+      DD4 b = Load4(&x[p]);
+      while (e != 0) {
+        if (e & 1u) r = Mul4(r, b);
+        e >>= 1;
+        if (e != 0) b = Mul4(b, b);
+      }
+      Store4(&out[p], k < 0 ? Div4(one, r) : r);
+    }
+    R::Powers(x + p, count - p, k, out + p);
   }
   [[gnu::target("avx,fma")]] static void AddProducts(
       DD* __restrict u, DD r, const DD* __restrict d, size_t len) {
@@ -454,6 +477,30 @@ PointPart PointFigures(const TableQ& t, int ycol, const std::vector<FormulaTerm>
       if (!kept.empty() && kept[k] && scale[k] == 0) kept_k = kept[k];
     }
     const Quad* x = term.function == 1 ? nullptr : t.col[static_cast<size_t>(term.column)].data();
+    if constexpr (std::is_same_v<W, DD>) {
+      if (scale[k] == 0 && x && term.function >= 0 && term.function <= 19 && term.function != 1) {
+        // An integer power: where 2^-40 <= |x| < 2^40, PointValue's
+        // IntPower of x as a double-double, for the block's points together.
+        const int power = term.function == 0 ? term.power
+                          : term.function <= 10 ? term.function - 1
+                                                : 10 - term.function;
+        std::vector<DD> xs;
+        std::vector<size_t> where;
+        for (long long i = first; i < last; ++i) {
+          const int ex = ExponentField(x[i]) - kExpBias;
+          if (ex >= -40 && ex < 40) {
+            xs.push_back(DD::FromQuad(x[i]));
+            where.push_back(static_cast<size_t>(i - first));
+          } else {
+            dk[i - first] = PointValue<W>(term, x[i], 0);
+          }
+        }
+        std::vector<DD> values(xs.size());
+        L::Powers(xs.data(), xs.size(), power, values.data());
+        for (size_t q = 0; q < where.size(); ++q) dk[where[q]] = values[q];
+        continue;
+      }
+    }
     for (long long i = first; i < last; ++i) {
       const size_t ui = static_cast<size_t>(i);
       const Quad xi = x ? x[ui] : Quad(0);
