@@ -2,8 +2,7 @@
 // Four double-doubles at a time in 256-bit vectors, for the loops of the
 // extended fit over rows or points that are independent of one another.
 // Each lane runs exactly the IEEE operations of double_double.h's
-// operator+ and of the product with a fused multiply-add (ExactMulFma), in
-// the same order, so a lane's result has the bits the scalar code gives.
+// operator+, of FusedMul's product and of operator/, in the same order, so a lane's result has the bits the scalar code gives.
 // Only for functions compiled for AVX and FMA ([[gnu::target("avx,fma")]],
 // chosen at run time through CpuHas, cpu_features.h).
 //
@@ -81,7 +80,7 @@ VELTO_DD_LANES DD4 Neg4(DD4 a) {
   return {_mm256_xor_pd(a.hi, sign), _mm256_xor_pd(a.lo, sign)};
 }
 
-// The product as ExactMulFma forms it: the exact product of the high parts
+// The product as FusedMul forms it: the exact product of the high parts
 // by a fused multiply-add, the cross terms, one FastTwoSum.
 VELTO_DD_LANES DD4 Mul4(DD4 a, DD4 b) {
   const __m256d p = _mm256_mul_pd(a.hi, b.hi);
@@ -89,6 +88,18 @@ VELTO_DD_LANES DD4 Mul4(DD4 a, DD4 b) {
   e = _mm256_add_pd(e, _mm256_add_pd(_mm256_mul_pd(a.hi, b.lo), _mm256_mul_pd(a.lo, b.hi)));
   const __m256d hi = _mm256_add_pd(p, e);
   return {hi, _mm256_sub_pd(e, _mm256_sub_pd(hi, p))};
+}
+
+// operator/ of double_double.h (DivideWith), lane by lane.
+VELTO_DD_LANES DD4 Div4(DD4 a, DD4 b) {
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d q1 = _mm256_div_pd(a.hi, b.hi);
+  DD4 r = Add4(a, Neg4(Mul4(b, DD4{q1, zero})));
+  const __m256d q2 = _mm256_div_pd(r.hi, b.hi);
+  r = Add4(r, Neg4(Mul4(b, DD4{q2, zero})));
+  const __m256d q3 = _mm256_div_pd(r.hi, b.hi);
+  const __m256d s = _mm256_add_pd(q1, q2);
+  return Add4(DD4{s, _mm256_sub_pd(q2, _mm256_sub_pd(s, q1))}, DD4{q3, zero});
 }
 
 #undef VELTO_DD_LANES

@@ -20,7 +20,6 @@ namespace {
 [[gnu::target("avx,fma")]] void LogDDLanes(const Quad* x, size_t count, DD* out) {
   using namespace dd_lanes;
   using dd_math_detail::kTables;
-  const __m256d zero = _mm256_setzero_pd();
   size_t p = 0;
   for (; p + 4 <= count; p += 4) {
     DD d[4], c2[4], log_c[4], kd[4];
@@ -33,14 +32,7 @@ namespace {
     }
     const DD4 dv = Load4(d);
     const DD4 b = Add4(Load4(c2), dv);
-    // DivideWith(d, b).
-    const __m256d q1 = _mm256_div_pd(dv.hi, b.hi);
-    DD4 r = Add4(dv, Neg4(Mul4(b, DD4{q1, zero})));
-    const __m256d q2 = _mm256_div_pd(r.hi, b.hi);
-    r = Add4(r, Neg4(Mul4(b, DD4{q2, zero})));
-    const __m256d q3 = _mm256_div_pd(r.hi, b.hi);
-    const __m256d sq = _mm256_add_pd(q1, q2);
-    const DD4 s = Add4(DD4{sq, _mm256_sub_pd(q2, _mm256_sub_pd(sq, q1))}, DD4{q3, zero});
+    const DD4 s = Div4(dv, b);
     const DD4 s2 = Mul4(s, s);
     DD4 sum = Broadcast4(kTables.inverse[13]);
     for (int i = 11; i >= 1; i -= 2) sum = Add4(Broadcast4(kTables.inverse[i]), Mul4(s2, sum));

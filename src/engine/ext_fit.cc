@@ -374,19 +374,6 @@ struct Rows {
 struct LaneRows {
   using R = Rows<DD, FusedMul>;
   [[gnu::always_inline]] static inline DD Mul(DD a, DD b) { return FusedMul::Mul(a, b); }
-  [[gnu::target("avx,fma"), gnu::always_inline]] static inline dd_lanes::DD4 Div4(dd_lanes::DD4 a,
-                                                                                 dd_lanes::DD4 b) {
-    using namespace dd_lanes;
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d q1 = _mm256_div_pd(a.hi, b.hi);
-    DD4 r = Add4(a, Neg4(Mul4(b, DD4{q1, zero})));
-    const __m256d q2 = _mm256_div_pd(r.hi, b.hi);
-    r = Add4(r, Neg4(Mul4(b, DD4{q2, zero})));
-    const __m256d q3 = _mm256_div_pd(r.hi, b.hi);
-    const __m256d s = _mm256_add_pd(q1, q2);
-    const DD4 q12{s, _mm256_sub_pd(q2, _mm256_sub_pd(s, q1))};
-    return Add4(q12, DD4{q3, zero});
-  }
   [[gnu::target("avx,fma")]] static void Powers(const DD* x, size_t count, int k, DD* out) {
     using namespace dd_lanes;
     const DD4 one = Broadcast4(DD(1.0));
@@ -401,7 +388,7 @@ struct LaneRows {
         e >>= 1;
         if (e != 0) b = Mul4(b, b);
       }
-      Store4(&out[p], k < 0 ? Div4(one, r) : r);
+      Store4(&out[p], k < 0 ? dd_lanes::Div4(one, r) : r);
     }
     R::Powers(x + p, count - p, k, out + p);
   }
@@ -435,9 +422,9 @@ struct LaneRows {
       if (roots) e = Mul4(e, Load4(&roots[p]));
       const DD4 h4 = Load4(&h[p]);
       const DD4 out = Add4(one, Neg4(h4));
-      const DD4 q = Div4(e, out);
+      const DD4 q = dd_lanes::Div4(e, out);
       Store4(&q2[p], Mul4(q, q));
-      Store4(&cook[p], Div4(Mul4(Mul4(e, e), h4), Mul4(Mul4(ns2_4, out), out)));
+      Store4(&cook[p], dd_lanes::Div4(Mul4(Mul4(e, e), h4), Mul4(Mul4(ns2_4, out), out)));
     }
     R::Figures(y + p, fitted + p, h + p, roots ? roots + p : nullptr, ns2, len - p, q2 + p, cook + p);
   }
