@@ -211,7 +211,9 @@ struct ReplayExp : DdMath {
 
 bool InRange(Quad x, const DD& xd, int n) {
   // 2^-40 <= |x| <= 2^40, judged on xd: the rounding to a double-double
-  // keeps the order against a double (and NaN fails both).
+  // keeps the order against a double. NaN is refused first (DD's >= and <=
+  // are negations of <, which NaN would pass).
+  if (xd.hi != xd.hi) return false;
   const DD a = xd.hi < 0 ? -xd : xd;
   return a >= DD(0x1p-40) && a <= DD(0x1p40) && HasForm(x, a, n);
 }

@@ -23,7 +23,7 @@ namespace {
   size_t p = 0;
   for (; p + 4 <= count; p += 4) {
     DD d[4], c2[4], log_c[4], kd[4];
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
       const dd_math_detail::LogParts parts = dd_math_detail::LogReduce(x[p + i]);
       d[i] = parts.d;
       c2[i] = DD(2.0 * (1.0 + parts.j / 128.0));

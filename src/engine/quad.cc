@@ -26,8 +26,6 @@ struct QuadF {
 inline QuadF operator*(QuadF a, QuadF b) { return MulQ(a.v, b.v); }
 inline QuadF& operator*=(QuadF& a, QuadF b) { return a = a * b; }
 inline QuadF operator/(QuadF a, QuadF b) { return a.v / b.v; }
-inline QuadF operator+(QuadF a, QuadF b) { return a.v + b.v; }
-inline QuadF operator-(QuadF a, QuadF b) { return a.v - b.v; }
 inline QuadF operator-(QuadF a) { return -a.v; }
 inline bool operator<(QuadF a, QuadF b) { return a.v < b.v; }
 

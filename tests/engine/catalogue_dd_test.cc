@@ -91,6 +91,8 @@ TEST(FofxDd, ColumnAsOneValueAtATime) {
   }
   for (int n = 30; n <= 41; ++n) {
     SCOPED_TRACE(n);
+    DD unused;
+    EXPECT_FALSE(FofxDd(nanq(""), n, &unused));
     std::vector<DD> values(xs.size());
     std::unique_ptr<bool[]> has(new bool[xs.size()]);
     FofxDdColumn(xs.data(), xs.size(), n, values.data(), has.get());
@@ -98,8 +100,7 @@ TEST(FofxDd, ColumnAsOneValueAtATime) {
       DD one;
       const bool want = FofxDd(xs[i], n, &one);
       ASSERT_EQ(has[i], want) << static_cast<double>(xs[i]);
-      const bool both_nan = one.hi != one.hi && values[i].hi != values[i].hi;
-      if (want && !both_nan) {
+      if (want) {
         EXPECT_TRUE(std::memcmp(&one, &values[i], sizeof one) == 0) << static_cast<double>(xs[i]);
       }
     }

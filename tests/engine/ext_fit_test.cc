@@ -419,8 +419,8 @@ TEST(ExtFitTest, BlockFactorisationVectorFormGivesThePlainBits) {
     state = state * 1103515245u + 12345u;
     return static_cast<double>((state >> 8) & 0xffff) / 65536.0 - 0.5;
   };
-  for (const size_t rows : {1, 2, 3, 4, 5, 7, 9, 16, 37, 512}) {
-    for (const size_t cols : {1, 2, 5, 6, 11, 21}) {
+  for (const size_t rows : {1u, 2u, 3u, 4u, 5u, 7u, 9u, 16u, 37u, 512u}) {
+    for (const size_t cols : {1u, 2u, 5u, 6u, 11u, 21u}) {
       SCOPED_TRACE(testing::Message() << rows << " x " << cols);
       std::vector<DD> a(rows * cols);
       for (size_t j = 0; j < cols; ++j)
