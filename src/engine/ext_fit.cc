@@ -747,19 +747,22 @@ BlockPart FitBlock(const std::vector<FormulaTerm>& terms, const BlockColumns& co
   Quad* dy = &a[static_cast<size_t>(n) * ur];
   Quad sum_y = 0;
   Quad sum_w = 0;
+  // y - shift of each point, formed once for both loops.
+  std::vector<Quad> centred(ur);
   // Unweighted, the weights' factors of 1 are left out (exact either way).
   for (size_t i = 0; i < ur; ++i) {
     const Quad v = cols.y[at + i];
     if (ExponentField(v) == kExpInfNan) part.finite = false;
+    centred[i] = v - shift;
     if (root) {
       const Quad r = root[at + i];
       dy[i] = MulQ(v, r);
-      sum_y += MulQ(MulQ(v - shift, r), r);
-      part.sum_y2 += MulQ(MulQ(v, r), MulQ(v, r));
+      sum_y += MulQ(MulQ(centred[i], r), r);
+      part.sum_y2 += MulQ(dy[i], dy[i]);
       sum_w += MulQ(r, r);
     } else {
       dy[i] = v;
-      sum_y += v - shift;
+      sum_y += centred[i];
       part.sum_y2 += MulQ(v, v);
     }
   }
@@ -770,7 +773,7 @@ BlockPart FitBlock(const std::vector<FormulaTerm>& terms, const BlockColumns& co
   mo.weight = sum_w;
   mo.mean = sum_y / sum_w;
   for (size_t i = 0; i < ur; ++i) {
-    Quad d = cols.y[at + i] - shift - mo.mean;
+    Quad d = centred[i] - mo.mean;
     if (root) d = MulQ(d, root[at + i]);
     mo.m2 += MulQ(d, d);
   }
