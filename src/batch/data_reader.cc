@@ -292,8 +292,7 @@ struct WideSums {
   void Add(Quad x) {
     if (Less(x, lo)) lo = x;
     if (Less(hi, x)) hi = x;
-    s.Add(x);
-    q.AddSquare(x);
+    s.AddWithSquare(x, &q);
     ++n;
   }
   // The smallest and largest of values that come after this one's.
