@@ -158,11 +158,13 @@ inline uint64_t Eight(uint64_t x) {
   return (x & 0x0000FFFF0000FFFFull) * 42949672960001ull >> 32;
 }
 
-template <bool kValue>
-bool FastTokens(const char* p, const char* end, char delim, size_t width, Token* tok,
-                uint64_t* m) {
+// each(c, t, m) takes field c's token and, with kValue, its digits m as
+// one integer: false from it stops the row, and FastTokens gives false.
+template <bool kValue, class Each>
+bool FastTokens(const char* p, const char* end, char delim, size_t width, Each&& each) {
   for (size_t c = 0; c < width; ++c) {
-    Token& t = tok[c];
+    Token t;
+    uint64_t m = 0;
     const bool sign = *p == '-' || *p == '+';
     t.negative = *p == '-';
     p += sign;
@@ -190,7 +192,7 @@ bool FastTokens(const char* p, const char* end, char delim, size_t width, Token*
       const U128 below = (U128{1} << (8 * k0)) - 1;
       if (point) x = (x & below) | ((x >> 8) & ~below);
       x <<= 8 * (16 - n);
-      m[c] = Eight(static_cast<uint64_t>(x)) * 100000000 + Eight(static_cast<uint64_t>(x >> 64));
+      m = Eight(static_cast<uint64_t>(x)) * 100000000 + Eight(static_cast<uint64_t>(x >> 64));
     }
     p += k;
     if (*p == 'E' || *p == 'e') {
@@ -206,6 +208,7 @@ bool FastTokens(const char* p, const char* end, char delim, size_t width, Token*
       if (negative) t.exponent = -t.exponent;
     }
     if (c + 1 < width ? p == end || *p != delim : p != end) return false;
+    if (!each(c, t, m)) return false;
     ++p;  // the delimiter
   }
   return true;
@@ -332,7 +335,11 @@ bool ReadPlainRow(std::string_view line, char delim, size_t width, float* row) {
   Token tok[kMaxFields + 3];
   if (width > kMaxFields) return false;
   Padded pad;
-  if (!pad.Copy(line) || !FastTokens<false>(pad.buf, pad.end, delim, width, tok, nullptr))
+  auto keep = [&tok](size_t c, const Token& t, uint64_t) {
+    tok[c] = t;
+    return true;
+  };
+  if (!pad.Copy(line) || !FastTokens<false>(pad.buf, pad.end, delim, width, keep))
     if (!Tokens(line, delim, width, tok)) return false;
   float v[kMaxFields + 3];
   for (size_t c = width; c < width + 3; ++c) {  // fields that add nothing
@@ -350,17 +357,14 @@ bool ReadPlainRow(std::string_view line, char delim, size_t width, Quad* row) {
   Token tok[kMaxFields];
   if (width > kMaxFields) return false;
   Padded pad;
-  uint64_t digits[kMaxFields];
-  if (pad.Copy(line) && FastTokens<true>(pad.buf, pad.end, delim, width, tok, digits)) {
-    for (size_t c = 0; c < width; ++c) {
-      const uint64_t m = digits[c];
-      const int e = tok[c].exponent - tok[c].fraction_len;
-      if (m != 0 && (e > 48 || e < -48)) return false;
-      if (!ShortQuadOfDecimal(m, e, tok[c].negative, &row[c]))
-        row[c] = QuadOfDecimal(m, e, tok[c].negative);
-    }
+  // Each field's value formed and stored as soon as it is found.
+  auto store = [row](size_t c, const Token& t, uint64_t m) {
+    const int e = t.exponent - t.fraction_len;
+    if (m != 0 && (e > 48 || e < -48)) return false;
+    if (!ShortQuadOfDecimal(m, e, t.negative, &row[c])) row[c] = QuadOfDecimal(m, e, t.negative);
     return true;
-  }
+  };
+  if (pad.Copy(line) && FastTokens<true>(pad.buf, pad.end, delim, width, store)) return true;
   if (!Tokens(line, delim, width, tok)) return false;
   for (size_t c = 0; c < width; ++c) {
     uint64_t m = 0;
