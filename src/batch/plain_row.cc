@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "batch/quad_number.h"
 #include "engine/precision.h"
 #include "input/scan_fields.h"
@@ -144,11 +148,27 @@ inline uint64_t NonDigits(uint64_t w) {
   return (((x & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
 }
 
-// The lowest set bit of n (n != 0).
-inline int LowestBit(U128 n) {
-  const uint64_t lo = static_cast<uint64_t>(n);
-  return lo != 0 ? __builtin_ctzll(lo) : 64 + __builtin_ctzll(static_cast<uint64_t>(n >> 64));
+// Bit i set where byte i of the 16 from p is no digit: with SSE2 from one
+// comparison of the 16 bytes, else from the words' masks packed (the
+// multiplication gathers bit 8i to bit 56 + i; no two products meet).
+#if defined(__SSE2__)
+inline uint32_t NonDigitBits(const char* p) {
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i x = _mm_sub_epi8(b, _mm_set1_epi8('0'));
+  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(9)), x);
+  return ~static_cast<uint32_t>(_mm_movemask_epi8(digit)) & 0xFFFF;
 }
+#else
+inline uint32_t Packed(uint64_t high_bits) {
+  return static_cast<uint32_t>(((high_bits >> 7) * 0x0102040810204080ull) >> 56);
+}
+inline uint32_t NonDigitBits(const char* p) {
+  uint64_t w0, w1;
+  std::memcpy(&w0, p, 8);
+  std::memcpy(&w1, p + 8, 8);
+  return Packed(NonDigits(w0)) | Packed(NonDigits(w1)) << 8;
+}
+#endif
 
 // The value of 8 digit values in the bytes of x, the first byte the most
 // significant digit (Value8's steps).
@@ -168,16 +188,13 @@ bool FastTokens(const char* p, const char* end, char delim, size_t width, Each&&
     const bool sign = *p == '-' || *p == '+';
     t.negative = *p == '-';
     p += sign;
-    uint64_t w0, w1;
-    std::memcpy(&w0, p, 8);
-    std::memcpy(&w1, p + 8, 8);
-    const U128 nd = NonDigits(w0) | static_cast<U128>(NonDigits(w1)) << 64;
+    const uint32_t nd = NonDigitBits(p);
     if (nd == 0) return false;  // 16 digits or more
-    const int k0 = LowestBit(nd) >> 3;  // the first byte that is no digit
+    const int k0 = __builtin_ctz(nd);  // the first byte that is no digit
     const bool point = p[k0] == '.';
-    const U128 rest = nd & (nd - 1);    // the bytes after it that are no digits
+    const uint32_t rest = nd & (nd - 1);  // the bytes after it that are no digits
     if (point && rest == 0) return false;
-    const int k = point ? LowestBit(rest) >> 3 : k0;  // the field's end
+    const int k = point ? __builtin_ctz(rest) : k0;  // the field's end
     const int n = k - point;                           // its digits
     if (n == 0) return false;
     t.whole = p;
@@ -188,6 +205,9 @@ bool FastTokens(const char* p, const char* end, char delim, size_t width, Each&&
     if constexpr (kValue) {
       // The digit values, the point taken out, the n digits moved to the
       // top bytes (zeros before them).
+      uint64_t w0, w1;
+      std::memcpy(&w0, p, 8);
+      std::memcpy(&w1, p + 8, 8);
       U128 x = (w0 & 0x0F0F0F0F0F0F0F0Full) | static_cast<U128>(w1 & 0x0F0F0F0F0F0F0F0Full) << 64;
       const U128 below = (U128{1} << (8 * k0)) - 1;
       if (point) x = (x & below) | ((x >> 8) & ~below);
