@@ -148,9 +148,9 @@ class ExactSum {
   static constexpr int kLowBit = -32988 - 36;  // a multiple of 64
   static constexpr int kWords = (32768 + 64 - kLowBit) / 64 + 2;
   // The pending slots: kSlots exponents from base_, each with a signed sum
-  // of significands (Add) and an unsigned 256-bit sum of squares in two
-  // words (AddSquare: m * m for x = m * 2^e stands at 2^(2e)), shifted
-  // into the integer after kPending additions at the latest.
+  // of significands (Add) and the three sums of the parts of squares
+  // (AddSquare: m * m for x = m * 2^e stands at 2^(2e)), shifted into the
+  // integer after kPending additions at the latest.
   static constexpr unsigned kSlots = 32;
   static constexpr int kPending = 1 << 13;
   static constexpr int kNoBase = 1 << 30;
@@ -182,20 +182,24 @@ class ExactSum {
     AddShifted(m, negative, e - kLowBit);
   }
 
-  // (m * 2^e)^2 added: in its slot the square's 256 bits in two words with
-  // one carry between them, else shifted into five words of the integer.
+  // (m * 2^e)^2 added. In its slot m = a * 2^57 + b (a, b < 2^57) gives
+  // m^2 = a^2 * 2^114 + 2ab * 2^57 + b^2 from three products of 64-bit
+  // words, each summed in its own 128-bit word without carries; far from
+  // the slots m^2 is shifted into five words of the integer.
   void AddSquareParts(U128 m, int e) {
-    uint64_t p[4];
-    SquareDigits(m, p);
     const unsigned slot = Slot(e);
     if (slot < kSlots) {
+      const uint64_t a = static_cast<uint64_t>(m >> 57);
+      const uint64_t b = static_cast<uint64_t>(m) & ((uint64_t{1} << 57) - 1);
       U128* d = pending_squares_[slot];
-      const U128 low = d[0] + ((static_cast<U128>(p[1]) << 64) | p[0]);
-      d[1] += ((static_cast<U128>(p[3]) << 64) | p[2]) + (low < d[0]);
-      d[0] = low;
+      d[0] += static_cast<U128>(b) * b;
+      d[1] += static_cast<U128>(a) * b;
+      d[2] += static_cast<U128>(a) * a;
       if (++count_ == kPending) Flush();
       return;
     }
+    uint64_t p[4];
+    SquareDigits(m, p);
     const int pos = 2 * e - kLowBit;
     const int i = pos >> 6;
     const int s = pos & 63;
@@ -235,8 +239,8 @@ class ExactSum {
   }
 
   // The pending slots shifted into the integer, and emptied. A slot of
-  // significands holds below kPending * 2^113 <= 2^126 in magnitude; a
-  // slot of squares below kPending * 2^226 <= 2^239 in its 256 bits.
+  // significands holds below kPending * 2^113 <= 2^126 in magnitude; the
+  // parts of squares below kPending * 2^114 <= 2^127 each.
   void Flush() const {
     if (count_ == 0 || base_ == kNoBase) return;
     for (unsigned k = 0; k < kSlots; ++k) {
@@ -244,9 +248,10 @@ class ExactSum {
       I128& v = pending_sum_[k];
       if (v != 0) AddShifted(static_cast<U128>(v < 0 ? -v : v), v < 0, e - kLowBit);
       v = 0;
-      U128* d = pending_squares_[k];
-      for (int j = 0; j < 2; ++j) {
-        if (d[j] != 0) AddShifted(d[j], false, 2 * e + 128 * j - kLowBit);
+      U128* d = pending_squares_[k];  // b^2, ab (twice, at 2^57) and a^2 (at 2^114)
+      static constexpr int kAt[3] = {0, 58, 114};
+      for (int j = 0; j < 3; ++j) {
+        if (d[j] != 0) AddShifted(d[j], false, 2 * e + kAt[j] - kLowBit);
         d[j] = 0;
       }
     }
@@ -277,7 +282,7 @@ class ExactSum {
 
   mutable std::vector<I128> words_;
   mutable I128 pending_sum_[kSlots] = {};
-  mutable U128 pending_squares_[kSlots][2] = {};
+  mutable U128 pending_squares_[kSlots][3] = {};
   mutable int count_ = 0;
   int base_ = kNoBase;
 };
