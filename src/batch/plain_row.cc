@@ -140,14 +140,6 @@ constexpr size_t kWindow = 16;
 
 __extension__ typedef unsigned __int128 U128;
 
-// The high bit of each byte of w that is not a digit: x = b ^ '0' is a
-// digit's value 0..9 exactly when neither x nor (x & 0x7F) + 0x76 reaches
-// 0x80 (the sum never carries into the next byte).
-inline uint64_t NonDigits(uint64_t w) {
-  const uint64_t x = w ^ 0x3030303030303030ull;
-  return (((x & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
-}
-
 // Bit i set where byte i of the 16 from p is no digit: with SSE2 from one
 // comparison of the 16 bytes, else from the words' masks packed (the
 // multiplication gathers bit 8i to bit 56 + i; no two products meet).
@@ -159,6 +151,14 @@ inline uint32_t NonDigitBits(const char* p) {
   return ~static_cast<uint32_t>(_mm_movemask_epi8(digit)) & 0xFFFF;
 }
 #else
+// The high bit of each byte of w that is not a digit: x = b ^ '0' is a
+// digit's value 0..9 exactly when neither x nor (x & 0x7F) + 0x76 reaches
+// 0x80 (the sum never carries into the next byte).
+inline uint64_t NonDigits(uint64_t w) {
+  const uint64_t x = w ^ 0x3030303030303030ull;
+  return (((x & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
+}
+
 inline uint32_t Packed(uint64_t high_bits) {
   return static_cast<uint32_t>(((high_bits >> 7) * 0x0102040810204080ull) >> 56);
 }
