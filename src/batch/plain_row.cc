@@ -130,8 +130,8 @@ bool Tokens(std::string_view line, char delim, size_t width, Token* tok) {
 // The fast form of Tokens for the common row, branches only where a
 // column's numbers keep their shape: each field from a window of 16 bytes
 // (the line copied into a buffer with room after it), its digits and its
-// point found from the masks of the bytes that are no digits, and with
-// Value the digits as one integer (the point taken out, at most 16
+// point found from the mask of the bytes that are no digits, and with
+// kValue the digits as one integer (the point taken out, at most 15
 // digits). A field it does not take (longer, no digit, a second point, a
 // blank, a field beyond the window) makes it give false, and Tokens reads
 // the line instead, by its own rules; what it takes, Tokens reads alike.
@@ -234,8 +234,8 @@ bool FastTokens(const char* p, const char* end, char delim, size_t width, Each&&
   return true;
 }
 
-// The line in buf with kWindow zero bytes after it, for FastTokens, or
-// false for a line too long for buf.
+// The line in buf with zero bytes after it (a window and an exponent's
+// bytes), for FastTokens, or false for a line too long for buf.
 struct Padded {
   char buf[kMaxFastLine + kWindow + 8];
   const char* end = nullptr;
