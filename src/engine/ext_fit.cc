@@ -56,20 +56,30 @@ int ExponentField(Quad v) {
 
 // The Householder steps on the r x c column-major block a (leading
 // dimension ld = r, uc = c columns): R in its upper triangle.
+// The start of step k on column ck: the reflection's alpha (the diagonal
+// it leaves) and v'v, with v = x - alpha e1 left in ck[k..ld-1]; false,
+// with ck unchanged, when the column is zero from row k down (no step).
+template <class M>
+[[gnu::always_inline]] inline bool BeginStep(DD* ck, size_t k, size_t ld, DD* alpha, DD* vv) {
+  DD norm2 = 0.0;
+  for (size_t i = k; i < ld; ++i) norm2 += M::Mul(ck[i], ck[i]);
+  if (norm2.hi == 0.0) return false;
+  const DD norm = Sqrt(norm2);
+  *alpha = ck[k].hi > 0.0 ? -norm : norm;
+  // v'v = 2 norm (norm + |x0|).
+  const DD x0 = ck[k];
+  ck[k] -= *alpha;
+  *vv = DD(2.0) * norm * (norm + (x0.hi < 0.0 ? -x0 : x0));
+  return true;
+}
+
 template <class M>
 [[gnu::always_inline]] inline void Eliminate(DD* a, size_t ld, size_t uc) {
   const size_t steps = std::min(ld, uc);
   for (size_t k = 0; k < steps; ++k) {
     DD* ck = &a[k * ld];
-    DD norm2 = 0.0;
-    for (size_t i = k; i < ld; ++i) norm2 += M::Mul(ck[i], ck[i]);
-    if (norm2.hi == 0.0) continue;
-    const DD norm = Sqrt(norm2);
-    const DD alpha = ck[k].hi > 0.0 ? -norm : norm;
-    // v = x - alpha e1, kept in ck[k..r-1]; v'v = 2 norm (norm + |x0|).
-    const DD x0 = ck[k];
-    ck[k] -= alpha;
-    const DD vv = DD(2.0) * norm * (norm + (x0.hi < 0.0 ? -x0 : x0));
+    DD alpha, vv;
+    if (!BeginStep<M>(ck, k, ld, &alpha, &vv)) continue;
     for (size_t j = k + 1; j < uc; ++j) {
       DD* cj = &a[j * ld];
       // Four partial sums, in a fixed pattern of rows, for the pipeline.
@@ -107,14 +117,8 @@ void EliminatePlain(DD* a, size_t ld, size_t uc) { Eliminate<PlainMul>(a, ld, uc
   std::vector<DD> factor(uc);
   for (size_t k = 0; k < steps; ++k) {
     DD* ck = &a[k * ld];
-    DD norm2 = 0.0;
-    for (size_t i = k; i < ld; ++i) norm2 += FusedMul::Mul(ck[i], ck[i]);
-    if (norm2.hi == 0.0) continue;
-    const DD norm = Sqrt(norm2);
-    const DD alpha = ck[k].hi > 0.0 ? -norm : norm;
-    const DD x0 = ck[k];
-    ck[k] -= alpha;
-    const DD vv = DD(2.0) * norm * (norm + (x0.hi < 0.0 ? -x0 : x0));
+    DD alpha, vv;
+    if (!BeginStep<FusedMul>(ck, k, ld, &alpha, &vv)) continue;
     const size_t whole = k + (ld - k) / 4 * 4;  // rows k..whole-1 in fours
     for (size_t j0 = k + 1; j0 < uc; j0 += kGroup) {
       const size_t g = std::min(kGroup, uc - j0);
