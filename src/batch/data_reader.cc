@@ -918,12 +918,17 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
       // The running sums in the order of the points, each column's apart.
       // The columns in as many ranges as there are threads; within a range
       // the columns' sums are independent chains of operations that
-      // overlap.
+      // overlap. A range adds into its own copies, written back at its end:
+      // neighbouring columns' sums share a cache line, and threads that
+      // wrote it by turns at every point would pass it to and fro.
       const size_t ranges = std::min(width, static_cast<size_t>(workers.threads()));
       workers.Run(static_cast<engine::Index>(ranges), [&](engine::Index ri) {
         const size_t r = static_cast<size_t>(ri);
         const size_t lo = width * r / ranges;
         const size_t hi = width * (r + 1) / ranges;
+        std::vector<SingleSums> sums(single.begin() + static_cast<std::ptrdiff_t>(lo + 1),
+                                     single.begin() + static_cast<std::ptrdiff_t>(hi + 1));
+        std::vector<long long> short_by(hi - lo, 0);
         for (size_t t = 0; t < tasks; ++t) {
           const Share<T>& sh = shares[t];
           for (size_t i = 0; i < static_cast<size_t>(sh.points); ++i) {
@@ -931,11 +936,15 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
             const T* row = sh.rows.data() + sh.start[i];
             for (size_t c = lo; c < hi; ++c) {
               if (found <= c)
-                ++zeros[c + 1];
+                ++short_by[c - lo];
               else if (!IsNan(row[c]))
-                single[c + 1].Add(row[c]);
+                sums[c - lo].Add(row[c]);
             }
           }
+        }
+        for (size_t c = lo; c < hi; ++c) {
+          single[c + 1] = sums[c - lo];
+          zeros[c + 1] += short_by[c - lo];
         }
       });
     }
