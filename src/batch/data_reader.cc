@@ -34,6 +34,9 @@ constexpr int kScanAll = 1 << 20;
 // many columns the lines have.
 constexpr size_t kRoundValues = size_t{1} << 22;
 
+// The bytes of a chunk that one thread looks for lines in, at the least.
+constexpr size_t kRangeBytes = size_t{1} << 16;
+
 // The characters of a field a message shows.
 constexpr size_t kEchoChars = 60;
 
@@ -970,10 +973,9 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
 
   // A block of lines, in rounds of a bounded number of values.
   const size_t per_round = std::max<size_t>(1, kRoundValues / std::max<size_t>(1, width));
-  auto block = [&](const std::vector<std::string_view>& lines, long long first_line) -> bool {
-    for (size_t at = 0; at < lines.size(); at += per_round)
-      if (!round(lines.data() + at, std::min(per_round, lines.size() - at), at, first_line))
-        return false;
+  auto block = [&](const std::string_view* lines, size_t n, long long first_line) -> bool {
+    for (size_t at = 0; at < n; at += per_round)
+      if (!round(lines + at, std::min(per_round, n - at), at, first_line)) return false;
     return true;
   };
 
@@ -998,37 +1000,73 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
     return sink_(&blk, error);
   };
 
-  // The line read ahead by Open, then the rest block by block.
+  // The line read ahead by Open, then the rest chunk by chunk. The lines of
+  // a chunk are found side by side in ranges of its bytes, each range
+  // taking the lines that begin in it, and joined in the ranges' order; the
+  // first range that met a byte 26 or a line too long ends the lines there.
   std::vector<std::string_view> lines;
   if (have_first_) {
-    lines.emplace_back(first_point_);
-    if (!block(lines, first_point_line_)) return false;
+    const std::string_view first(first_point_);
+    if (!block(&first, 1, first_point_line_)) return false;
   }
+  std::vector<LinesFound> found(static_cast<size_t>(workers.threads()));
+  std::vector<size_t> at(found.size() + 1, 0);
   bool sized = false;
   for (;;) {
     const long long before = lines_.line_number();
-    const LineReader::Status st = lines_.NextBlock(&lines);
+    Chunk chunk;
+    const LineReader::Status st = lines_.NextChunk(&chunk);
     if (st == LineReader::kEnd) break;
     if (st != LineReader::kLine) {
       *error = ReadFailure(st);
       return false;
     }
-    if (!sized && !sink_) {
+    const size_t ranges =
+        std::min(found.size(), std::max<size_t>(1, chunk.size() / kRangeBytes));
+    workers.Run(static_cast<engine::Index>(ranges), [&](engine::Index r) {
+      const size_t k = static_cast<size_t>(r);
+      FindLines(chunk, chunk.size() * k / ranges, chunk.size() * (k + 1) / ranges,
+                lines_.max_line(), &found[k]);
+    });
+    size_t used = ranges;  // the ranges whose lines are the file's
+    bool ended = false;
+    bool too_long = false;
+    for (size_t r = 0; r < ranges; ++r) {
+      at[r + 1] = at[r] + found[r].lines.size();
+      if (found[r].ended || found[r].too_long) {
+        used = r + 1;
+        ended = found[r].ended;
+        too_long = found[r].too_long;
+        break;
+      }
+    }
+    const size_t n = at[used];
+    if (lines.size() < n) lines.resize(n);
+    workers.Run(static_cast<engine::Index>(used), [&](engine::Index r) {
+      const LinesFound& f = found[static_cast<size_t>(r)];
+      std::copy(f.lines.begin(), f.lines.end(), lines.begin() + static_cast<std::ptrdiff_t>(at[static_cast<size_t>(r)]));
+    });
+    lines_.Took(static_cast<long long>(n), ended);
+    if (!sized && !sink_ && n > 0) {
       // A file of known size, all kept: room in the kept columns for as many points
-      // as it has lines at the first block's bytes a line, and a few more,
+      // as it has lines at the first chunk's bytes a line, and a few more,
       // so that they do not grow by copies. A wrong guess costs a growth.
       sized = true;
       const long long size = lines_.size_hint();
-      const size_t bytes = static_cast<size_t>(lines.back().data() + lines.back().size() -
-                                               lines.front().data()) + 1;
+      const size_t bytes = static_cast<size_t>(lines[n - 1].data() + lines[n - 1].size() -
+                                               lines[0].data()) + 1;
       if (size > 0) {
         const size_t guess = static_cast<size_t>(static_cast<double>(size) / static_cast<double>(bytes) *
-                                                 static_cast<double>(lines.size()) * 1.02) + 64;
+                                                 static_cast<double>(n) * 1.02) + 64;
         for (size_t c = 1; c <= width; ++c)
           if (kept[c]) columns[c].reserve(guess);
       }
     }
-    if (!block(lines, before + 1) || !hand_on()) return false;
+    if (!block(lines.data(), n, before + 1) || !hand_on()) return false;
+    if (too_long) {
+      *error = ReadFailure(LineReader::kTooLong);
+      return false;
+    }
   }
   if (!hand_on()) return false;
   have_first_ = false;
