@@ -643,7 +643,9 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   for (const int c : keep) kept[static_cast<size_t>(c)] = 1;
   std::vector<std::vector<T>> columns(width + 1);
   engine::Workers workers(std::max(1, threads));
-  std::vector<Share<T>> shares(static_cast<size_t>(workers.threads()) * 2);
+  // The shares of a round; in single precision two sets, used by turns.
+  const size_t per_set = static_cast<size_t>(workers.threads()) * 2;
+  std::vector<Share<T>> shares(per_set * (kWide ? 1 : 2));
   // The columns' statistics: in single precision running sums, in
   // extended precision the exact sums of each share (wide_parts[share *
   // (width + 1) + column]) joined at the end, and the smallest and largest
@@ -651,8 +653,8 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   std::vector<SingleSums> single(kWide ? 0 : width + 1);
   std::vector<long long> zeros(width + 1, 0);  // the 0.0s of short lines, by column
   std::vector<WideSums> wide(kWide ? width + 1 : 0);
-  std::vector<WideSums> wide_parts(kWide ? shares.size() * (width + 1) : 0);
-  std::vector<long long> wide_zeros(kWide ? shares.size() * (width + 1) : 0);
+  std::vector<WideSums> wide_parts(kWide ? per_set * (width + 1) : 0);
+  std::vector<long long> wide_zeros(kWide ? per_set * (width + 1) : 0);
   long long points = 0;
   long long handed = 0;  // with a block hook, the points handed on so far
   Reading& reading = out->reading;
@@ -848,12 +850,84 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
     return point();
   };
 
+  // The running sums of single precision in the order of the points, each
+  // column's apart, over the shares of a round: the columns in as many
+  // ranges as there are threads; within a range the columns' sums are
+  // independent chains of operations that overlap. A range adds into its
+  // own copies, written back at its end: neighbouring columns' sums share a
+  // cache line, and threads that wrote it by turns at every point would
+  // pass it to and fro. They are formed while the next round is parsed, so
+  // a round's shares stay as they are until then (two sets of shares, used
+  // by turns).
+  const size_t sum_ranges = kWide ? 0 : std::min(width, static_cast<size_t>(workers.threads()));
+  const Share<T>* sum_set = nullptr;  // the shares whose sums are still to be formed
+  size_t sum_tasks = 0;
+  auto running_sums = [&](size_t r) {
+    if constexpr (!kWide) {
+      const size_t lo = width * r / sum_ranges;
+      const size_t hi = width * (r + 1) / sum_ranges;
+      std::vector<SingleSums> sums(single.begin() + static_cast<std::ptrdiff_t>(lo + 1),
+                                   single.begin() + static_cast<std::ptrdiff_t>(hi + 1));
+      std::vector<long long> short_by(hi - lo, 0);
+      for (size_t t = 0; t < sum_tasks; ++t) {
+        const Share<T>& sh = sum_set[t];
+        for (size_t i = 0; i < static_cast<size_t>(sh.points); ++i) {
+          const size_t found = static_cast<size_t>(sh.found[i]);
+          const T* row = sh.rows.data() + sh.start[i];
+          for (size_t c = lo; c < hi; ++c) {
+            if (found <= c)
+              ++short_by[c - lo];
+            else if (!IsNan(row[c]))
+              sums[c - lo].Add(row[c]);
+          }
+        }
+      }
+      for (size_t c = lo; c < hi; ++c) {
+        single[c + 1] = sums[c - lo];
+        zeros[c + 1] += short_by[c - lo];
+      }
+    }
+  };
+  auto sums_done = [&]() {
+    if (sum_set == nullptr) return;
+    workers.Run(static_cast<engine::Index>(sum_ranges),
+                [&](engine::Index r) { running_sums(static_cast<size_t>(r)); });
+    sum_set = nullptr;
+  };
+  std::vector<size_t> kept_columns;
+  for (size_t c = 1; c <= width; ++c)
+    if (kept[c]) kept_columns.push_back(c);
+  size_t rounds = 0;
+
   // A round of lines, parsed in shares side by side, then added in order.
   auto round = [&](const std::string_view* lines, size_t n, size_t first_index,
                    long long first_line) -> bool {
-    const size_t tasks = std::min(shares.size(), std::max<size_t>(1, n / 256));
-    workers.Run(static_cast<engine::Index>(tasks), [&](engine::Index t) {
-      Share<T>& sh = shares[static_cast<size_t>(t)];
+    Share<T>* const set = shares.data() + (kWide ? 0 : (rounds++ % 2) * per_set);
+    const size_t tasks = std::min(per_set, std::max<size_t>(1, n / 256));
+    // While the lines are parsed, the kept columns grow to room for as
+    // many points as there are lines (each column on its own thread: the
+    // new room is written with zeros, a large part of the round's memory
+    // traffic), where that needs no new memory, or they have none yet;
+    // and the last round's running sums are formed.
+    const size_t base = static_cast<size_t>(points - handed);
+    const bool grow_early =
+        !kept_columns.empty() && (columns[kept_columns[0]].empty() ||
+                                  base + n <= columns[kept_columns[0]].capacity());
+    const size_t grows = grow_early ? kept_columns.size() : 0;
+    const size_t sums = sum_set != nullptr ? sum_ranges : 0;
+    workers.Run(static_cast<engine::Index>(grows + sums + tasks), [&](engine::Index job) {
+      size_t t = static_cast<size_t>(job);
+      if (t < grows) {
+        columns[kept_columns[t]].resize(base + n);
+        return;
+      }
+      t -= grows;
+      if (t < sums) {
+        running_sums(t);
+        return;
+      }
+      t -= sums;
+      Share<T>& sh = set[t];
       sh.rows.clear();
       sh.start.clear();
       sh.found.clear();
@@ -862,32 +936,29 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
       sh.notes.clear();
       sh.why_not.clear();
       sh.bad_line = -1;
-      const size_t lo = n * static_cast<size_t>(t) / tasks;
-      const size_t hi = n * static_cast<size_t>(t + 1) / tasks;
+      const size_t lo = n * t / tasks;
+      const size_t hi = n * (t + 1) / tasks;
       for (size_t i = lo; i < hi; ++i) {
         const size_t index = first_index + i;
         if (!take(lines[i], sh, index, first_line + static_cast<long long>(index))) break;
       }
     });
+    sum_set = nullptr;
     for (size_t t = 0; t < tasks; ++t)
-      if (shares[t].bad_line >= 0) {
-        *error =
-            display_ + ":" + std::to_string(first_line + shares[t].bad_line) + ": " + shares[t].why;
+      if (set[t].bad_line >= 0) {
+        *error = display_ + ":" + std::to_string(first_line + set[t].bad_line) + ": " + set[t].why;
         return false;
       }
-    // The kept columns grow by the round's points, and each share's points
-    // go to their place side by side with the other shares'.
-    std::vector<size_t> offset(tasks + 1, static_cast<size_t>(points - handed));
-    for (size_t t = 0; t < tasks; ++t)
-      offset[t + 1] = offset[t] + static_cast<size_t>(shares[t].points);
-    // Each column grows on its own thread: the new room is written with
-    // zeros, a large part of the round's memory traffic.
-    workers.Run(static_cast<engine::Index>(width), [&](engine::Index c) {
-      if (kept[static_cast<size_t>(c) + 1]) columns[static_cast<size_t>(c) + 1].resize(offset[tasks]);
-    });
+    // Each share's points go to their place in the kept columns side by
+    // side with the other shares'.
+    std::vector<size_t> offset(tasks + 1, base);
+    for (size_t t = 0; t < tasks; ++t) offset[t + 1] = offset[t] + static_cast<size_t>(set[t].points);
+    if (!grow_early || offset[tasks] > base + n)
+      workers.Run(static_cast<engine::Index>(kept_columns.size()),
+                  [&](engine::Index c) { columns[kept_columns[static_cast<size_t>(c)]].resize(offset[tasks]); });
     workers.Run(static_cast<engine::Index>(tasks), [&](engine::Index ti) {
       const size_t t = static_cast<size_t>(ti);
-      const Share<T>& sh = shares[t];
+      const Share<T>& sh = set[t];
       WideSums* part = kWide ? wide_parts.data() + t * (width + 1) : nullptr;
       if constexpr (kWide)
         for (size_t c = 1; c <= width; ++c) {
@@ -912,47 +983,18 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
         }
       }
     });
+    for (const size_t c : kept_columns) columns[c].resize(offset[tasks]);  // the lines that were no points
     if constexpr (kWide) {
       // The smallest and largest in the order of the shares: the first of
       // equal values stays, as -0 and +0 are.
       for (size_t t = 0; t < tasks; ++t)
         for (size_t c = 1; c <= width; ++c) wide[c].TakeRange(wide_parts[t * (width + 1) + c]);
     } else {
-      // The running sums in the order of the points, each column's apart.
-      // The columns in as many ranges as there are threads; within a range
-      // the columns' sums are independent chains of operations that
-      // overlap. A range adds into its own copies, written back at its end:
-      // neighbouring columns' sums share a cache line, and threads that
-      // wrote it by turns at every point would pass it to and fro.
-      const size_t ranges = std::min(width, static_cast<size_t>(workers.threads()));
-      workers.Run(static_cast<engine::Index>(ranges), [&](engine::Index ri) {
-        const size_t r = static_cast<size_t>(ri);
-        const size_t lo = width * r / ranges;
-        const size_t hi = width * (r + 1) / ranges;
-        std::vector<SingleSums> sums(single.begin() + static_cast<std::ptrdiff_t>(lo + 1),
-                                     single.begin() + static_cast<std::ptrdiff_t>(hi + 1));
-        std::vector<long long> short_by(hi - lo, 0);
-        for (size_t t = 0; t < tasks; ++t) {
-          const Share<T>& sh = shares[t];
-          for (size_t i = 0; i < static_cast<size_t>(sh.points); ++i) {
-            const size_t found = static_cast<size_t>(sh.found[i]);
-            const T* row = sh.rows.data() + sh.start[i];
-            for (size_t c = lo; c < hi; ++c) {
-              if (found <= c)
-                ++short_by[c - lo];
-              else if (!IsNan(row[c]))
-                sums[c - lo].Add(row[c]);
-            }
-          }
-        }
-        for (size_t c = lo; c < hi; ++c) {
-          single[c + 1] = sums[c - lo];
-          zeros[c + 1] += short_by[c - lo];
-        }
-      });
+      sum_set = set;
+      sum_tasks = tasks;
     }
     for (size_t t = 0; t < tasks; ++t) {
-      const Share<T>& sh = shares[t];
+      const Share<T>& sh = set[t];
       for (const auto& note : sh.notes) {
         const long long number = first_line + static_cast<long long>(note.index);
         if (note.kind == Kind::kLeftOut) reading.left_out.Add(number);
@@ -1069,6 +1111,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
     }
   }
   if (!hand_on()) return false;
+  sums_done();
   have_first_ = false;
   first_point_.clear();
 
@@ -1078,7 +1121,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   for (size_t c = 1; c <= width; ++c) {
     if constexpr (kWide) {
       WideSums& w = wide[c];
-      for (size_t t = 0; t < shares.size(); ++t) {
+      for (size_t t = 0; t < per_set; ++t) {
         const WideSums& part = wide_parts[t * (width + 1) + c];
         w.s.Merge(part.s);
         w.q.Merge(part.q);

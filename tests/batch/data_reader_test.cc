@@ -17,6 +17,7 @@
 #include "batch/byte_source.h"
 #include "batch/line_reader.h"
 #include "batch/quad_number.h"
+#include "engine/column_stats.h"
 #include "engine/quad_math.h"
 #include "input/scan_fields.h"
 #include "input/scanum.h"
@@ -937,6 +938,14 @@ TEST(DataReader, ThreadsEndTheReadingAtTheSameLine) {
       for (const long long i : {0LL, 29999LL, c.points - 1})
         EXPECT_EQ(d.single[1][static_cast<size_t>(i)], static_cast<float>(i + 1));
       EXPECT_EQ(d.single[2].back(), static_cast<float>(c.points % 7) + (c.points % 3 ? 0 : 0.25f));
+      // The running sums over every chunk, in the order of the points.
+      for (size_t col = 1; col <= 2; ++col) {
+        engine::ColumnSums<float, double> sums;
+        for (const float v : d.single[col]) sums.Add(v);
+        EXPECT_EQ(static_cast<float>(d.stats[col].max), sums.hi);
+        EXPECT_EQ(d.stats[col].mean, static_cast<double>(sums.Mean(c.points)));
+        EXPECT_EQ(d.stats[col].sd, static_cast<double>(sums.StdDev(c.points)));
+      }
     }
   }
 }
