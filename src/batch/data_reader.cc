@@ -644,7 +644,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   std::vector<std::vector<T>> columns(width + 1);
   engine::Workers workers(std::max(1, threads));
   // The shares of a round; in single precision two sets, used by turns.
-  const size_t per_set = static_cast<size_t>(workers.threads()) * 2;
+  const size_t per_set = static_cast<size_t>(workers.threads()) * 4;
   std::vector<Share<T>> shares(per_set * (kWide ? 1 : 2));
   // The columns' statistics: in single precision running sums, in
   // extended precision the exact sums of each share (wide_parts[share *
