@@ -643,9 +643,9 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   for (const int c : keep) kept[static_cast<size_t>(c)] = 1;
   std::vector<std::vector<T>> columns(width + 1);
   engine::Workers workers(std::max(1, threads));
-  // The shares of a round; in single precision two sets, used by turns.
+  // The shares of a round, in two sets used by turns.
   const size_t per_set = static_cast<size_t>(workers.threads()) * 4;
-  std::vector<Share<T>> shares(per_set * (kWide ? 1 : 2));
+  std::vector<Share<T>> shares(per_set * 2);
   // The columns' statistics: in single precision running sums, in
   // extended precision the exact sums of each share (wide_parts[share *
   // (width + 1) + column]) joined at the end, and the smallest and largest
@@ -850,18 +850,52 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
     return point();
   };
 
+  // A round's points go to the kept columns, and in extended precision to
+  // each share's sums, while the next round is parsed: the round's shares
+  // stay as they are until then (two sets of shares, used by turns).
+  // pend_set: the shares still to be added, from point pend_offset[t] of
+  // the columns, which begin at pend_to[c] while they are added.
+  std::vector<size_t> kept_columns;
+  for (size_t c = 1; c <= width; ++c)
+    if (kept[c]) kept_columns.push_back(c);
+  const Share<T>* pend_set = nullptr;
+  size_t pend_tasks = 0;
+  std::vector<size_t> pend_offset;
+  std::vector<T*> pend_to(width + 1, nullptr);
+  auto fill_share = [&](size_t t) {
+    const Share<T>& sh = pend_set[t];
+    WideSums* part = kWide ? wide_parts.data() + t * (width + 1) : nullptr;
+    if constexpr (kWide)
+      for (size_t c = 1; c <= width; ++c) {
+        part[c].lo = std::numeric_limits<double>::infinity();
+        part[c].hi = -std::numeric_limits<double>::infinity();
+      }
+    std::vector<T*> to(width + 1, nullptr);  // the kept columns from the share's first point
+    for (size_t c = 1; c <= width; ++c)
+      if (pend_to[c]) to[c] = pend_to[c] + pend_offset[t];
+    for (size_t i = 0; i < static_cast<size_t>(sh.points); ++i) {
+      const size_t found = static_cast<size_t>(sh.found[i]);
+      const T* row = sh.rows.data() + sh.start[i];
+      for (size_t c = 0; c < width; ++c) {
+        const T v = c < found ? row[c] : T(0.0f);  // a 0.0 after a short line
+        if (to[c + 1]) to[c + 1][i] = v;
+        if constexpr (kWide) {
+          if (c >= found)
+            ++wide_zeros[t * (width + 1) + c + 1];
+          else if (!IsNan(v))  // a number
+            part[c + 1].Add(v);
+        }
+      }
+    }
+  };
   // The running sums of single precision in the order of the points, each
-  // column's apart, over the shares of a round: the columns in as many
-  // ranges as there are threads; within a range the columns' sums are
-  // independent chains of operations that overlap. A range adds into its
-  // own copies, written back at its end: neighbouring columns' sums share a
-  // cache line, and threads that wrote it by turns at every point would
-  // pass it to and fro. They are formed while the next round is parsed, so
-  // a round's shares stay as they are until then (two sets of shares, used
-  // by turns).
+  // column's apart, over the pending shares: the columns in as many ranges
+  // as there are threads; within a range the columns' sums are independent
+  // chains of operations that overlap. A range adds into its own copies,
+  // written back at its end: neighbouring columns' sums share a cache line,
+  // and threads that wrote it by turns at every point would pass it to and
+  // fro.
   const size_t sum_ranges = kWide ? 0 : std::min(width, static_cast<size_t>(workers.threads()));
-  const Share<T>* sum_set = nullptr;  // the shares whose sums are still to be formed
-  size_t sum_tasks = 0;
   auto running_sums = [&](size_t r) {
     if constexpr (!kWide) {
       const size_t lo = width * r / sum_ranges;
@@ -869,8 +903,8 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
       std::vector<SingleSums> sums(single.begin() + static_cast<std::ptrdiff_t>(lo + 1),
                                    single.begin() + static_cast<std::ptrdiff_t>(hi + 1));
       std::vector<long long> short_by(hi - lo, 0);
-      for (size_t t = 0; t < sum_tasks; ++t) {
-        const Share<T>& sh = sum_set[t];
+      for (size_t t = 0; t < pend_tasks; ++t) {
+        const Share<T>& sh = pend_set[t];
         for (size_t i = 0; i < static_cast<size_t>(sh.points); ++i) {
           const size_t found = static_cast<size_t>(sh.found[i]);
           const T* row = sh.rows.data() + sh.start[i];
@@ -888,45 +922,66 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
       }
     }
   };
-  auto sums_done = [&]() {
-    if (sum_set == nullptr) return;
-    workers.Run(static_cast<engine::Index>(sum_ranges),
-                [&](engine::Index r) { running_sums(static_cast<size_t>(r)); });
-    sum_set = nullptr;
+  // The pending shares' jobs, first the running sums, then the fills; the
+  // columns' places taken just before the jobs run, as the columns may
+  // have moved since their round (the room reserved for a file).
+  auto pending_jobs = [&]() {
+    if (pend_set == nullptr) return size_t{0};
+    for (const size_t c : kept_columns) pend_to[c] = columns[c].data();
+    return sum_ranges + pend_tasks;
   };
-  std::vector<size_t> kept_columns;
-  for (size_t c = 1; c <= width; ++c)
-    if (kept[c]) kept_columns.push_back(c);
+  auto pending_job = [&](size_t job) {
+    if (job < sum_ranges)
+      running_sums(job);
+    else
+      fill_share(job - sum_ranges);
+  };
+  // After the pending shares' jobs: in extended precision the smallest and
+  // largest in the order of the shares (the first of equal values stays, as
+  // -0 and +0 are).
+  auto pending_done = [&]() {
+    if (pend_set == nullptr) return;
+    if constexpr (kWide)
+      for (size_t t = 0; t < pend_tasks; ++t)
+        for (size_t c = 1; c <= width; ++c) wide[c].TakeRange(wide_parts[t * (width + 1) + c]);
+    pend_set = nullptr;
+  };
+  auto flush = [&]() {
+    workers.Run(static_cast<engine::Index>(pending_jobs()),
+                [&](engine::Index job) { pending_job(static_cast<size_t>(job)); });
+    pending_done();
+  };
   size_t rounds = 0;
 
   // A round of lines, parsed in shares side by side, then added in order.
   auto round = [&](const std::string_view* lines, size_t n, size_t first_index,
                    long long first_line) -> bool {
-    Share<T>* const set = shares.data() + (kWide ? 0 : (rounds++ % 2) * per_set);
+    Share<T>* const set = shares.data() + (rounds++ % 2) * per_set;
     const size_t tasks = std::min(per_set, std::max<size_t>(1, n / 256));
-    // While the lines are parsed, the kept columns grow to room for as
-    // many points as there are lines (each column on its own thread: the
-    // new room is written with zeros, a large part of the round's memory
-    // traffic), where that needs no new memory, or they have none yet;
-    // and the last round's running sums are formed.
+    // While the lines are parsed, the last round's points are added, and
+    // the kept columns grow to room for as many points as there are lines
+    // (each column on its own thread: the new room is written with zeros, a
+    // large part of the round's memory traffic), where that needs no new
+    // memory, or they have none yet.
     const size_t base = static_cast<size_t>(points - handed);
     const bool grow_early =
-        !kept_columns.empty() && (columns[kept_columns[0]].empty() ||
-                                  base + n <= columns[kept_columns[0]].capacity());
+        !kept_columns.empty() &&
+        ((columns[kept_columns[0]].empty() && pend_set == nullptr) ||
+         base + n <= columns[kept_columns[0]].capacity());
     const size_t grows = grow_early ? kept_columns.size() : 0;
-    const size_t sums = sum_set != nullptr ? sum_ranges : 0;
-    workers.Run(static_cast<engine::Index>(grows + sums + tasks), [&](engine::Index job) {
+    const size_t pending = pending_jobs();
+    workers.Run(static_cast<engine::Index>(grows + pending + tasks), [&](engine::Index job) {
       size_t t = static_cast<size_t>(job);
       if (t < grows) {
         columns[kept_columns[t]].resize(base + n);
         return;
       }
       t -= grows;
-      if (t < sums) {
-        running_sums(t);
+      if (t < pending) {
+        pending_job(t);
         return;
       }
-      t -= sums;
+      t -= pending;
       Share<T>& sh = set[t];
       sh.rows.clear();
       sh.start.clear();
@@ -943,56 +998,25 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
         if (!take(lines[i], sh, index, first_line + static_cast<long long>(index))) break;
       }
     });
-    sum_set = nullptr;
+    pending_done();
     for (size_t t = 0; t < tasks; ++t)
       if (set[t].bad_line >= 0) {
         *error = display_ + ":" + std::to_string(first_line + set[t].bad_line) + ": " + set[t].why;
         return false;
       }
     // Each share's points go to their place in the kept columns side by
-    // side with the other shares'.
-    std::vector<size_t> offset(tasks + 1, base);
-    for (size_t t = 0; t < tasks; ++t) offset[t + 1] = offset[t] + static_cast<size_t>(set[t].points);
-    if (!grow_early || offset[tasks] > base + n)
+    // side with the other shares', with the next round.
+    pend_offset.assign(tasks + 1, base);
+    for (size_t t = 0; t < tasks; ++t)
+      pend_offset[t + 1] = pend_offset[t] + static_cast<size_t>(set[t].points);
+    const size_t size = pend_offset[tasks];
+    if (!grow_early || size > base + n)
       workers.Run(static_cast<engine::Index>(kept_columns.size()),
-                  [&](engine::Index c) { columns[kept_columns[static_cast<size_t>(c)]].resize(offset[tasks]); });
-    workers.Run(static_cast<engine::Index>(tasks), [&](engine::Index ti) {
-      const size_t t = static_cast<size_t>(ti);
-      const Share<T>& sh = set[t];
-      WideSums* part = kWide ? wide_parts.data() + t * (width + 1) : nullptr;
-      if constexpr (kWide)
-        for (size_t c = 1; c <= width; ++c) {
-          part[c].lo = std::numeric_limits<double>::infinity();
-          part[c].hi = -std::numeric_limits<double>::infinity();
-        }
-      std::vector<T*> to(width + 1, nullptr);  // the kept columns from the share's first point
-      for (size_t c = 1; c <= width; ++c)
-        if (kept[c]) to[c] = columns[c].data() + offset[t];
-      for (size_t i = 0; i < static_cast<size_t>(sh.points); ++i) {
-        const size_t found = static_cast<size_t>(sh.found[i]);
-        const T* row = sh.rows.data() + sh.start[i];
-        for (size_t c = 0; c < width; ++c) {
-          const T v = c < found ? row[c] : T(0.0f);  // a 0.0 after a short line
-          if (to[c + 1]) to[c + 1][i] = v;
-          if constexpr (kWide) {
-            if (c >= found)
-              ++wide_zeros[t * (width + 1) + c + 1];
-            else if (!IsNan(v))  // a number
-              part[c + 1].Add(v);
-          }
-        }
-      }
-    });
-    for (const size_t c : kept_columns) columns[c].resize(offset[tasks]);  // the lines that were no points
-    if constexpr (kWide) {
-      // The smallest and largest in the order of the shares: the first of
-      // equal values stays, as -0 and +0 are.
-      for (size_t t = 0; t < tasks; ++t)
-        for (size_t c = 1; c <= width; ++c) wide[c].TakeRange(wide_parts[t * (width + 1) + c]);
-    } else {
-      sum_set = set;
-      sum_tasks = tasks;
-    }
+                  [&](engine::Index c) { columns[kept_columns[static_cast<size_t>(c)]].resize(size); });
+    // Without the room of the lines that were no points.
+    for (const size_t c : kept_columns) columns[c].resize(size);
+    pend_set = set;
+    pend_tasks = tasks;
     for (size_t t = 0; t < tasks; ++t) {
       const Share<T>& sh = set[t];
       for (const auto& note : sh.notes) {
@@ -1024,6 +1048,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   // With a block hook, the points read since the last call handed to it.
   auto hand_on = [&]() -> bool {
     if (!sink_ || points == handed) return true;
+    flush();
     DataSet blk;
     blk.columns = ncols;
     blk.names = names_;
@@ -1110,8 +1135,8 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
       return false;
     }
   }
+  flush();
   if (!hand_on()) return false;
-  sums_done();
   have_first_ = false;
   first_point_.clear();
 
