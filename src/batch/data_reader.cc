@@ -623,6 +623,25 @@ struct Share {
   std::vector<std::string_view> fields;
 };
 
+// The lines of a chunk as the threads found them in its ranges: line i of
+// the chunk is line i - at[r] of range r, where at[r] <= i < at[r + 1].
+struct ChunkLines {
+  const LinesFound* found;
+  const size_t* at;
+  size_t ranges;
+  // f(i, line) for the lines i in [lo, hi) in their order, until f gives
+  // false.
+  template <class F>
+  void Each(size_t lo, size_t hi, F f) const {
+    size_t r = static_cast<size_t>(std::upper_bound(at, at + ranges + 1, lo) - at) - 1;
+    for (size_t i = lo; i < hi; ++r) {
+      const std::vector<std::string_view>& lines = found[r].lines;
+      for (; i < hi && i < at[r + 1]; ++i)
+        if (!f(i, lines[i - at[r]])) return;
+    }
+  }
+};
+
 // Blanks and separators only: nothing of a free-format line is left.
 bool Rest(std::string_view s) {
   return std::all_of(s.begin(), s.end(),
@@ -954,8 +973,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   size_t rounds = 0;
 
   // A round of lines, parsed in shares side by side, then added in order.
-  auto round = [&](const std::string_view* lines, size_t n, size_t first_index,
-                   long long first_line) -> bool {
+  auto round = [&](const ChunkLines& lines, size_t from, size_t n, long long first_line) -> bool {
     Share<T>* const set = shares.data() + (rounds++ % 2) * per_set;
     const size_t tasks = std::min(per_set, std::max<size_t>(1, n / 256));
     // While the lines are parsed, the last round's points are added, and
@@ -991,12 +1009,10 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
       sh.notes.clear();
       sh.why_not.clear();
       sh.bad_line = -1;
-      const size_t lo = n * t / tasks;
-      const size_t hi = n * (t + 1) / tasks;
-      for (size_t i = lo; i < hi; ++i) {
-        const size_t index = first_index + i;
-        if (!take(lines[i], sh, index, first_line + static_cast<long long>(index))) break;
-      }
+      lines.Each(from + n * t / tasks, from + n * (t + 1) / tasks,
+                 [&](size_t index, std::string_view line) {
+                   return take(line, sh, index, first_line + static_cast<long long>(index));
+                 });
     });
     pending_done();
     for (size_t t = 0; t < tasks; ++t)
@@ -1039,9 +1055,10 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
 
   // A block of lines, in rounds of a bounded number of values.
   const size_t per_round = std::max<size_t>(1, kRoundValues / std::max<size_t>(1, width));
-  auto block = [&](const std::string_view* lines, size_t n, long long first_line) -> bool {
+  auto block = [&](const ChunkLines& lines, long long first_line) -> bool {
+    const size_t n = lines.at[lines.ranges];
     for (size_t at = 0; at < n; at += per_round)
-      if (!round(lines + at, std::min(per_round, n - at), at, first_line)) return false;
+      if (!round(lines, at, std::min(per_round, n - at), first_line)) return false;
     return true;
   };
 
@@ -1071,10 +1088,11 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   // a chunk are found side by side in ranges of its bytes, each range
   // taking the lines that begin in it, and joined in the ranges' order; the
   // first range that met a byte 26 or a line too long ends the lines there.
-  std::vector<std::string_view> lines;
   if (have_first_) {
-    const std::string_view first(first_point_);
-    if (!block(&first, 1, first_point_line_)) return false;
+    LinesFound first;
+    first.lines.emplace_back(first_point_);
+    const size_t one[] = {0, 1};
+    if (!block(ChunkLines{&first, one, 1}, first_point_line_)) return false;
   }
   std::vector<LinesFound> found(static_cast<size_t>(workers.threads()));
   std::vector<size_t> at(found.size() + 1, 0);
@@ -1108,11 +1126,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
       }
     }
     const size_t n = at[used];
-    if (lines.size() < n) lines.resize(n);
-    workers.Run(static_cast<engine::Index>(used), [&](engine::Index r) {
-      const LinesFound& f = found[static_cast<size_t>(r)];
-      std::copy(f.lines.begin(), f.lines.end(), lines.begin() + static_cast<std::ptrdiff_t>(at[static_cast<size_t>(r)]));
-    });
+    const ChunkLines lines{found.data(), at.data(), used};
     lines_.Took(static_cast<long long>(n), ended);
     if (!sized && !sink_ && n > 0) {
       // A file of known size, all kept: room in the kept columns for as many points
@@ -1120,8 +1134,10 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
       // so that they do not grow by copies. A wrong guess costs a growth.
       sized = true;
       const long long size = lines_.size_hint();
-      const size_t bytes = static_cast<size_t>(lines[n - 1].data() + lines[n - 1].size() -
-                                               lines[0].data()) + 1;
+      size_t r = used - 1;
+      while (found[r].lines.empty()) --r;  // n > 0: some range has lines
+      const std::string_view last = found[r].lines.back();
+      const size_t bytes = static_cast<size_t>(last.data() + last.size() - chunk.data()) + 1;
       if (size > 0) {
         const size_t guess = static_cast<size_t>(static_cast<double>(size) / static_cast<double>(bytes) *
                                                  static_cast<double>(n) * 1.02) + 64;
@@ -1129,7 +1145,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
           if (kept[c]) columns[c].reserve(guess);
       }
     }
-    if (!block(lines.data(), n, before + 1) || !hand_on()) return false;
+    if (!block(lines, before + 1) || !hand_on()) return false;
     if (too_long) {
       *error = ReadFailure(LineReader::kTooLong);
       return false;
