@@ -1001,7 +1001,12 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
       }
       t -= pending;
       Share<T>& sh = set[t];
+      const size_t lo = from + n * t / tasks;
+      const size_t hi = from + n * (t + 1) / tasks;
+      // A line gives at most one value a column: room for them all at once,
+      // so that the rows do not grow by doubling.
       sh.rows.clear();
+      sh.rows.reserve((hi - lo) * width);
       sh.start.clear();
       sh.found.clear();
       sh.points = 0;
@@ -1009,10 +1014,9 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
       sh.notes.clear();
       sh.why_not.clear();
       sh.bad_line = -1;
-      lines.Each(from + n * t / tasks, from + n * (t + 1) / tasks,
-                 [&](size_t index, std::string_view line) {
-                   return take(line, sh, index, first_line + static_cast<long long>(index));
-                 });
+      lines.Each(lo, hi, [&](size_t index, std::string_view line) {
+        return take(line, sh, index, first_line + static_cast<long long>(index));
+      });
     });
     pending_done();
     for (size_t t = 0; t < tasks; ++t)

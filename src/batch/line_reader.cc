@@ -12,7 +12,7 @@ namespace velto::batch {
 
 namespace {
 
-constexpr size_t kBlock = size_t{1} << 25;  // the number of bytes read at a time
+constexpr size_t kBlock = size_t{1} << 24;  // the number of bytes read at a time
 // The buffer's first size: it doubles at each read until it holds a block,
 // so that a small file costs little.
 constexpr size_t kFirstBuffer = size_t{1} << 16;
