@@ -869,6 +869,12 @@ TEST(DataReader, FailuresOfTheSource) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, std::string("data: ") + std::strerror(EIO));
   }
+  // After many chunks, some of them read ahead.
+  std::string big = file;
+  while (big.size() < (size_t{1} << 20)) big += file.substr(4);
+  const Read r = ReadSource(std::make_unique<MemorySource>(big, 4096, EIO, false, true));
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, std::string("data: ") + std::strerror(EIO));
 }
 
 // A line longer than the limit is refused with its number, a line of zero
