@@ -908,13 +908,15 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
     }
   };
   // The running sums of single precision in the order of the points, each
-  // column's apart, over the pending shares: the columns in as many ranges
-  // as there are threads; within a range the columns' sums are independent
-  // chains of operations that overlap. A range adds into its own copies,
-  // written back at its end: neighbouring columns' sums share a cache line,
-  // and threads that wrote it by turns at every point would pass it to and
-  // fro.
-  const size_t sum_ranges = kWide ? 0 : std::min(width, static_cast<size_t>(workers.threads()));
+  // column's apart, over the pending shares: the columns in ranges of three
+  // (more a range when there are fewer threads than ranges); within a range
+  // the columns' sums are independent chains of operations that overlap, so
+  // that three take about the time of one while each range reads the rows
+  // once. A range adds into its own copies, written back at its end:
+  // neighbouring columns' sums share a cache line, and threads that wrote
+  // it by turns at every point would pass it to and fro.
+  const size_t sum_ranges =
+      kWide ? 0 : std::min((width + 2) / 3, static_cast<size_t>(workers.threads()));
   auto running_sums = [&](size_t r) {
     if constexpr (!kWide) {
       const size_t lo = width * r / sum_ranges;
