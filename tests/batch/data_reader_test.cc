@@ -956,6 +956,29 @@ TEST(DataReader, ThreadsEndTheReadingAtTheSameLine) {
   }
 }
 
+// A line longer than the ranges a chunk is cut into (ranges with no line
+// of their own) among many short ones.
+TEST(DataReader, ALongLineAmongShortOnesForAnyThreads) {
+  std::string file;
+  for (int i = 0; i < 40000; ++i) {
+    if (i == 20000) file += "remark " + std::string(300000, 'r') + "\n";
+    file += std::to_string(i) + " 1\n";
+  }
+  TempDir dir;
+  dir.Write("data", file);
+  for (const int threads : {1, 7}) {
+    SCOPED_TRACE(threads);
+    DataReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open((dir.path() / "data").string(), &error)) << error;
+    DataSet d;
+    ASSERT_TRUE(reader.Read({1, 2}, Precision::kSingle, threads, nullptr, &d, &error)) << error;
+    ASSERT_EQ(d.points, 40000);
+    EXPECT_EQ(d.reading.passed_over.lines, std::vector<long long>{20001});
+    for (size_t i = 0; i < 40000; i += 997) EXPECT_EQ(d.single[1][i], static_cast<float>(i));
+  }
+}
+
 // The rows of --predict: every one keeps its place, with a reason where it
 // cannot be read.
 TEST(DataReader, EveryRowKeepsItsPlace) {
