@@ -38,7 +38,8 @@ constexpr size_t kMaxLineBytes = size_t{64} << 20;
 // Bytes that hold whole lines: they begin where a line begins and end just
 // after a line end or a byte 26, or, at the end of the data, with the last
 // byte of a last line without a line end. A LF that completes a CR LF pair
-// begun in the chunk before is not in the chunk.
+// begun in the chunk before is not in the chunk; what follows a byte 26 in
+// a chunk is no part of the file.
 using Chunk = std::string_view;
 
 // The lines that begin in bytes [from, to) of a chunk, in their order (the
