@@ -7,6 +7,12 @@
 //   the peak resident size of the process, which must not grow with the
 //   file (the reader holds one block).
 // BM_Scanum9: one data line of 9 values scanned.
+// BM_PlainRowSingle, BM_PlainRowExtended: velto-fit's one-pass reading of
+//   table rows like the comparison's CSV (11 numbers of 7 to 9 significant
+//   digits), in values a second; the rows' values stay in cache, so this is
+//   the cost of finding the fields and forming the values alone.
+// BM_ExactSumsWithSquares: the extended columns' exact sums of those values
+//   and of their squares, in values a second.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -15,9 +21,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "batch/plain_row.h"
 #include "console/face.h"
+#include "engine/exact_sum.h"
 #include "driver/reset.h"
 #include "state/shared_state.h"
 #include "input/rdfile.h"
@@ -158,6 +168,57 @@ void BM_Scanum9(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Scanum9);
+
+// Rows like bench/fit_data.py's CSV: 11 numbers printed to 9 significant
+// digits, of sizes 0.01 to 100, a third of them negative.
+std::vector<std::string> CsvRows(int n) {
+  std::mt19937_64 rng(19);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::vector<std::string> rows;
+  for (int i = 0; i < n; ++i) {
+    std::string line;
+    for (int c = 0; c < 11; ++c) {
+      const double scale = c == 5 ? 100.0 : c == 10 ? 0.1 : 10.0;
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%.9g", (u(rng) < 0.3 ? -scale : scale) * u(rng));
+      if (c > 0) line += ',';
+      line += buf;
+    }
+    rows.push_back(line);
+  }
+  return rows;
+}
+
+template <class T>
+void PlainRows(benchmark::State& state) {
+  const std::vector<std::string> rows = CsvRows(4096);
+  std::vector<T> values(rows.size() * 11);
+  for (auto _ : state) {
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (!batch::ReadPlainRow(rows[i], ',', 11, values.data() + i * 11)) std::abort();
+    benchmark::DoNotOptimize(values.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+}
+void BM_PlainRowSingle(benchmark::State& state) { PlainRows<float>(state); }
+void BM_PlainRowExtended(benchmark::State& state) { PlainRows<engine::Quad>(state); }
+BENCHMARK(BM_PlainRowSingle);
+BENCHMARK(BM_PlainRowExtended);
+
+void BM_ExactSumsWithSquares(benchmark::State& state) {
+  const std::vector<std::string> rows = CsvRows(4096);
+  std::vector<engine::Quad> values(rows.size() * 11);
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (!batch::ReadPlainRow(rows[i], ',', 11, values.data() + i * 11)) std::abort();
+  std::vector<engine::ExactSum> sums(11), squares(11);
+  for (auto _ : state) {
+    for (size_t i = 0; i < values.size(); ++i)
+      sums[i % 11].AddWithSquare(values[i], &squares[i % 11]);
+  }
+  benchmark::DoNotOptimize(sums[0].Round());
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+}
+BENCHMARK(BM_ExactSumsWithSquares);
 
 }  // namespace
 }  // namespace velto

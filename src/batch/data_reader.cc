@@ -230,8 +230,8 @@ bool IsName(std::string_view field) {
 }
 
 // The order of quadruple numbers from their bits, without a call into the
-// soft-float library: a key that orders as the numbers do (NaN excluded),
-// the two zeros equal.
+// soft-float library: a key that orders as the numbers do (NaN excluded;
+// -0 just below +0).
 __extension__ typedef unsigned __int128 QuadBits;
 constexpr QuadBits kSignBit = QuadBits{1} << 127;
 QuadBits Bits(Quad x) {
@@ -240,12 +240,6 @@ QuadBits Bits(Quad x) {
   return b;
 }
 QuadBits OrderKey(QuadBits b) { return (b & kSignBit) != 0 ? ~b : b | kSignBit; }
-bool Less(Quad a, Quad b) {
-  const QuadBits x = Bits(a);
-  const QuadBits y = Bits(b);
-  if (((x | y) & ~kSignBit) == 0) return false;  // +0 and -0
-  return OrderKey(x) < OrderKey(y);
-}
 
 // As x != x, from the bits of a quadruple number.
 template <class T>
@@ -283,26 +277,52 @@ struct SingleSums : engine::ColumnSums<float, double> {
 };
 
 // The statistics of one column in extended precision: the smallest and
-// largest value (the first of equal ones, compared from the bits), and the
-// exact sums of the values and of their squares (engine/exact_sum.h),
-// which any part of the points may form and Merge join in any order.
+// largest value (the first of equal ones, compared by their order keys, in
+// which both zeros have one key), and the exact sums of the values and of
+// their squares (engine/exact_sum.h), which any part of the points may form
+// and Merge join in any order.
 struct WideSums {
   Quad lo = std::numeric_limits<double>::infinity();
   Quad hi = -std::numeric_limits<double>::infinity();
+  QuadBits lo_key = Key(lo);
+  QuadBits hi_key = Key(hi);
   engine::ExactSum s;
   engine::ExactSum q;
   long long n = 0;
+  static QuadBits Key(Quad x) {
+    const QuadBits b = Bits(x);
+    return (b & ~kSignBit) == 0 ? kSignBit : OrderKey(b);
+  }
   void Add(Quad x) {
-    if (Less(x, lo)) lo = x;
-    if (Less(hi, x)) hi = x;
-    s.Add(x);
-    q.AddSquare(x);
+    const QuadBits k = Key(x);
+    if (k < lo_key) {
+      lo_key = k;
+      lo = x;
+    }
+    if (k > hi_key) {
+      hi_key = k;
+      hi = x;
+    }
+    s.AddWithSquare(x, &q);
     ++n;
+  }
+  // The range emptied, the sums kept.
+  void ResetRange() {
+    lo = std::numeric_limits<double>::infinity();
+    hi = -std::numeric_limits<double>::infinity();
+    lo_key = Key(lo);
+    hi_key = Key(hi);
   }
   // The smallest and largest of values that come after this one's.
   void TakeRange(const WideSums& later) {
-    if (Less(later.lo, lo)) lo = later.lo;
-    if (Less(hi, later.hi)) hi = later.hi;
+    if (later.lo_key < lo_key) {
+      lo_key = later.lo_key;
+      lo = later.lo;
+    }
+    if (later.hi_key > hi_key) {
+      hi_key = later.hi_key;
+      hi = later.hi;
+    }
   }
   void AddZeros(long long k) {
     if (k == 0) return;
@@ -885,10 +905,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
     const Share<T>& sh = pend_set[t];
     WideSums* part = kWide ? wide_parts.data() + t * (width + 1) : nullptr;
     if constexpr (kWide)
-      for (size_t c = 1; c <= width; ++c) {
-        part[c].lo = std::numeric_limits<double>::infinity();
-        part[c].hi = -std::numeric_limits<double>::infinity();
-      }
+      for (size_t c = 1; c <= width; ++c) part[c].ResetRange();
     std::vector<T*> to(width + 1, nullptr);  // the kept columns from the share's first point
     for (size_t c = 1; c <= width; ++c)
       if (pend_to[c]) to[c] = pend_to[c] + pend_offset[t];

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "batch/quad_number.h"
 #include "engine/precision.h"
 #include "input/scan_fields.h"
@@ -123,6 +127,127 @@ bool Tokens(std::string_view line, char delim, size_t width, Token* tok) {
   return true;
 }
 
+// The fast form of Tokens for the common row, branches only where a
+// column's numbers keep their shape: each field from a window of 16 bytes
+// (the line copied into a buffer with room after it), its digits and its
+// point found from the mask of the bytes that are no digits, and with
+// kValue the digits as one integer (the point taken out, at most 15
+// digits). A field it does not take (longer, no digit, a second point, a
+// blank, a field beyond the window) makes it give false, and Tokens reads
+// the line instead, by its own rules; what it takes, Tokens reads alike.
+constexpr size_t kMaxFastLine = 1024;
+constexpr size_t kWindow = 16;
+
+__extension__ typedef unsigned __int128 U128;
+
+// Bit i set where byte i of the 16 from p is no digit: with SSE2 from one
+// comparison of the 16 bytes, else from the words' masks packed (the
+// multiplication gathers bit 8i to bit 56 + i; no two products meet).
+#if defined(__SSE2__)
+inline uint32_t NonDigitBits(const char* p) {
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i x = _mm_sub_epi8(b, _mm_set1_epi8('0'));
+  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(9)), x);
+  return ~static_cast<uint32_t>(_mm_movemask_epi8(digit)) & 0xFFFF;
+}
+#else
+// The high bit of each byte of w that is not a digit: x = b ^ '0' is a
+// digit's value 0..9 exactly when neither x nor (x & 0x7F) + 0x76 reaches
+// 0x80 (the sum never carries into the next byte).
+inline uint64_t NonDigits(uint64_t w) {
+  const uint64_t x = w ^ 0x3030303030303030ull;
+  return (((x & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
+}
+
+inline uint32_t Packed(uint64_t high_bits) {
+  return static_cast<uint32_t>(((high_bits >> 7) * 0x0102040810204080ull) >> 56);
+}
+inline uint32_t NonDigitBits(const char* p) {
+  uint64_t w0, w1;
+  std::memcpy(&w0, p, 8);
+  std::memcpy(&w1, p + 8, 8);
+  return Packed(NonDigits(w0)) | Packed(NonDigits(w1)) << 8;
+}
+#endif
+
+// The value of 8 digit values in the bytes of x, the first byte the most
+// significant digit (Value8's steps).
+inline uint64_t Eight(uint64_t x) {
+  x = x * 2561 >> 8;
+  x = (x & 0x00FF00FF00FF00FFull) * 6553601 >> 16;
+  return (x & 0x0000FFFF0000FFFFull) * 42949672960001ull >> 32;
+}
+
+// each(c, t, m) takes field c's token and, with kValue, its digits m as
+// one integer: false from it stops the row, and FastTokens gives false.
+template <bool kValue, class Each>
+bool FastTokens(const char* p, const char* end, char delim, size_t width, Each&& each) {
+  for (size_t c = 0; c < width; ++c) {
+    Token t;
+    uint64_t m = 0;
+    const bool sign = *p == '-' || *p == '+';
+    t.negative = *p == '-';
+    p += sign;
+    const uint32_t nd = NonDigitBits(p);
+    if (nd == 0) return false;  // 16 digits or more
+    const int k0 = __builtin_ctz(nd);  // the first byte that is no digit
+    const bool point = p[k0] == '.';
+    const uint32_t rest = nd & (nd - 1);  // the bytes after it that are no digits
+    if (point && rest == 0) return false;
+    const int k = point ? __builtin_ctz(rest) : k0;  // the field's end
+    const int n = k - point;                           // its digits
+    if (n == 0) return false;
+    t.whole = p;
+    t.whole_len = k0;
+    t.fraction = p + k0 + point;
+    t.fraction_len = k - k0 - point;
+    t.exponent = 0;
+    if constexpr (kValue) {
+      // The digit values, the point taken out, the n digits moved to the
+      // top bytes (zeros before them).
+      uint64_t w0, w1;
+      std::memcpy(&w0, p, 8);
+      std::memcpy(&w1, p + 8, 8);
+      U128 x = (w0 & 0x0F0F0F0F0F0F0F0Full) | static_cast<U128>(w1 & 0x0F0F0F0F0F0F0F0Full) << 64;
+      const U128 below = (U128{1} << (8 * k0)) - 1;
+      if (point) x = (x & below) | ((x >> 8) & ~below);
+      x <<= 8 * (16 - n);
+      m = Eight(static_cast<uint64_t>(x)) * 100000000 + Eight(static_cast<uint64_t>(x >> 64));
+    }
+    p += k;
+    if (*p == 'E' || *p == 'e') {
+      ++p;
+      bool negative = false;
+      if (*p == '-' || *p == '+') negative = *p++ == '-';
+      int digits = 0;
+      for (; Digit(*p) <= 9; ++p, ++digits) {
+        if (digits == 3) return false;
+        t.exponent = t.exponent * 10 + static_cast<int>(Digit(*p));
+      }
+      if (digits == 0) return false;
+      if (negative) t.exponent = -t.exponent;
+    }
+    if (c + 1 < width ? p == end || *p != delim : p != end) return false;
+    if (!each(c, t, m)) return false;
+    ++p;  // the delimiter
+  }
+  return true;
+}
+
+// The line in buf with zero bytes after it (a window and an exponent's
+// bytes), for FastTokens, or false for a line too long for buf.
+struct Padded {
+  char buf[kMaxFastLine + kWindow + 8];
+  const char* end = nullptr;
+  bool Copy(std::string_view line) {
+    if (line.size() > kMaxFastLine) return false;
+    std::memcpy(buf, line.data(), line.size());
+    std::memset(buf + line.size(), 0, kWindow + 8);
+    end = buf + line.size();
+    return true;
+  }
+};
+
 // The scanner's value of the digits before the point: while it stays below
 // 2^24 every step v * 10 + d is exact, so the integer is the value.
 float Whole(const Token& t) {
@@ -228,7 +353,14 @@ bool Decimal(const Token& t, const char* end, uint64_t* m_out, int* e_out) {
 
 bool ReadPlainRow(std::string_view line, char delim, size_t width, float* row) {
   Token tok[kMaxFields + 3];
-  if (width > kMaxFields || !Tokens(line, delim, width, tok)) return false;
+  if (width > kMaxFields) return false;
+  Padded pad;
+  auto keep = [&tok](size_t c, const Token& t, uint64_t) {
+    tok[c] = t;
+    return true;
+  };
+  if (!pad.Copy(line) || !FastTokens<false>(pad.buf, pad.end, delim, width, keep))
+    if (!Tokens(line, delim, width, tok)) return false;
   float v[kMaxFields + 3];
   for (size_t c = width; c < width + 3; ++c) {  // fields that add nothing
     tok[c].fraction_len = 0;
@@ -243,12 +375,23 @@ bool ReadPlainRow(std::string_view line, char delim, size_t width, float* row) {
 
 bool ReadPlainRow(std::string_view line, char delim, size_t width, Quad* row) {
   Token tok[kMaxFields];
-  if (width > kMaxFields || !Tokens(line, delim, width, tok)) return false;
+  if (width > kMaxFields) return false;
+  Padded pad;
+  // Each field's value formed and stored as soon as it is found.
+  auto store = [row](size_t c, const Token& t, uint64_t m) {
+    const int e = t.exponent - t.fraction_len;
+    if (m != 0 && (e > 48 || e < -48)) return false;
+    if (!ShortQuadOfDecimal(m, e, t.negative, &row[c])) row[c] = QuadOfDecimal(m, e, t.negative);
+    return true;
+  };
+  if (pad.Copy(line) && FastTokens<true>(pad.buf, pad.end, delim, width, store)) return true;
+  if (!Tokens(line, delim, width, tok)) return false;
   for (size_t c = 0; c < width; ++c) {
     uint64_t m = 0;
     int e = 0;
     if (!Decimal(tok[c], line.data() + line.size(), &m, &e)) return false;
-    row[c] = QuadOfDecimal(m, e, tok[c].negative);
+    if (!ShortQuadOfDecimal(m, e, tok[c].negative, &row[c]))
+      row[c] = QuadOfDecimal(m, e, tok[c].negative);
   }
   return true;
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The fast path of a table row: a line whose every field is a plain decimal
-// number, its fields found in one pass over its bytes (digits eight at a
-// time) and then their values formed without the general scan.
+// number, its fields found in one pass over its bytes (each from a window
+// of 16 bytes, or digits eight at a time for longer fields) and their
+// values formed without the general scan.
 //
 // A plain field is an optional sign, digits with at most one point among
 // them (one digit at least), and an optional exponent (E or e, an optional

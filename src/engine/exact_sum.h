@@ -6,15 +6,16 @@
 // Round() gives the sum rounded once to quadruple precision (to nearest,
 // ties to even; an exact zero is +0).
 //
-// ExactSum s; s.Add(x) adds a finite x, s.AddSquare(x) adds x*x exactly;
-// s.Merge(t) adds the sum of t; s.Clear() starts again at 0. The integer is
-// kept in 64-bit digits, each held in a 128-bit signed word that absorbs
-// 2^63 additions without a carry, and the carries are taken only when the
-// sum is rounded. The values of a column mostly share a few binary
-// exponents: near the first value's exponent the significands (or the
-// squares' digits) are first added unshifted in one slot per exponent,
-// and the slots are shifted into the integer every kPending additions and
-// before a Merge or a Round, so the integer is the same.
+// ExactSum s; s.Add(x) adds a finite x, s.AddSquare(x) adds x*x exactly,
+// s.AddWithSquare(x, &q) is s.Add(x) and q.AddSquare(x) with x taken apart
+// once; s.Merge(t) adds the sum of t; s.Clear() starts again at 0. The
+// integer is kept in 64-bit digits, each held in a 128-bit signed word that
+// absorbs 2^63 additions without a carry, and the carries are taken only
+// when the sum is rounded. The values of a column mostly share a few
+// binary exponents: near the first value's exponent the significands (or
+// the squares) are first added unshifted in one slot per exponent, and the
+// slots are shifted into the integer every kPending additions and before a
+// Merge or a Round, so the integer is the same.
 #ifndef VELTO_ENGINE_EXACT_SUM_H_
 #define VELTO_ENGINE_EXACT_SUM_H_
 
@@ -35,40 +36,24 @@ class ExactSum {
     const U128 b = Bits(x);
     U128 m = 0;
     const int e = Unpack(b, &m);  // x = m * 2^e, m < 2^113
-    const bool negative = (b >> 127) != 0;
-    const unsigned slot = Slot(e);
-    if (slot < kSlots) {
-      const I128 v = static_cast<I128>(m);
-      pending_sum_[slot] += negative ? -v : v;
-      if (++count_ == kPending) Flush();
-      return;
-    }
-    AddShifted(m, negative, e - kLowBit);
+    AddParts(m, e, (b >> 127) != 0);
   }
 
   void AddSquare(Quad x) {
     U128 m = 0;
     const int e = Unpack(Bits(x), &m);
-    uint64_t p[4];
-    SquareDigits(m, p);
-    const unsigned slot = Slot(e);
-    if (slot < kSlots) {
-      I128* d = pending_squares_[slot];
-      for (int k = 0; k < 4; ++k) d[k] += p[k];
-      if (++count_ == kPending) Flush();
-      return;
-    }
-    // The digits shifted into five words.
-    const int pos = 2 * e - kLowBit;
-    const int i = pos >> 6;
-    const int s = pos & 63;
-    I128* w = words_.data() + i;
-    w[0] += p[0] << s;
-    for (int k = 1; k < 4; ++k) w[k] += (p[k] << s) | ((p[k - 1] >> 1) >> (63 - s));
-    w[4] += (p[3] >> 1) >> (63 - s);
+    AddSquareParts(m, e);
   }
 
- public:
+  // Add(x) here and squares->AddSquare(x), with x taken apart once.
+  void AddWithSquare(Quad x, ExactSum* squares) {
+    const U128 b = Bits(x);
+    U128 m = 0;
+    const int e = Unpack(b, &m);
+    AddParts(m, e, (b >> 127) != 0);
+    squares->AddSquareParts(m, e);
+  }
+
   void Merge(const ExactSum& t) {
     Flush();
     t.Flush();
@@ -163,9 +148,9 @@ class ExactSum {
   static constexpr int kLowBit = -32988 - 36;  // a multiple of 64
   static constexpr int kWords = (32768 + 64 - kLowBit) / 64 + 2;
   // The pending slots: kSlots exponents from base_, each with a signed sum
-  // of significands (Add) and four 64-bit digits of squares (AddSquare: the
-  // digits of m * m for x = m * 2^e stand at 2^(2e), 2^(2e + 64), ...),
-  // shifted into the integer after kPending additions at the latest.
+  // of significands (Add) and the three sums of the parts of squares
+  // (AddSquare: m * m for x = m * 2^e stands at 2^(2e)), shifted into the
+  // integer after kPending additions at the latest.
   static constexpr unsigned kSlots = 32;
   static constexpr int kPending = 1 << 13;
   static constexpr int kNoBase = 1 << 30;
@@ -183,6 +168,45 @@ class ExactSum {
     p[1] = static_cast<uint64_t>(mid);
     p[2] = static_cast<uint64_t>(high);
     p[3] = static_cast<uint64_t>(high >> 64);
+  }
+
+  // (-1)^negative * m * 2^e added.
+  void AddParts(U128 m, int e, bool negative) {
+    const unsigned slot = Slot(e);
+    if (slot < kSlots) {
+      const I128 v = static_cast<I128>(m);
+      pending_sum_[slot] += negative ? -v : v;
+      if (++count_ == kPending) Flush();
+      return;
+    }
+    AddShifted(m, negative, e - kLowBit);
+  }
+
+  // (m * 2^e)^2 added. In its slot m = a * 2^57 + b (a, b < 2^57) gives
+  // m^2 = a^2 * 2^114 + 2ab * 2^57 + b^2 from three products of 64-bit
+  // words, each summed in its own 128-bit word without carries; far from
+  // the slots m^2 is shifted into five words of the integer.
+  void AddSquareParts(U128 m, int e) {
+    const unsigned slot = Slot(e);
+    if (slot < kSlots) {
+      const uint64_t a = static_cast<uint64_t>(m >> 57);
+      const uint64_t b = static_cast<uint64_t>(m) & ((uint64_t{1} << 57) - 1);
+      U128* d = pending_squares_[slot];
+      d[0] += static_cast<U128>(b) * b;
+      d[1] += static_cast<U128>(a) * b;
+      d[2] += static_cast<U128>(a) * a;
+      if (++count_ == kPending) Flush();
+      return;
+    }
+    uint64_t p[4];
+    SquareDigits(m, p);
+    const int pos = 2 * e - kLowBit;
+    const int i = pos >> 6;
+    const int s = pos & 63;
+    I128* w = words_.data() + i;
+    w[0] += p[0] << s;
+    for (int k = 1; k < 4; ++k) w[k] += (p[k] << s) | ((p[k - 1] >> 1) >> (63 - s));
+    w[4] += (p[3] >> 1) >> (63 - s);
   }
 
   // The slot of exponent e, or kSlots and above when it has none (the
@@ -215,8 +239,8 @@ class ExactSum {
   }
 
   // The pending slots shifted into the integer, and emptied. A slot of
-  // significands holds below kPending * 2^113 <= 2^126 in magnitude; a
-  // digit of squares below kPending * 2^64.
+  // significands holds below kPending * 2^113 <= 2^126 in magnitude; the
+  // parts of squares below kPending * 2^114 <= 2^127 each.
   void Flush() const {
     if (count_ == 0 || base_ == kNoBase) return;
     for (unsigned k = 0; k < kSlots; ++k) {
@@ -224,9 +248,10 @@ class ExactSum {
       I128& v = pending_sum_[k];
       if (v != 0) AddShifted(static_cast<U128>(v < 0 ? -v : v), v < 0, e - kLowBit);
       v = 0;
-      I128* d = pending_squares_[k];
-      for (int j = 0; j < 4; ++j) {
-        if (d[j] != 0) AddShifted(static_cast<U128>(d[j]), false, 2 * e + 64 * j - kLowBit);
+      U128* d = pending_squares_[k];  // b^2, ab (twice, at 2^57) and a^2 (at 2^114)
+      static constexpr int kAt[3] = {0, 58, 114};
+      for (int j = 0; j < 3; ++j) {
+        if (d[j] != 0) AddShifted(d[j], false, 2 * e + kAt[j] - kLowBit);
         d[j] = 0;
       }
     }
@@ -257,7 +282,7 @@ class ExactSum {
 
   mutable std::vector<I128> words_;
   mutable I128 pending_sum_[kSlots] = {};
-  mutable I128 pending_squares_[kSlots][4] = {};
+  mutable U128 pending_squares_[kSlots][3] = {};
   mutable int count_ = 0;
   int base_ = kNoBase;
 };

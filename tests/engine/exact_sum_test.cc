@@ -100,10 +100,8 @@ TEST(ExactSum, AnyOrderAndSplitGiveTheExactSum) {
     std::shuffle(v.begin(), v.end(), rng);
     std::vector<ExactSum> parts(static_cast<size_t>(split));
     std::vector<ExactSum> part_squares(static_cast<size_t>(split));
-    for (size_t i = 0; i < v.size(); ++i) {
-      parts[i % parts.size()].Add(v[i]);
-      part_squares[i % parts.size()].AddSquare(v[i]);
-    }
+    for (size_t i = 0; i < v.size(); ++i)  // both sums from one taking apart
+      parts[i % parts.size()].AddWithSquare(v[i], &part_squares[i % parts.size()]);
     ExactSum joined, joined_squares;
     for (size_t k = parts.size(); k-- > 0;) {
       joined.Merge(parts[k]);
