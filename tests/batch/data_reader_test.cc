@@ -917,7 +917,7 @@ TEST(DataReader, ThreadsEndTheReadingAtTheSameLine) {
   } cases[] = {
       {"", 59999, ""},
       {"\r\n\n", 59999, ""},  // two blank lines: the refusals below are two lines on
-      {"\x1a", 45000 - 1, ""},
+      {"\x1a" "1,x\r\n", 45000 - 1, ""},  // nothing after the byte 26 is read
       {"1,x\r\n", -1, ":45001: column 2 (b) is not a number: x"},
       {std::string(1, '\r').append(150, '7').append("\r"), -1,
        ":45002: the line is longer than 100 bytes, the longest line velto-fit reads"},
