@@ -56,6 +56,10 @@ read_speed=${READ_SPEED:-$here/../build/bench/bench/read_speed}
 python=/usr/bin/python3   # the system's, with numpy
 dir=${TMPDIR:-/tmp}/velto-bench
 mkdir -p "$dir"
+# Each run's own scratch files (the times and outputs of its commands), so
+# that two runs at once share only the data.
+scratch=$(mktemp -d "$dir/run.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
 cores=$(nproc)
 
 if [ "$quick" = 1 ]; then
@@ -91,17 +95,17 @@ cand() {
 }
 
 # "wall cpu peakMB" of one command, the fastest of REPEAT runs; "- - -" when
-# it fails. The command's standard output goes to $dir/out.
+# it fails. The command's standard output goes to $scratch/out.
 measure() {
   local best="" r line
   for ((r = 0; r < REPEAT; r++)); do
-    if /usr/bin/time -f "%e %U %S %M" -o "$dir/time" "$@" > "$dir/out" 2> "$dir/err"; then
-      line=$(awk '{ printf "%.2f %.2f %d", $1, $2 + $3, $4 / 1024 }' "$dir/time")
+    if /usr/bin/time -f "%e %U %S %M" -o "$scratch/time" "$@" > "$scratch/out" 2> "$scratch/err"; then
+      line=$(awk '{ printf "%.2f %.2f %d", $1, $2 + $3, $4 / 1024 }' "$scratch/time")
       if [ -z "$best" ] || awk -v a="${line%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
         best=$line
       fi
     else
-      echo "  (failed: $* : $(tail -n 1 "$dir/err"))" >&2
+      echo "  (failed: $* : $(tail -n 1 "$scratch/err"))" >&2
     fi
   done
   echo "${best:-- - -}"
@@ -206,8 +210,8 @@ for n in $BEST_CPU_NS; do
   lp="- - -"
   got=$(OPENBLAS_NUM_THREADS=1 measure Rscript "$here/leaps_forward.R" "$c")
   if [ "$got" != "$none" ]; then
-    lp=$(awk '/^regsubsets/ { printf "%.2f %.2f -", $5, $3 }' "$dir/out")
-    echo "  leaps forward, $n points, lowest BIC: $(sed -n "s/^regsubsets .* terms //p" "$dir/out")" >&2
+    lp=$(awk '/^regsubsets/ { printf "%.2f %.2f -", $5, $3 }' "$scratch/out")
+    echo "  leaps forward, $n points, lowest BIC: $(sed -n "s/^regsubsets .* terms //p" "$scratch/out")" >&2
   fi
   v=$(vf 1 "$f")
   row "best vs leaps forward (cpu)" "$n" 1 "$v" "$lp" "<= 1"

@@ -25,6 +25,8 @@
 #ifndef VELTO_ENGINE_CATALOGUE_DD_H_
 #define VELTO_ENGINE_CATALOGUE_DD_H_
 
+#include <cstddef>
+
 #include "engine/double_double.h"
 #include "engine/quad_math.h"
 
@@ -33,6 +35,20 @@ namespace velto::engine {
 bool FofxDd(Quad x, const DD& xd, int n, DD* value);
 
 inline bool FofxDd(Quad x, int n, DD* value) { return FofxDd(x, DD::FromQuad(x), n, value); }
+
+// FofxDd of count values x[i] of one function n: has[i] as FofxDd answers,
+// values[i] its value where it has one; the same bits, with the
+// exponentials formed several at a time where the processor has vectors.
+void FofxDdColumn(const Quad* x, size_t count, int n, DD* values, bool* has);
+
+namespace catalogue_dd_detail {
+
+// e^a for |a| <= 600 as FofxDd's exponentials form it (with fused products
+// where the processor has them; FofxDd remembers the last values by
+// argument, this does not).
+DD ExpDd(DD a);
+
+}  // namespace catalogue_dd_detail
 
 }  // namespace velto::engine
 

@@ -22,6 +22,17 @@ enum class CpuFeature { kAvx, kFma };
 
 bool CpuHas(CpuFeature feature);
 
+// For tests that check the twins against the plain forms bit for bit:
+// while an object of this type lives, CpuHas answers false for every
+// feature. Create it only while no other thread runs kernels.
+class PlainKernelsOnly {
+ public:
+  PlainKernelsOnly();
+  ~PlainKernelsOnly();
+  PlainKernelsOnly(const PlainKernelsOnly&) = delete;
+  PlainKernelsOnly& operator=(const PlainKernelsOnly&) = delete;
+};
+
 }  // namespace velto::engine
 
 #endif  // VELTO_ENGINE_CPU_FEATURES_H_

@@ -18,6 +18,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -45,11 +46,15 @@ inline const Tables kTables;
 
 inline Quad Infinity() { return Quad(std::numeric_limits<double>::infinity()); }
 
-}  // namespace dd_math_detail
+// The logarithm's argument cut into log x = k ln 2 + log(c + d), c = 1 +
+// j/128 (LogDDWith's first part, exact). REQUIRES: x > 0 and finite.
+struct LogParts {
+  int k;
+  int j;
+  DD d;
+};
 
-// The double-double logarithm itself. REQUIRES: x > 0 and finite.
-inline DD LogDD(Quad x) {
-  using dd_math_detail::kTables;
+inline LogParts LogReduce(Quad x) {
   // x = M 2^(e - 112), M the 113-bit significand; subnormals are scaled
   // into the normal range first.
   int bias = 0;
@@ -83,17 +88,40 @@ inline DD LogDD(Quad x) {
   const I128 dint = t - j128 * (static_cast<I128>(1) << tbits);  // |dint| <= 2^(tbits - 1): exact
   const double dh = static_cast<double>(dint);
   const double dl = static_cast<double>(dint - static_cast<I128>(dh));
-  const DD d = DD(std::ldexp(dh, -shift), std::ldexp(dl, -shift));
-  const double c = 1.0 + j / 128.0;  // exact
-  // log f = log c + 2 atanh(s), s = (f - c) / (f + c), |s| < 0.0027: seven
-  // terms of the series reach 1E-33.
-  const DD s = d / (DD(2.0 * c) + d);
-  const DD s2 = s * s;
-  DD sum = kTables.inverse[13];
-  for (int i = 11; i >= 1; i -= 2) sum = kTables.inverse[i] + s2 * sum;
-  const DD log_f = kTables.log_c[j + 32] + DD(2.0) * s * sum;
-  return kTables.ln2 * DD(static_cast<double>(k)) + log_f;
+  return {k, j, DD(std::ldexp(dh, -shift), std::ldexp(dl, -shift))};
 }
+
+// The logarithm from its parts: log c + 2 atanh(s), s = d / (2c + d),
+// |s| < 0.0027 (seven terms of the series reach 1E-33), plus k ln 2.
+template <class M>
+[[gnu::always_inline]] inline DD LogFinish(int k, int j, DD d) {
+  const double c = 1.0 + j / 128.0;  // exact
+  const DD s = DivideWith<M>(d, DD(2.0 * c) + d);
+  const DD s2 = M::Mul(s, s);
+  DD sum = kTables.inverse[13];
+  for (int i = 11; i >= 1; i -= 2) sum = kTables.inverse[i] + M::Mul(s2, sum);
+  const DD log_f = kTables.log_c[j + 32] + M::Mul(M::Mul(DD(2.0), s), sum);
+  return M::Mul(kTables.ln2, DD(static_cast<double>(k))) + log_f;
+}
+
+// The double-double logarithm itself, its products formed as M forms them
+// (PlainMul or FusedMul, double_double.h: the same bits). REQUIRES: x > 0
+// and finite.
+template <class M>
+[[gnu::always_inline]] inline DD LogDDWith(Quad x) {
+  const LogParts p = LogReduce(x);
+  return LogFinish<M>(p.k, p.j, p.d);
+}
+
+}  // namespace dd_math_detail
+
+// The double-double logarithm (dd_math_detail::LogDDWith), with fused
+// multiply-adds where the processor has them. REQUIRES: x > 0 and finite.
+DD LogDD(Quad x);
+
+// LogDD of count values, several at a time where the processor has
+// vectors: the same bits. REQUIRES: every x[i] > 0 and finite.
+void LogDDColumn(const Quad* x, size_t count, DD* out);
 
 inline Quad LogViaDD(Quad x) {
   if (!(x > 0)) return x == 0 ? -dd_math_detail::Infinity() : nanq("");

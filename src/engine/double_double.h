@@ -65,7 +65,42 @@ struct DD {
   static double Pow2(int k) {
     return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
   }
-  Quad ToQuad() const { return static_cast<Quad>(hi) + static_cast<Quad>(lo); }
+  // hi + lo rounded to quadruple precision. When both parts are normal and
+  // lo's last bit lies at most 112 bits below hi's first, hi + lo needs at
+  // most 113 bits and is formed exactly from the bits; otherwise by the
+  // library's conversions and sum. Either way the library's bits.
+  Quad ToQuad() const {
+    const auto hb = std::bit_cast<std::uint64_t>(hi);
+    const auto lb = std::bit_cast<std::uint64_t>(lo);
+    const int eh = static_cast<int>((hb >> 52) & 0x7ff);
+    const int el = static_cast<int>((lb >> 52) & 0x7ff);
+    if (eh == 0 || eh == 0x7ff || el == 0x7ff) return ToQuadSlow();
+    __extension__ using U128 = unsigned __int128;
+    constexpr std::uint64_t kMask = (1ULL << 52) - 1;
+    const std::uint64_t mh = (hb & kMask) | (1ULL << 52);
+    U128 m;
+    int e;  // hi + lo = m 2^(e - 1075)
+    if ((lb << 1) == 0) {  // lo is zero
+      m = mh;
+      e = eh;
+    } else {
+      const int shift = eh - el;
+      if (el == 0 || shift < 53 || shift > 60) return ToQuadSlow();
+      const std::uint64_t ml = (lb & kMask) | (1ULL << 52);
+      m = static_cast<U128>(mh) << shift;
+      m = ((hb ^ lb) >> 63) != 0 ? m - ml : m + ml;  // below 2^113, above 2^52
+      e = el;
+    }
+    const int top = (m >> 64) != 0 ? 127 - __builtin_clzll(static_cast<std::uint64_t>(m >> 64))
+                                   : 63 - __builtin_clzll(static_cast<std::uint64_t>(m));
+    m <<= 112 - top;
+    const std::uint64_t field = static_cast<std::uint64_t>(e - 1075 + top + 16383);
+    const std::array<std::uint64_t, 2> w = {
+        static_cast<std::uint64_t>(m),
+        (hb & (1ULL << 63)) | (field << 48) | (static_cast<std::uint64_t>(m >> 64) & 0xffffffffffffULL)};
+    return std::bit_cast<Quad>(w);
+  }
+  Quad ToQuadSlow() const { return static_cast<Quad>(hi) + static_cast<Quad>(lo); }
 };
 
 namespace dd_detail {
@@ -116,19 +151,9 @@ inline DD operator*(DD a, DD b) {
   return dd_detail::FastTwoSum(p.hi, p.lo);
 }
 
-inline DD operator/(DD a, DD b) {
-  const double q1 = a.hi / b.hi;
-  DD r = a - b * DD(q1);
-  const double q2 = r.hi / b.hi;
-  r = r - b * DD(q2);
-  const double q3 = r.hi / b.hi;
-  return dd_detail::FastTwoSum(q1, q2) + DD(q3);
-}
-
 inline DD& operator+=(DD& a, DD b) { return a = a + b; }
 inline DD& operator-=(DD& a, DD b) { return a = a - b; }
 inline DD& operator*=(DD& a, DD b) { return a = a * b; }
-inline DD& operator/=(DD& a, DD b) { return a = a / b; }
 
 inline bool operator<(DD a, DD b) { return a.hi < b.hi || (a.hi == b.hi && a.lo < b.lo); }
 inline bool operator>(DD a, DD b) { return b < a; }
@@ -136,6 +161,45 @@ inline bool operator<=(DD a, DD b) { return !(b < a); }
 inline bool operator>=(DD a, DD b) { return !(a < b); }
 inline bool operator==(DD a, DD b) { return a.hi == b.hi && a.lo == b.lo; }
 inline bool operator!=(DD a, DD b) { return !(a == b); }
+
+// The product of two double-doubles in two forms with the same bits, for
+// kernels compiled twice (cpu_features.h): PlainMul as operator* forms it,
+// FusedMul with the exact product of the high parts by one fused
+// multiply-add instead of Dekker's splitting. Both give that product and
+// its error exactly (the inputs here are far from the ends of the double
+// range), hence the same two doubles. FusedMul belongs in functions
+// compiled for FMA; elsewhere __builtin_fma is a slow library call.
+struct PlainMul {
+  static DD Mul(DD a, DD b) { return a * b; }
+  static DD Prod(double a, double b) { return dd_detail::TwoProd(a, b); }
+};
+struct FusedMul {
+  [[gnu::always_inline]] static inline DD Mul(DD a, DD b) {
+    const double p = a.hi * b.hi;
+    double e = __builtin_fma(a.hi, b.hi, -p);
+    e += a.hi * b.lo + a.lo * b.hi;
+    return dd_detail::FastTwoSum(p, e);
+  }
+  [[gnu::always_inline]] static inline DD Prod(double a, double b) {
+    const double p = a * b;
+    return DD(p, __builtin_fma(a, b, -p));
+  }
+};
+
+// a / b: three quotients of the doubles, each remainder formed with M's
+// product; operator/ with operator*'s.
+template <class M>
+[[gnu::always_inline]] inline DD DivideWith(DD a, DD b) {
+  const double q1 = a.hi / b.hi;
+  DD r = a - M::Mul(b, DD(q1));
+  const double q2 = r.hi / b.hi;
+  r = r - M::Mul(b, DD(q2));
+  const double q3 = r.hi / b.hi;
+  return dd_detail::FastTwoSum(q1, q2) + DD(q3);
+}
+
+inline DD operator/(DD a, DD b) { return DivideWith<PlainMul>(a, b); }
+inline DD& operator/=(DD& a, DD b) { return a = a / b; }
 
 // The square root, one Newton step from the double's.
 inline DD Sqrt(DD a) {

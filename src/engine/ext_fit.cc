@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <type_traits>
 
 #include "engine/catalogue_dd.h"
 #include "engine/catalogue_formula.h"
 #include "engine/cpu_features.h"
+#include "engine/dd_lanes.h"
 #include "engine/dd_math.h"
 #include "engine/double_double.h"
 #include "engine/fit.h"
@@ -51,22 +53,6 @@ int ExponentField(Quad v) {
   const auto w = std::bit_cast<std::array<std::uint64_t, 2>>(v);
   return static_cast<int>((w[1] >> 48) & 0x7fff);
 }
-
-// The product of two double-doubles as operator* forms it, with the exact
-// product of the high parts by one fused multiply-add instead of Dekker's
-// splitting. Both give that product exactly, hence the same two doubles: the
-// bits do not depend on which path the machine takes.
-struct PlainMul {
-  static DD Mul(DD a, DD b) { return a * b; }
-};
-struct FusedMul {
-  [[gnu::always_inline]] static inline DD Mul(DD a, DD b) {
-    const double p = a.hi * b.hi;
-    double e = __builtin_fma(a.hi, b.hi, -p);
-    e += a.hi * b.lo + a.lo * b.hi;
-    return dd_detail::FastTwoSum(p, e);
-  }
-};
 
 // The Householder steps on the r x c column-major block a (leading
 // dimension ld = r, uc = c columns): R in its upper triangle.
@@ -107,20 +93,71 @@ template <class M>
 void EliminatePlain(DD* a, size_t ld, size_t uc) { Eliminate<PlainMul>(a, ld, uc); }
 
 #ifdef VELTO_CPU_DISPATCH
-[[gnu::target("fma"), gnu::flatten]] void EliminateFused(DD* a, size_t ld, size_t uc) {
-  Eliminate<FusedMul>(a, ld, uc);
+// Eliminate's steps with four rows at a time in vectors (dd_lanes.h): each
+// dot product's four partial sums are the four lanes, over the same rows in
+// the same order, and each row's update is its own lane, so the bits are
+// Eliminate's. The dot products of a step need only column k, so they are
+// all formed before the updates, several columns at a time (independent
+// sums, to keep the vector units busy), instead of one column's dot product
+// then its update.
+[[gnu::target("avx,fma"), gnu::flatten]] void EliminateLanes(DD* a, size_t ld, size_t uc) {
+  using namespace dd_lanes;
+  constexpr size_t kGroup = 4;  // columns whose dot products run together
+  const size_t steps = std::min(ld, uc);
+  std::vector<DD> factor(uc);
+  for (size_t k = 0; k < steps; ++k) {
+    DD* ck = &a[k * ld];
+    DD norm2 = 0.0;
+    for (size_t i = k; i < ld; ++i) norm2 += FusedMul::Mul(ck[i], ck[i]);
+    if (norm2.hi == 0.0) continue;
+    const DD norm = Sqrt(norm2);
+    const DD alpha = ck[k].hi > 0.0 ? -norm : norm;
+    const DD x0 = ck[k];
+    ck[k] -= alpha;
+    const DD vv = DD(2.0) * norm * (norm + (x0.hi < 0.0 ? -x0 : x0));
+    const size_t whole = k + (ld - k) / 4 * 4;  // rows k..whole-1 in fours
+    for (size_t j0 = k + 1; j0 < uc; j0 += kGroup) {
+      const size_t g = std::min(kGroup, uc - j0);
+      DD4 sum[kGroup];
+      for (size_t q = 0; q < kGroup; ++q) sum[q] = Zero4();
+      for (size_t i = k; i < whole; i += 4) {
+        const DD4 x = Load4(&ck[i]);
+        for (size_t q = 0; q < g; ++q) sum[q] = Add4(sum[q], Mul4(x, Load4(&a[(j0 + q) * ld + i])));
+      }
+      for (size_t q = 0; q < g; ++q) {
+        const DD* cj = &a[(j0 + q) * ld];
+        const std::array<DD, 4> d = Lanes(sum[q]);
+        DD d0 = d[0];
+        for (size_t i = whole; i < ld; ++i) d0 += FusedMul::Mul(ck[i], cj[i]);
+        const DD dot = (d0 + d[1]) + (d[2] + d[3]);
+        factor[j0 + q] = DD(2.0) * dot / vv;
+      }
+    }
+    for (size_t j = k + 1; j < uc; ++j) {
+      DD* cj = &a[j * ld];
+      const DD4 f = Broadcast4(factor[j]);
+      size_t i = k;
+      for (; i < whole; i += 4) Store4(&cj[i], Add4(Load4(&cj[i]), Neg4(Mul4(f, Load4(&ck[i])))));
+      for (; i < ld; ++i) cj[i] -= FusedMul::Mul(factor[j], ck[i]);
+    }
+    ck[k] = alpha;
+  }
 }
 #endif
 
-void EliminateDD(DD* a, size_t ld, size_t uc) {
+}  // namespace
+
+void ext_fit_detail::EliminateDD(DD* a, size_t ld, size_t uc, bool plain) {
 #ifdef VELTO_CPU_DISPATCH
-  if (CpuHas(CpuFeature::kFma)) {
-    EliminateFused(a, ld, uc);
+  if (!plain && CpuHas(CpuFeature::kAvx) && CpuHas(CpuFeature::kFma)) {
+    EliminateLanes(a, ld, uc);
     return;
   }
 #endif
   EliminatePlain(a, ld, uc);
 }
+
+namespace {
 
 // Householder QR of one block, r x c column-major (leading dimension r),
 // in double-double: about 106 bits, several times faster than quadruple
@@ -150,7 +187,7 @@ Triangle HouseholderDD(const std::vector<Quad>& q, long long r, int c) {
       for (size_t i = 0; i < ld; ++i) dst[i] = DD::FromQuad(scalbnq(src[i], -e));
     }
   }
-  EliminateDD(a.data(), ld, uc);
+  ext_fit_detail::EliminateDD(a.data(), ld, uc);
   Triangle t;
   t.c = c;
   t.a.assign(uc * uc, 0);
@@ -173,20 +210,20 @@ Triangle Merge(const Triangle& x, const Triangle& y) {
   auto B = [&](size_t i, size_t j) -> Quad& { return b[j * uc + i]; };
   for (size_t k = 0; k < uc; ++k) {
     const Quad x0 = T(k, k);
-    Quad norm2 = x0 * x0;
-    for (size_t i = 0; i <= k; ++i) norm2 += B(i, k) * B(i, k);
+    Quad norm2 = MulQ(x0, x0);
+    for (size_t i = 0; i <= k; ++i) norm2 += MulQ(B(i, k), B(i, k));
     if (norm2 == 0) continue;
     const Quad norm = sqrtq(norm2);
     const Quad alpha = x0 > 0 ? -norm : norm;
     // v = x - alpha e1: x0 - alpha in row k, then column k of y.
     const Quad v0 = x0 - alpha;
-    const Quad vv = 2 * norm * (norm + AbsQ(x0));
+    const Quad vv = MulQ(MulQ(2, norm), norm + AbsQ(x0));
     for (size_t j = k + 1; j < uc; ++j) {
-      Quad dot = v0 * T(k, j);
-      for (size_t i = 0; i <= k; ++i) dot += B(i, k) * B(i, j);
-      const Quad f = 2 * dot / vv;
-      T(k, j) -= f * v0;
-      for (size_t i = 0; i <= k; ++i) B(i, j) -= f * B(i, k);
+      Quad dot = MulQ(v0, T(k, j));
+      for (size_t i = 0; i <= k; ++i) dot += MulQ(B(i, k), B(i, j));
+      const Quad f = MulQ(2, dot) / vv;
+      T(k, j) -= MulQ(f, v0);
+      for (size_t i = 0; i <= k; ++i) B(i, j) -= MulQ(f, B(i, k));
     }
     T(k, k) = alpha;
   }
@@ -294,10 +331,111 @@ struct PointPart {
   long long max_cook_at = 0;
 };
 
+// The loops over the points of a block that PointFigures runs a step for
+// all points at a time (each point's operations in the order one point at
+// a time would take them): one point after another (Rows), or four in
+// vectors (LaneRows, the same bits).
+template <class W, class M>
+struct Rows {
+  static W Mul(W a, W b) { return M::Mul(a, b); }
+  // u[p] += r d[p].
+  static void AddProducts(W* __restrict u, W r, const W* __restrict d, size_t len) {
+    for (size_t p = 0; p < len; ++p) u[p] += M::Mul(r, d[p]);
+  }
+  // h[p] += u[p]^2.
+  static void AddSquares(W* __restrict h, const W* __restrict u, size_t len) {
+    for (size_t p = 0; p < len; ++p) h[p] += M::Mul(u[p], u[p]);
+  }
+  // out[p] = x[p]^k as IntPower forms it in double-double (operator* and
+  // operator/).
+  static void Powers(const DD* x, size_t count, int k, DD* out) {
+    for (size_t p = 0; p < count; ++p) out[p] = IntPower(x[p], k);
+  }
+  // For the residual e = y - fitted (times the root of the weight, when
+  // roots is not null) and out = 1 - h: q2 = (e / out)^2 and cook =
+  // e^2 h / (ns2 out^2), ns2 = n s^2.
+  static void Figures(const W* y, const W* fitted, const W* h, const W* roots, W ns2, size_t len,
+                      W* q2, W* cook) {
+    for (size_t p = 0; p < len; ++p) {
+      const W e = roots ? (y[p] - fitted[p]) * roots[p] : y[p] - fitted[p];
+      const W out = W(1.0) - h[p];
+      const W q = e / out;
+      q2[p] = q * q;
+      cook[p] = e * e * h[p] / (ns2 * out * out);
+    }
+  }
+};
+
+#ifdef VELTO_CPU_DISPATCH
+// Rows four points at a time: operator+ and the fused product lane by lane
+// (dd_lanes.h; operator* of double_double.h gives the same bits as the
+// fused product), operator/ as double_double.h forms it. Each loop is a
+// function compiled for AVX and FMA, called from the plain template.
+struct LaneRows {
+  using R = Rows<DD, FusedMul>;
+  [[gnu::always_inline]] static inline DD Mul(DD a, DD b) { return FusedMul::Mul(a, b); }
+  [[gnu::target("avx,fma")]] static void Powers(const DD* x, size_t count, int k, DD* out) {
+    using namespace dd_lanes;
+    const DD4 one = Broadcast4(DD(1.0));
+    size_t p = 0;
+    for (; p + 4 <= count; p += 4) {
+      // IntPower's products in its order, lane by lane.
+      unsigned e = k < 0 ? static_cast<unsigned>(-k) : static_cast<unsigned>(k);
+      DD4 r = one;
+      DD4 b = Load4(&x[p]);
+      while (e != 0) {
+        if (e & 1u) r = Mul4(r, b);
+        e >>= 1;
+        if (e != 0) b = Mul4(b, b);
+      }
+      Store4(&out[p], k < 0 ? dd_lanes::Div4(one, r) : r);
+    }
+    R::Powers(x + p, count - p, k, out + p);
+  }
+  [[gnu::target("avx,fma")]] static void AddProducts(
+      DD* __restrict u, DD r, const DD* __restrict d, size_t len) {
+    using namespace dd_lanes;
+    const DD4 r4 = Broadcast4(r);
+    size_t p = 0;
+    for (; p + 4 <= len; p += 4) Store4(&u[p], Add4(Load4(&u[p]), Mul4(r4, Load4(&d[p]))));
+    R::AddProducts(u + p, r, d + p, len - p);
+  }
+  [[gnu::target("avx,fma")]] static void AddSquares(
+      DD* __restrict h, const DD* __restrict u, size_t len) {
+    using namespace dd_lanes;
+    size_t p = 0;
+    for (; p + 4 <= len; p += 4) {
+      const DD4 u4 = Load4(&u[p]);
+      Store4(&h[p], Add4(Load4(&h[p]), Mul4(u4, u4)));
+    }
+    R::AddSquares(h + p, u + p, len - p);
+  }
+  [[gnu::target("avx,fma")]] static void Figures(
+      const DD* y, const DD* fitted, const DD* h, const DD* roots, DD ns2, size_t len, DD* q2,
+      DD* cook) {
+    using namespace dd_lanes;
+    const DD4 one = Broadcast4(DD(1.0));
+    const DD4 ns2_4 = Broadcast4(ns2);
+    size_t p = 0;
+    for (; p + 4 <= len; p += 4) {
+      DD4 e = Add4(Load4(&y[p]), Neg4(Load4(&fitted[p])));
+      if (roots) e = Mul4(e, Load4(&roots[p]));
+      const DD4 h4 = Load4(&h[p]);
+      const DD4 out = Add4(one, Neg4(h4));
+      const DD4 q = dd_lanes::Div4(e, out);
+      Store4(&q2[p], Mul4(q, q));
+      Store4(&cook[p], dd_lanes::Div4(Mul4(Mul4(e, e), h4), Mul4(Mul4(ns2_4, out), out)));
+    }
+    R::Figures(y + p, fitted + p, h + p, roots ? roots + p : nullptr, ns2, len - p, q2 + p, cook + p);
+  }
+};
+#endif
+
 // The leverages h_i (the hat matrix's diagonal: the squared length of
 // R^-T d_i for the weighted row d_i), PRESS = sum (r_i / (1 - h_i))^2 and
 // Cook's distance r_i^2 h_i / (n s^2 (1 - h_i)^2), r_i the weighted
-// residual, of points first..last-1, in the arithmetic W. coef and ri (R^-1,
+// residual, of points first..last-1, in the arithmetic W (the loops over
+// the points as L forms them: Rows or LaneRows). coef and ri (R^-1,
 // column-major) are scaled: coef[k] s_k / s_y, and row k of R^-1 times s_k,
 // where s_k = 2^scale[k] and s_y = 2^scale_y, so that the scaled values give
 // the fitted value over s_y and the leverages unchanged; s2 is s^2 / s_y^2.
@@ -305,7 +443,7 @@ struct PointPart {
 // kept, when not empty, holds for each term nullptr or the double-doubles
 // the first pass kept of it (KeptValue), read in double-double in place of
 // forming the same values again; the same bits either way.
-template <class W, class M>
+template <class W, class L>
 PointPart PointFigures(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
                        const std::vector<W>& coef, const std::vector<W>& ri, W s2,
                        const std::vector<int>& scale, int scale_y, const Quad* root,
@@ -314,72 +452,94 @@ PointPart PointFigures(const TableQ& t, int ycol, const std::vector<FormulaTerm>
   const size_t n = terms.size();
   const size_t len = static_cast<size_t>(last - first);
   const std::vector<Quad>& y = t.col[static_cast<size_t>(ycol)];
-  // The points' weighted rows d (d[k * len + p] for point first + p), their
-  // fitted values, and then their leverages, formed a step for all points at
-  // a time (each point's operations in the same order as one at a time, so
-  // the same bits, but in loops over the points that the compiler can run
-  // on several points at once).
+  // The points' basis values, then their fitted values, the weighted rows d
+  // (d[k * len + p] for point first + p), their leverages and their
+  // figures, each formed a step for all points at a time.
   std::vector<W> d(n * len);
-  std::vector<W> fitted_at(len);
-  for (long long i = first; i < last; ++i) {
-    const size_t ui = static_cast<size_t>(i);
-    const size_t at = static_cast<size_t>(i - first);
-    const W root_w = root ? FromQuad<W>(root[ui]) : W(1.0);
-    W fitted = 0.0;
-    for (size_t k = 0; k < n; ++k) {
-      const FormulaTerm& term = terms[k];
-      const Quad x = term.function == 1 ? Quad(0) : t.col[static_cast<size_t>(term.column)][ui];
-      W v;
-      if constexpr (std::is_same_v<W, DD>) {
-        if (!kept.empty() && kept[k] && scale[k] == 0) {
-          // As PointValue forms them: log x, or x log x from it, or the exponential.
-          const DD l = kept[k][ui];
-          v = term.function == 21 ? DD::FromQuad(x) * l : l;
-        } else {
-          v = PointValue<W>(term, x, scale[k]);
-        }
-      } else {
-        v = PointValue<W>(term, x, scale[k]);
-      }
-      d[k * len + at] = root ? M::Mul(v, root_w) : v;
-      fitted += M::Mul(coef[k], v);
+  for (size_t k = 0; k < n; ++k) {
+    const FormulaTerm& term = terms[k];
+    W* dk = &d[k * len];
+    const DD* kept_k = nullptr;
+    if constexpr (std::is_same_v<W, DD>) {
+      if (!kept.empty() && kept[k] && scale[k] == 0) kept_k = kept[k];
     }
-    fitted_at[at] = fitted;
+    const Quad* x = term.function == 1 ? nullptr : t.col[static_cast<size_t>(term.column)].data();
+    if constexpr (std::is_same_v<W, DD>) {
+      if (scale[k] == 0 && x && term.function >= 0 && term.function <= 19 && term.function != 1) {
+        // An integer power: where 2^-40 <= |x| < 2^40, PointValue's
+        // IntPower of x as a double-double, for the block's points together.
+        const int power = term.function == 0 ? term.power
+                          : term.function <= 10 ? term.function - 1
+                                                : 10 - term.function;
+        std::vector<DD> xs;
+        std::vector<size_t> where;
+        for (long long i = first; i < last; ++i) {
+          const int ex = ExponentField(x[i]) - kExpBias;
+          if (ex >= -40 && ex < 40) {
+            xs.push_back(DD::FromQuad(x[i]));
+            where.push_back(static_cast<size_t>(i - first));
+          } else {
+            dk[i - first] = PointValue<W>(term, x[i], 0);
+          }
+        }
+        std::vector<DD> values(xs.size());
+        L::Powers(xs.data(), xs.size(), power, values.data());
+        for (size_t q = 0; q < where.size(); ++q) dk[where[q]] = values[q];
+        continue;
+      }
+    }
+    for (long long i = first; i < last; ++i) {
+      const size_t ui = static_cast<size_t>(i);
+      const Quad xi = x ? x[ui] : Quad(0);
+      if constexpr (std::is_same_v<W, DD>) {
+        if (kept_k) {
+          // As PointValue forms them: log x, or x log x from it, or the exponential.
+          const DD l = kept_k[ui];
+          dk[i - first] = term.function == 21 ? DD::FromQuad(xi) * l : l;
+          continue;
+        }
+      }
+      dk[i - first] = PointValue<W>(term, xi, scale[k]);
+    }
+  }
+  std::vector<W> fitted(len, W(0.0));
+  for (size_t k = 0; k < n; ++k) L::AddProducts(fitted.data(), coef[k], &d[k * len], len);
+  std::vector<W> roots;
+  if (root) {
+    roots.resize(len);
+    for (size_t p = 0; p < len; ++p) roots[p] = FromQuad<W>(root[static_cast<size_t>(first) + p]);
+    for (size_t k = 0; k < n; ++k)
+      for (size_t p = 0; p < len; ++p) d[k * len + p] = L::Mul(d[k * len + p], roots[p]);
   }
   // h = sum over j of (sum over k <= j of ri[j, k] d[k])^2.
-  std::vector<W> h_at(len, W(0.0));
+  std::vector<W> h(len, W(0.0));
   std::vector<W> u(len);
   for (size_t j = 0; j < n; ++j) {
     std::fill(u.begin(), u.end(), W(0.0));
-    for (size_t k = 0; k <= j; ++k) {
-      const W r = ri[j * n + k];
-      W* __restrict up = u.data();
-      const W* __restrict dk = &d[k * len];
-      for (size_t p = 0; p < len; ++p) up[p] += M::Mul(r, dk[p]);
-    }
-    W* __restrict hp = h_at.data();
-    const W* __restrict up = u.data();
-    for (size_t p = 0; p < len; ++p) hp[p] += M::Mul(up[p], up[p]);
+    for (size_t k = 0; k <= j; ++k) L::AddProducts(u.data(), ri[j * n + k], &d[k * len], len);
+    L::AddSquares(h.data(), u.data(), len);
   }
+  std::vector<W>& yi = u;  // no longer needed
+  for (size_t p = 0; p < len; ++p) {
+    const size_t ui = static_cast<size_t>(first) + p;
+    yi[p] = FromQuad<W>(scale_y == 0 ? y[ui] : scalbnq(y[ui], -scale_y));
+  }
+  std::vector<W> q2(len);
+  std::vector<W>& cook = d;  // no longer needed
+  L::Figures(yi.data(), fitted.data(), h.data(), root ? roots.data() : nullptr,
+             W(static_cast<double>(n)) * s2, len, q2.data(), cook.data());
   W press = 0.0;
-  for (long long i = first; i < last; ++i) {
-    const size_t ui = static_cast<size_t>(i);
-    const size_t at = static_cast<size_t>(i - first);
-    const W root_w = root ? FromQuad<W>(root[ui]) : W(1.0);
-    const W fitted = fitted_at[at];
-    const W h = h_at[at];
-    const W yi = FromQuad<W>(scale_y == 0 ? y[ui] : scalbnq(y[ui], -scale_y));
-    const W e = root ? (yi - fitted) * root_w : yi - fitted;
-    const W out = W(1.0) - h;
-    press += (e / out) * (e / out);
-    const double hd = ToDouble(h);
-    const double cook = ToDouble(e * e * h / (W(static_cast<double>(n)) * s2 * out * out));
+  for (size_t p = 0; p < len; ++p) {
+    press += q2[p];
+    const double hd = ToDouble(h[p]);
+    const double ck = ToDouble(cook[p]);
+    const long long i = first + static_cast<long long>(p);
     if (hd > part.max_h) {
       part.max_h = hd;
       part.max_h_at = i;
     }
-    if (cook > part.max_cook || (std::isnan(cook) && part.max_cook < 0)) {
-      part.max_cook = cook;
+    if (ck > part.max_cook || (std::isnan(ck) && part.max_cook < 0)) {
+      part.max_cook = ck;
       part.max_cook_at = i;
     }
   }
@@ -391,16 +551,16 @@ PointPart PointFiguresPlain(const TableQ& t, int ycol, const std::vector<Formula
                             const std::vector<DD>& coef, const std::vector<DD>& ri, DD s2,
                             const std::vector<int>& scale, int scale_y, const Quad* root,
                             const std::vector<const DD*>& kept, long long first, long long last) {
-  return PointFigures<DD, PlainMul>(t, ycol, terms, coef, ri, s2, scale, scale_y, root, kept, first,
-                                    last);
+  return PointFigures<DD, Rows<DD, PlainMul>>(t, ycol, terms, coef, ri, s2, scale, scale_y, root,
+                                              kept, first, last);
 }
 
 #ifdef VELTO_CPU_DISPATCH
-[[gnu::target("fma"), gnu::flatten]] PointPart PointFiguresFused(
+[[gnu::target("avx,fma"), gnu::flatten]] PointPart PointFiguresLanes(
     const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms, const std::vector<DD>& coef,
     const std::vector<DD>& ri, DD s2, const std::vector<int>& scale, int scale_y, const Quad* root,
     const std::vector<const DD*>& kept, long long first, long long last) {
-  return PointFigures<DD, FusedMul>(t, ycol, terms, coef, ri, s2, scale, scale_y, root, kept, first,
+  return PointFigures<DD, LaneRows>(t, ycol, terms, coef, ri, s2, scale, scale_y, root, kept, first,
                                     last);
 }
 #endif
@@ -415,13 +575,13 @@ PointPart BlockPointFigures(const TableQ& t, int ycol, const std::vector<Formula
                             const std::vector<const DD*>& kept, long long first, long long last) {
   if constexpr (std::is_same_v<W, DD>) {
 #ifdef VELTO_CPU_DISPATCH
-    if (CpuHas(CpuFeature::kFma))
-      return PointFiguresFused(t, ycol, terms, coef, ri, s2, scale, scale_y, root, kept, first, last);
+    if (CpuHas(CpuFeature::kAvx) && CpuHas(CpuFeature::kFma))
+      return PointFiguresLanes(t, ycol, terms, coef, ri, s2, scale, scale_y, root, kept, first, last);
 #endif
     return PointFiguresPlain(t, ycol, terms, coef, ri, s2, scale, scale_y, root, kept, first, last);
   } else {
-    return PointFigures<Quad, QuadMul>(t, ycol, terms, coef, ri, s2, scale, scale_y, root, kept, first,
-                                       last);
+    return PointFigures<Quad, Rows<Quad, QuadMul>>(t, ycol, terms, coef, ri, s2, scale, scale_y, root,
+                                                    kept, first, last);
   }
 }
 
@@ -461,7 +621,7 @@ Quad TermValue(const FormulaTerm& term, Quad x) {
   // x and x^2 as the catalogue's repeated squaring gives them, less its
   // products by 1 (exact for every value but a NaN, which the fit refuses).
   if (term.function == 2) return x;
-  if (term.function == 3) return x * x;
+  if (term.function == 3) return MulQ(x, x);
   if (term.function == 0) return PowQ(x, term.power);
   // The exponentials in double-double where catalogue_dd.h has them.
   DD v;
@@ -525,34 +685,85 @@ BlockPart FitBlock(const std::vector<FormulaTerm>& terms, const BlockColumns& co
   const size_t at = static_cast<size_t>(first);
   const Quad* root = cols.root;
   std::vector<Quad> a(ur * uc);
+  std::vector<DD> exps;
+  std::unique_ptr<bool[]> has;
   for (int k = 0; k < n; ++k) {
     const FormulaTerm& term = terms[static_cast<size_t>(k)];
     const Quad* x = cols.x[static_cast<size_t>(k)];
     Quad* dst = &a[static_cast<size_t>(k) * ur];
     DD* kept = cols.kept.empty() ? nullptr : cols.kept[static_cast<size_t>(k)];
+    if (x && term.function >= 32 && term.function <= 40) {
+      // The exponentials of the block's points together (FofxDdColumn),
+      // then each value as TermValue and KeptValue give it.
+      if (!has) {
+        exps.resize(ur);
+        has = std::make_unique<bool[]>(ur);
+      }
+      FofxDdColumn(&x[at], ur, term.function, exps.data(), has.get());
+      for (size_t i = 0; i < ur; ++i) {
+        const Quad v = has[i] ? exps[i].ToQuad() : FofxFastQ(x[at + i], term.function);
+        if (kept) kept[at + i] = has[i] ? exps[i] : DD::FromQuad(v);
+        if (ExponentField(v) == kExpInfNan) part.finite = false;
+        dst[i] = root ? MulQ(v, root[at + i]) : v;
+      }
+      continue;
+    }
+    if (x && (term.function == 20 || term.function == 21)) {
+      // The logarithms of the block's positive finite points together
+      // (LogDDColumn), each value then as TermValue and KeptValue give it.
+      std::vector<Quad> args;
+      std::vector<size_t> where;
+      for (size_t i = 0; i < ur; ++i) {
+        const Quad xi = x[at + i];
+        if (xi > 0 && xi - xi == 0) {
+          args.push_back(xi);
+          where.push_back(i);
+        }
+      }
+      exps.resize(std::max(exps.size(), args.size()));
+      LogDDColumn(args.data(), args.size(), exps.data());
+      size_t next = 0;
+      for (size_t i = 0; i < ur; ++i) {
+        Quad v;
+        if (next < where.size() && where[next] == i) {
+          const DD l = exps[next++];
+          const Quad log_x = l.ToQuad();
+          v = term.function == 20 ? log_x : MulQ(x[at + i], log_x);
+          if (kept) kept[at + i] = l;
+        } else {
+          v = kept ? KeptValue(term, x[at + i], &kept[at + i]) : TermValue(term, x[at + i]);
+        }
+        if (ExponentField(v) == kExpInfNan) part.finite = false;
+        dst[i] = root ? MulQ(v, root[at + i]) : v;
+      }
+      continue;
+    }
     for (size_t i = 0; i < ur; ++i) {
       const Quad v = !x ? Quad(1) : kept ? KeptValue(term, x[at + i], &kept[at + i]) : TermValue(term, x[at + i]);
       if (ExponentField(v) == kExpInfNan) part.finite = false;
-      dst[i] = root ? v * root[at + i] : v;
+      dst[i] = root ? MulQ(v, root[at + i]) : v;
     }
   }
   Quad* dy = &a[static_cast<size_t>(n) * ur];
   Quad sum_y = 0;
   Quad sum_w = 0;
+  // y - shift of each point, formed once for both loops.
+  std::vector<Quad> centred(ur);
   // Unweighted, the weights' factors of 1 are left out (exact either way).
   for (size_t i = 0; i < ur; ++i) {
     const Quad v = cols.y[at + i];
     if (ExponentField(v) == kExpInfNan) part.finite = false;
+    centred[i] = v - shift;
     if (root) {
       const Quad r = root[at + i];
-      dy[i] = v * r;
-      sum_y += (v - shift) * r * r;
-      part.sum_y2 += (v * r) * (v * r);
-      sum_w += r * r;
+      dy[i] = MulQ(v, r);
+      sum_y += MulQ(MulQ(centred[i], r), r);
+      part.sum_y2 += MulQ(dy[i], dy[i]);
+      sum_w += MulQ(r, r);
     } else {
       dy[i] = v;
-      sum_y += v - shift;
-      part.sum_y2 += v * v;
+      sum_y += centred[i];
+      part.sum_y2 += MulQ(v, v);
     }
   }
   if (!root) sum_w = static_cast<Quad>(rows);
@@ -562,9 +773,9 @@ BlockPart FitBlock(const std::vector<FormulaTerm>& terms, const BlockColumns& co
   mo.weight = sum_w;
   mo.mean = sum_y / sum_w;
   for (size_t i = 0; i < ur; ++i) {
-    Quad d = cols.y[at + i] - shift - mo.mean;
-    if (root) d *= root[at + i];
-    mo.m2 += d * d;
+    Quad d = centred[i] - mo.mean;
+    if (root) d = MulQ(d, root[at + i]);
+    mo.m2 += MulQ(d, d);
   }
   part.node.r = HouseholderDD(a, rows, c);
   return part;

@@ -17,6 +17,7 @@
 #ifndef VELTO_ENGINE_EXT_FIT_BLOCKS_H_
 #define VELTO_ENGINE_EXT_FIT_BLOCKS_H_
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/double_double.h"
@@ -75,6 +76,12 @@ struct BlockColumns {
   const Quad* root = nullptr;
   std::vector<DD*> kept;
 };
+
+// The Householder steps of one block's QR in double-double, a the r x c
+// block column-major (ld = r rows, uc = c columns), R left in its upper
+// triangle: in vectors where the processor has AVX and FMA, else (or when
+// plain) one row at a time; both forms give the same bits.
+void EliminateDD(DD* a, size_t ld, size_t uc, bool plain = false);
 
 // The basis value of a term at x (the values every pass of the fit uses).
 Quad TermValue(const FormulaTerm& term, Quad x);

@@ -13,7 +13,25 @@
 
 namespace velto::engine {
 
-Quad PowQ(Quad x, int k) { return IntPower(x, k); }
+namespace {
+
+// A quadruple whose products are MulQ's (the library's bits, faster), for
+// the catalogue's formulas and the integer powers.
+struct QuadF {
+  Quad v;
+  QuadF() = default;
+  QuadF(Quad q) : v(q) {}  // NOLINT: the same value
+  QuadF(int i) : v(i) {}   // NOLINT: the same value
+};
+inline QuadF operator*(QuadF a, QuadF b) { return MulQ(a.v, b.v); }
+inline QuadF& operator*=(QuadF& a, QuadF b) { return a = a * b; }
+inline QuadF operator/(QuadF a, QuadF b) { return a.v / b.v; }
+inline QuadF operator-(QuadF a) { return -a.v; }
+inline bool operator<(QuadF a, QuadF b) { return a.v < b.v; }
+
+}  // namespace
+
+Quad PowQ(Quad x, int k) { return IntPower(QuadF(x), k).v; }
 
 namespace {
 
@@ -39,14 +57,21 @@ Quad FofxQ(Quad x, int n) { return CatalogueFormula<QuadMath>(x, n); }
 
 namespace {
 
-// The same arithmetic with the logarithm through double-double (dd_math.h).
-struct FastQuadMath : QuadMath {
-  static Quad Log(Quad x) { return LogViaDD(x); }
+// The same arithmetic with the logarithm through double-double (dd_math.h)
+// and the products through MulQ.
+struct FastQuadMath {
+  using T = QuadF;
+  static QuadF Sqrt(QuadF x) { return QuadMath::Sqrt(x.v); }
+  static QuadF Cbrt(QuadF x) { return QuadMath::Cbrt(x.v); }
+  static QuadF Log(QuadF x) { return LogViaDD(x.v); }
+  static QuadF Exp(QuadF x) { return QuadMath::Exp(x.v); }
+  static QuadF Nan() { return QuadMath::Nan(); }
+  static QuadF Trig(QuadF k, QuadF x, bool sine) { return QuadMath::Trig(k.v, x.v, sine); }
 };
 
 }  // namespace
 
-Quad FofxFastQ(Quad x, int n) { return CatalogueFormula<FastQuadMath>(x, n); }
+Quad FofxFastQ(Quad x, int n) { return CatalogueFormula<FastQuadMath>(x, n).v; }
 
 namespace {
 

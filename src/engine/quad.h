@@ -28,12 +28,56 @@
 // otherwise a positive power is always suitable and a negative one when
 // the range lies wholly on one side of zero (xmin * xmax > 0); a power
 // outside -20..20 is not suitable.
+//
+// MulQ(a, b): a * b, the library's product bit for bit (rounded once to the
+// nearest, ties to even), formed inline from the 113-bit significands
+// where both factors and the product are normal, by the library otherwise.
+// PowQ and the extended fit's sums of products use it.
 #ifndef VELTO_ENGINE_QUAD_H_
 #define VELTO_ENGINE_QUAD_H_
+
+#include <array>
+#include <bit>
+#include <cstdint>
 
 #include "engine/quad_math.h"
 
 namespace velto::engine {
+
+inline Quad MulQ(Quad a, Quad b) {
+  const auto wa = std::bit_cast<std::array<std::uint64_t, 2>>(a);
+  const auto wb = std::bit_cast<std::array<std::uint64_t, 2>>(b);
+  const int ea = static_cast<int>((wa[1] >> 48) & 0x7fff);
+  const int eb = static_cast<int>((wb[1] >> 48) & 0x7fff);
+  if (ea == 0 || eb == 0 || ea == 0x7fff || eb == 0x7fff) return a * b;
+  __extension__ using U128 = unsigned __int128;
+  constexpr std::uint64_t kTop = 0xffffffffffffULL;
+  const std::uint64_t a1 = (wa[1] & kTop) | (1ULL << 48), a0 = wa[0];
+  const std::uint64_t b1 = (wb[1] & kTop) | (1ULL << 48), b0 = wb[0];
+  // The 226-bit product of the significands: high * 2^128 + low.
+  const U128 ll = static_cast<U128>(a0) * b0;
+  const U128 mid = static_cast<U128>(a1) * b0 + static_cast<U128>(a0) * b1;  // below 2^114
+  const U128 low = ll + (mid << 64);
+  const U128 high = static_cast<U128>(a1) * b1 + (mid >> 64) + (low < ll ? 1 : 0);
+  const int s = (high >> 97) != 0 ? 113 : 112;  // the product's bits beyond 113
+  U128 sig = (high << (128 - s)) | (low >> s);
+  const U128 rest = low & ((static_cast<U128>(1) << s) - 1);
+  const U128 half = static_cast<U128>(1) << (s - 1);
+  int e = ea + eb - 16383 + (s - 112);
+  if (rest > half || (rest == half && (sig & 1) != 0)) {
+    ++sig;
+    if ((sig >> 113) != 0) {
+      sig >>= 1;
+      ++e;
+    }
+  }
+  if (e <= 0 || e >= 0x7fff) return a * b;  // subnormal, zero or overflow
+  const std::uint64_t sign = (wa[1] ^ wb[1]) & (1ULL << 63);
+  const std::array<std::uint64_t, 2> w = {
+      static_cast<std::uint64_t>(sig),
+      sign | (static_cast<std::uint64_t>(e) << 48) | (static_cast<std::uint64_t>(sig >> 64) & kTop)};
+  return std::bit_cast<Quad>(w);
+}
 
 Quad FofxQ(Quad x, int n);
 Quad FofxFastQ(Quad x, int n);

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The double-double catalogue values against the quadruple ones, within
 // the bound of their contract, over the range where they are formed in
-// double-double and across its edges.
+// double-double and across its edges; a column of them as one at a time.
 #include "engine/catalogue_dd.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -71,6 +73,38 @@ TEST(FofxDd, WithinTwoToTheMinus100OfFofxQ) {
   int e = 0;
   frexpq(worst, &e);
   std::printf("worst relative error 2^%d\n", e);
+}
+
+// A column of values gives FofxDd's answers and bits one value at a time,
+// the exponentials formed four at a time included: values in and out of
+// the range of each function, NaN and zero among them, a count that is not
+// a multiple of four.
+TEST(FofxDd, ColumnAsOneValueAtATime) {
+  std::mt19937_64 gen(7);
+  std::uniform_real_distribution<double> mant(0.5, 1.0);
+  std::uniform_int_distribution<int> expo(-45, 45);
+  std::vector<Quad> xs = {0, nanq(""), 600, Quad(600) + ldexpq(1, -100), -600, 1 / Quad(600),
+                          Quad(1) / 1000, ldexpq(1, 40), ldexpq(1, -40), ldexpq(1, -41)};
+  for (int i = 0; i < 3001; ++i) {
+    const Quad m = mant(gen) * (i % 2 ? 1 : -1);
+    xs.push_back(ldexpq(m * (1 + ldexpq(Quad(i), -80)), i % 3 ? expo(gen) % 11 : expo(gen)));
+  }
+  for (int n = 30; n <= 41; ++n) {
+    SCOPED_TRACE(n);
+    DD unused;
+    EXPECT_FALSE(FofxDd(nanq(""), n, &unused));
+    std::vector<DD> values(xs.size());
+    std::unique_ptr<bool[]> has(new bool[xs.size()]);
+    FofxDdColumn(xs.data(), xs.size(), n, values.data(), has.get());
+    for (size_t i = 0; i < xs.size(); ++i) {
+      DD one;
+      const bool want = FofxDd(xs[i], n, &one);
+      ASSERT_EQ(has[i], want) << static_cast<double>(xs[i]);
+      if (want) {
+        EXPECT_TRUE(std::memcmp(&one, &values[i], sizeof one) == 0) << static_cast<double>(xs[i]);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/catalogue_dd.h"
+#include "engine/cpu_features.h"
 #include "engine/dd_math.h"
 #include "engine/ext_fit.h"
 #include "engine/ext_fit_blocks.h"
@@ -354,6 +355,85 @@ TEST(ExtFitTest, KeptValuesFollowTheirTermsPastAliasedOnes) {
   ExpectClose(aliased.max_leverage, plain.max_leverage, "max_leverage");
   ExpectClose(aliased.max_cook, plain.max_cook, "max_cook");
   EXPECT_EQ(plain.max_cook_point, aliased.max_cook_point);
+}
+
+// The vector forms of the factorisation and of the figures of each point,
+// and the fused products of the logarithm and the exponentials, give the
+// plain forms' bits: every field of fits over several blocks (a partial
+// last one whose rows are not a multiple of four), with 3 and with 21
+// columns, weighted and not, and with an aliased term.
+TEST(ExtFitTest, VectorFormsGiveThePlainBits) {
+  std::vector<double> y, x1, x2, x3, w;
+  for (int i = 0; i < 2563; ++i) {
+    const double a = 0.3 + 0.0071 * (i % 997), b = -1.0 + 0.0009 * i, c = 1.0 + 0.37 * (i % 101);
+    x1.push_back(a);
+    x2.push_back(b);
+    x3.push_back(c);
+    y.push_back(2.0 + std::log(a) - 0.5 * b * b + 0.1 * std::exp(-a) + 1e-3 * std::sin(5.0 * i));
+    w.push_back(0.5 + (i % 7));
+  }
+  const TableQ t = Columns({y, x1, x2, x3});
+  std::vector<Quad> weights(w.begin(), w.end());
+  std::vector<FormulaTerm> wide{{0, 1, 0}};
+  for (const int f : {2, 3, 4, 11, 20, 21, 24, 32, 34, 36}) wide.push_back({2, f, 0});
+  for (const int f : {2, 3, 5, 32, 33}) wide.push_back({3, f, 0});
+  for (const int f : {2, 13, 20, 38, 39}) wide.push_back({4, f, 0});
+  const std::vector<std::vector<FormulaTerm>> lists = {
+      {{0, 1, 0}, {2, 20, 0}, {3, 3, 0}}, wide, {{0, 1, 0}, {2, 32, 0}, {2, 32, 0}, {4, 2, 0}}};
+  auto expect_same = [](const ExtFit& a, const ExtFit& b) {
+    ASSERT_EQ(a.status, b.status);
+    ASSERT_EQ(a.terms.size(), b.terms.size());
+    for (size_t k = 0; k < a.terms.size(); ++k) {
+      EXPECT_TRUE(SameBits(a.coef_q[k], b.coef_q[k])) << k;
+      EXPECT_TRUE(SameBits(a.std_error[k], b.std_error[k])) << k;
+    }
+    EXPECT_TRUE(SameBits(a.residual_q, b.residual_q));
+    EXPECT_TRUE(SameBits(a.total_q, b.total_q));
+    EXPECT_TRUE(SameBits(a.spread_q, b.spread_q));
+    EXPECT_TRUE(SameBits(a.press, b.press));
+    EXPECT_TRUE(SameBits(a.max_leverage, b.max_leverage));
+    EXPECT_TRUE(SameBits(a.max_cook, b.max_cook));
+    EXPECT_EQ(a.max_leverage_point, b.max_leverage_point);
+    EXPECT_EQ(a.max_cook_point, b.max_cook_point);
+    ASSERT_EQ(a.rinv.size(), b.rinv.size());
+    EXPECT_EQ(std::memcmp(a.rinv.data(), b.rinv.data(), a.rinv.size() * sizeof(double)), 0);
+  };
+  for (const auto& terms : lists) {
+    for (const bool weighted : {false, true}) {
+      SCOPED_TRACE(testing::Message() << terms.size() << " terms, weighted " << weighted);
+      const std::vector<Quad>* wp = weighted ? &weights : nullptr;
+      const ExtFit fast = FitTermsQ(t, 1, terms, 2, wp);
+      ASSERT_EQ(fast.status, ExtStatus::kFit);
+      PlainKernelsOnly plain_only;
+      expect_same(fast, FitTermsQ(t, 1, terms, 2, wp));
+    }
+  }
+}
+
+// The block factorisation's vector form against its plain form on blocks
+// of every shape: fewer rows than columns, rows not a multiple of four,
+// a column of zeros (a step left out), values of both signs.
+TEST(ExtFitTest, BlockFactorisationVectorFormGivesThePlainBits) {
+  unsigned state = 12345;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<double>((state >> 8) & 0xffff) / 65536.0 - 0.5;
+  };
+  for (const size_t rows : {1u, 2u, 3u, 4u, 5u, 7u, 9u, 16u, 37u, 512u}) {
+    for (const size_t cols : {1u, 2u, 5u, 6u, 11u, 21u}) {
+      SCOPED_TRACE(testing::Message() << rows << " x " << cols);
+      std::vector<DD> a(rows * cols);
+      for (size_t j = 0; j < cols; ++j)
+        for (size_t i = 0; i < rows; ++i) {
+          const double v = j == 2 ? 0.0 : next() * std::ldexp(1.0, static_cast<int>(j % 5) * 7);
+          a[j * rows + i] = DD(v) + DD(next() * 1e-17 * v);
+        }
+      std::vector<DD> b = a;
+      ext_fit_detail::EliminateDD(a.data(), rows, cols);
+      ext_fit_detail::EliminateDD(b.data(), rows, cols, true);
+      EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(DD)), 0);
+    }
+  }
 }
 
 }  // namespace
