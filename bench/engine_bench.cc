@@ -11,6 +11,12 @@
 //   figures and the final coefficients, which must be the same for every
 //   thread count at one size (targets: 1,000,000 points under 5 s and
 //   2 GB).
+// BM_FusedSums/<kind>: one pass of the double selection's fused sums over
+//   1,000,000 points of four variables against a residual (kind 0..6 the
+//   families of engine/shared_sums.h from kept shared values, 7 the
+//   families with a logarithm, root or exponential formed afresh, 8 the
+//   positive powers, 9 and 10 the reciprocals -1..-4 and -5..-9): a
+//   millisecond is a nanosecond a point.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -21,7 +27,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/power_sums.h"
 #include "engine/selection.h"
+#include "engine/shared_sums.h"
 #include "engine/synthetic.h"
 
 namespace velto::engine {
@@ -91,6 +99,32 @@ BENCHMARK(BM_Select)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+void BM_FusedSums(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  const long m = 1000000;
+  const testing::Synthetic& t = Table(m);
+  std::vector<double> xq(static_cast<size_t>(m) * kSharedLanes), tq(xq.size()),
+      r(static_cast<size_t>(m));
+  for (long i = 0; i < m; ++i) {
+    r[static_cast<size_t>(i)] = t.column(0)[i];
+    for (int v = 0; v < kSharedLanes; ++v)
+      xq[static_cast<size_t>(i * kSharedLanes + v)] = t.column(v + 1)[i];
+  }
+  double sums[kPowerExponents * kPowerLanes] = {};
+  const bool fresh = kind == 7;
+  const int family = fresh ? 1 : kind;  // afresh: the cube roots, the dearest
+  if (kind < kFamilies) SharedValues(static_cast<Family>(family), xq.data(), m, 0xFu, tq.data());
+  for (auto _ : state) {
+    if (kind <= 7)
+      SharedSums(static_cast<Family>(family), xq.data(), fresh ? nullptr : tq.data(), 0xFu, m,
+                 r.data(), nullptr, sums);
+    else
+      PowerSums(xq.data(), m, r.data(), nullptr, PowerKinds{kind == 8, kind == 9, kind == 10}, sums);
+    benchmark::DoNotOptimize(sums);
+  }
+}
+BENCHMARK(BM_FusedSums)->DenseRange(0, 10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velto::engine

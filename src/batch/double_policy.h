@@ -50,6 +50,10 @@ struct DoubleArithmetic {
   // AddProduct is s + a * b in double: the engine's double kernels may form
   // the sums.
   static constexpr bool kDoubleSums = true;
+  // Basis(x, n) for n = 2..40 is the catalogue's expression in double with
+  // the C library's sqrt, cbrt, log and exp: the engine may form those
+  // functions' sums with PowerSums and SharedSums.
+  static constexpr bool kCatalogueInDouble = true;
   static bool Finite(double x) { return std::isfinite(x); }
 };
 static_assert(engine::Arithmetic<DoubleArithmetic>);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include "batch/double_policy.h"
@@ -219,13 +220,15 @@ bool SelectVelto(const std::vector<const typename P::Stored*>& x_values,
   options.basis_bytes = basis_bytes;
   options.top = r.top;
   const size_t limit = static_cast<size_t>(options.limit);
-  std::vector<T> design(static_cast<size_t>(m) * limit);
+  // The selection writes each design column before it reads it: the memory
+  // is not cleared first, and is touched by the threads that fill it.
+  const std::unique_ptr<T[]> design(new T[static_cast<size_t>(m) * limit]);
   std::vector<T> coef(limit, T(0.0f));
   std::vector<T> resid(static_cast<size_t>(m));
   int step = 1;  // the step under way
   if (progress) progress->Step(step, options.limit);
   const engine::ForwardSelection<T> sel =
-      engine::Select<P>(problem, options, {design.data(), m, 1}, coef.data(), resid.data(),
+      engine::Select<P>(problem, options, {design.get(), m, 1}, coef.data(), resid.data(),
                         [&](const engine::Step<T>&) {
                           if (progress && step < options.limit)
                             progress->Step(++step, options.limit);
@@ -403,14 +406,25 @@ bool ChooseVelto(const DataSet& data, const FitRequest& r, Progress* progress, F
                                candidates, data, r, engine::SelectOptions{}.basis_bytes, progress,
                                out, &chosen->terms, error);
   }
-  // The rules run on the values rounded to double.
-  std::vector<std::vector<double>> xd;
-  for (const int c : r.x_columns) {
-    const std::vector<Quad>& q = data.wide.col[static_cast<size_t>(c)];
-    xd.emplace_back(q.begin(), q.end());
-  }
-  const std::vector<Quad>& yq = data.wide.col[static_cast<size_t>(r.y_column)];
-  std::vector<double> yd(yq.begin(), yq.end());
+  // The rules run on the values rounded to double, rounded by the run's
+  // threads a block of points at a time.
+  const size_t points = static_cast<size_t>(data.points);
+  std::vector<const std::vector<Quad>*> from;
+  std::vector<std::unique_ptr<double[]>> to;
+  for (const int c : r.x_columns) from.push_back(&data.wide.col[static_cast<size_t>(c)]);
+  from.push_back(&data.wide.col[static_cast<size_t>(r.y_column)]);
+  for (size_t k = 0; k < from.size(); ++k) to.emplace_back(new double[points]);
+  constexpr size_t kBlock = size_t{1} << 16;
+  const size_t blocks = (points + kBlock - 1) / kBlock;
+  r.workers->Run(static_cast<Index>(from.size() * blocks), [&](Index t) {
+    const size_t k = static_cast<size_t>(t) / blocks;
+    const size_t start = static_cast<size_t>(t) % blocks * kBlock;
+    const Quad* q = from[k]->data();
+    double* d = to[k].get();
+    for (size_t i = start; i < std::min(points, start + kBlock); ++i) d[i] = static_cast<double>(q[i]);
+  });
+  const std::vector<Quad>& yq = *from.back();
+  double* yd = to.back().get();
   // Weights scale every row by sqrt(w), as the extended fit does: y here,
   // the basis values in the rules.
   std::vector<double> scale;
@@ -422,8 +436,8 @@ bool ChooseVelto(const DataSet& data, const FitRequest& r, Progress* progress, F
     }
   }
   std::vector<const double*> x;
-  for (const std::vector<double>& v : xd) x.push_back(v.data());
-  return SelectVelto<DoubleArithmetic>(x, yd.data(), scale.empty() ? nullptr : scale.data(),
+  for (size_t k = 0; k + 1 < to.size(); ++k) x.push_back(to[k].get());
+  return SelectVelto<DoubleArithmetic>(x, yd, scale.empty() ? nullptr : scale.data(),
                                        candidates, data, r, kDoubleBasisBytes,
                                        progress, out, &chosen->terms, error);
 }

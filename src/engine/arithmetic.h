@@ -15,7 +15,11 @@
 // P::BasisGroup(x, m, fun, count, out, stride), the same for count
 // functions at once (out[i * stride + l] is function fun[l] at x[i]); and
 // P::kDoubleSums = true when Stored and Wide are double and AddProduct(s, a,
-// b) is s + a * b, so that the engine's double kernels may form its sums.
+// b) is s + a * b, so that the engine's double kernels may form its sums;
+// with it, P::kCatalogueInDouble = true when P::Basis(x, n) for n = 2..40
+// is CatalogueFormula's expression (engine/catalogue_formula.h) in double,
+// with std::sqrt, std::cbrt, std::log and std::exp, so that those
+// functions' sums may come from engine/power_sums.h and shared_sums.h.
 // Stored and Wide are IEEE binary types with <, >, ==, unary minus and the
 // four operations; a Stored converts to Wide, and both are constructible
 // from float (the engine's constants are single values, widened exactly).

@@ -46,8 +46,17 @@
 // first, while they fit in options.basis_bytes, and formed afresh at each
 // step beyond it (a buffer of 4,096 points x 8 values a task): 1,000,000
 // points of 8 variables with functions 2 to 40 each keep 40 groups, 1.28 GB
-// in single precision. Besides these the engine takes limit^2 values and
-// small lists.
+// in single precision. A policy whose functions 2 to 40 are the
+// catalogue's expressions in double (P::kCatalogueInDouble) keeps none of
+// their values: their sums are formed in registers, four variables side by
+// side (engine/power_sums.h, shared_sums.h), from the four variables' x
+// interleaved (m x 4 doubles, always, counted in options.basis_bytes) and,
+// for the logarithms, cube roots and exponentials, the one value a family
+// shares, kept in the same layout (m x 4 doubles a family: cube roots
+// first, then the exponentials, then the logarithms) while
+// options.basis_bytes lasts and formed afresh beyond it; 1,000,000 points
+// of 8 variables keep it all in 704 MB. Besides these the engine takes
+// limit^2 values and small lists.
 #ifndef VELTO_ENGINE_SELECTION_H_
 #define VELTO_ENGINE_SELECTION_H_
 

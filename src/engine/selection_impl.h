@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -29,7 +30,9 @@
 
 #include "engine/kept_memory.h"
 #include "engine/parallel.h"
+#include "engine/power_sums.h"
 #include "engine/score_kernel.h"
+#include "engine/shared_sums.h"
 
 namespace velto::engine {
 namespace detail {
@@ -76,6 +79,10 @@ class Basis {
   Basis(const Problem<T>& problem, std::size_t budget, Workers& workers)
       : problem_(problem), vars_(problem.x.size()) {
     const Index m = problem.points;
+    if constexpr (kFused) {
+      fused_ = true;
+      for (const Variable<T>& x : problem.x) fused_ = fused_ && x.values.stride == 1;
+    }
     int base = 0;
     for (size_t v = 0; v < vars_.size(); ++v) {
       Var& var = vars_[v];
@@ -84,6 +91,7 @@ class Basis {
       int count = 0;
       for (const int f : kGroupOrder) {
         if (!problem.x[v].candidates[static_cast<size_t>(f)]) continue;
+        if (IsFused(f)) continue;
         var.slot[static_cast<size_t>(f)] = count++;
         if ((count - 1) % kLanes == 0) {
           groups_.emplace_back();
@@ -98,8 +106,9 @@ class Basis {
     }
     sf_.assign(static_cast<size_t>(base), T(0.0f));
     sff_.assign(static_cast<size_t>(base), T(0.0f));
-    const std::size_t bytes = static_cast<std::size_t>(m) * kLanes * sizeof(T);
     std::size_t used = 0;
+    if (fused_ && !vars_.empty()) PlanFused(budget, &used, workers);
+    const std::size_t bytes = static_cast<std::size_t>(m) * kLanes * sizeof(T);
     std::vector<size_t> by_cost;
     for (size_t g = 0; g < groups_.size(); ++g) by_cost.push_back(g);
     const auto cost = [this](size_t g) {
@@ -140,7 +149,10 @@ class Basis {
         FillBlock(g, start, std::min(kScoreBlock, m - start), g.values.get() + start * kLanes);
       });
     }
-    workers.Run(static_cast<Index>(groups_.size()) + 1, [this, m](Index t) {
+    const Index fused = static_cast<Index>(fused_tasks_.size());
+    workers.Run(fused + static_cast<Index>(groups_.size()) + 1, [this, m, fused](Index t) {
+      if (t < fused) return FusedSums(fused_tasks_[static_cast<size_t>(t)], nullptr, &fused_sff_);
+      t -= fused;
       if (t == static_cast<Index>(groups_.size())) {
         T s(kSffStart);
         for (Index i = 0; i < m; ++i) s = P::AddProduct(s, Scaled(T(1.0f), i), Scaled(T(1.0f), i));
@@ -154,7 +166,10 @@ class Basis {
   // The sums sf of every candidate against resid.
   void Score(const T* resid, Workers& workers) {
     const Index m = problem_.points;
-    workers.Run(static_cast<Index>(tasks_.size()) + 1, [this, m, resid](Index t) {
+    const Index fused = static_cast<Index>(fused_tasks_.size());
+    workers.Run(fused + static_cast<Index>(tasks_.size()) + 1, [this, m, resid, fused](Index t) {
+      if (t < fused) return FusedSums(fused_tasks_[static_cast<size_t>(t)], resid, &fused_sf_);
+      t -= fused;
       if (t == static_cast<Index>(tasks_.size())) {
         T s(0.0f);
         if (constant_)
@@ -178,6 +193,10 @@ class Basis {
   // sf and sff of function f of variable v (a candidate of it).
   std::pair<T, T> Sums(size_t v, int f) const {
     if (f == 1) return {constant_sf_, constant_sff_};
+    if (IsFused(f)) {
+      const size_t at = FusedAt(v, f);
+      return {fused_sf_[at], fused_sff_[at]};
+    }
     const size_t at = static_cast<size_t>(vars_[v].base + vars_[v].slot[static_cast<size_t>(f)]);
     return {sf_[at], sff_[at]};
   }
@@ -209,6 +228,198 @@ class Basis {
     int first;   // its first group
     int count;   // groups, 1..kTaskGroups
   };
+  // Four variables of the fused sums: their x interleaved (xq[i * 4 + v],
+  // 1 in the lanes beyond the variables), the shared values kept of each
+  // family, in the same layout, or none, and for each kind of functions
+  // the lanes that take any of it (bit v).
+  struct FusedQuad {
+    size_t first = 0;
+    int lanes = 0;
+    std::unique_ptr<T[], KeptDeleter> x;
+    std::array<std::unique_ptr<T[], KeptDeleter>, kFamilies> t;
+    std::array<unsigned, kFamilies + 3> takes{};
+  };
+  static constexpr int kPositive = -3;        // functions 2..10, x^1..x^9
+  static constexpr int kReciprocalLow = -2;   // functions 11..14, x^-1..x^-4
+  static constexpr int kReciprocalHigh = -1;  // functions 15..19, x^-5..x^-9
+  static constexpr int kKinds = kFamilies + 3;
+  // A task of the fused sums: some kinds of functions of four variables
+  // (kPositive, kReciprocalLow, kReciprocalHigh or a Family), taken a block
+  // of points at a time, so that the later kinds find the block's x in the
+  // cache; the fewer threads, the more kinds a task.
+  struct FusedTask {
+    int quad = 0;
+    int count = 0;
+    std::array<int, kKinds> kinds{};
+    int cost = 0;
+  };
+  // Points a fused task takes in one block (the x of four variables: 128 KB).
+  static constexpr Index kFusedBlock = Index{1} << 12;
+
+  // Functions 2..40, whose sums P lets PowerSums and SharedSums form.
+  bool IsFused(int f) const { return fused_ && f >= 2 && f <= 40; }
+  static size_t FusedAt(size_t v, int f) {
+    return v * static_cast<size_t>(kFunctions + 1) + static_cast<size_t>(f);
+  }
+  static int KindOf(int f) {
+    return f <= 10 ? kPositive : f <= 14 ? kReciprocalLow : f <= 19 ? kReciprocalHigh : FamilyOf(f);
+  }
+
+  // The quads and their tasks, one for each kind any of the four variables
+  // takes; the interleaved x of every quad; the shared values kept while
+  // the budget lasts, those dearest to form first (cube roots, then the
+  // exponentials, then the logarithms). All formed here.
+  void PlanFused(std::size_t budget, std::size_t* used, Workers& workers) {
+    static_assert(kPowerLanes == kSharedLanes);
+    constexpr size_t kQ = kSharedLanes;
+    const size_t vars = vars_.size();
+    const Index m = problem_.points;
+    fused_sf_.assign(vars * static_cast<size_t>(kFunctions + 1), T(0.0f));
+    fused_sff_.assign(vars * static_cast<size_t>(kFunctions + 1), T(0.0f));
+    const std::size_t bytes = static_cast<std::size_t>(m) * kQ * sizeof(T);
+    quads_.resize((vars + kQ - 1) / kQ);
+    for (size_t q = 0; q < quads_.size(); ++q) {
+      FusedQuad& quad = quads_[q];
+      quad.first = q * kQ;
+      quad.lanes = static_cast<int>(std::min(kQ, vars - quad.first));
+      for (int v = 0; v < quad.lanes; ++v)
+        for (int f = 2; f <= 40; ++f)
+          if (problem_.x[quad.first + static_cast<size_t>(v)].candidates[static_cast<size_t>(f)])
+            quad.takes[static_cast<size_t>(KindOf(f) + 3)] |= 1u << v;
+      // The interleaved x are needed whatever the budget; they count in it.
+      quad.x.reset(static_cast<T*>(AllocateKept(bytes)));
+      if (!quad.x) throw std::bad_alloc();
+      *used += bytes;
+    }
+    std::vector<std::pair<size_t, Family>> kept;
+    for (const Family f : {Family::kCubeRoot, Family::kExp, Family::kExpInverse,
+                           Family::kExpMinus, Family::kLog})
+      for (size_t q = 0; q < quads_.size(); ++q) {
+        if (!quads_[q].takes[static_cast<size_t>(static_cast<int>(f) + 3)] || *used + bytes > budget)
+          continue;
+        quads_[q].t[static_cast<size_t>(f)].reset(static_cast<T*>(AllocateKept(bytes)));
+        if (!quads_[q].t[static_cast<size_t>(f)]) continue;
+        *used += bytes;
+        kept.push_back({q, f});
+      }
+    // Roughly the nanoseconds a point of four variables takes in each kind.
+    const auto cost = [this](size_t q, int kind) {
+      switch (kind) {
+        case kPositive: return 3;
+        case kReciprocalLow: return 5;
+        case kReciprocalHigh: return 7;
+        case static_cast<int>(Family::kSquareRoot): return 4;
+        case static_cast<int>(Family::kFourthRoot): return 8;
+        default: break;
+      }
+      if (quads_[q].t[static_cast<size_t>(kind)]) return 4;
+      return kind == static_cast<int>(Family::kCubeRoot) ? 70 : 30;
+    };
+    // As many tasks a quad as the threads need, each kind to the task with
+    // the least so far, the dearest kinds first; the dearest tasks first,
+    // so that the workers end together.
+    const size_t per_quad =
+        (static_cast<size_t>(workers.threads()) + quads_.size() - 1) / quads_.size();
+    for (size_t q = 0; q < quads_.size(); ++q) {
+      std::vector<int> kinds;
+      for (int kind = kPositive; kind < kFamilies; ++kind)
+        if (quads_[q].takes[static_cast<size_t>(kind + 3)]) kinds.push_back(kind);
+      std::stable_sort(kinds.begin(), kinds.end(),
+                       [&cost, q](int a, int b) { return cost(q, a) > cost(q, b); });
+      std::vector<FusedTask> tasks(std::min(per_quad, kinds.size()));
+      for (const int kind : kinds) {
+        FusedTask* least = &tasks[0];
+        for (FusedTask& task : tasks)
+          if (task.cost < least->cost) least = &task;
+        least->quad = static_cast<int>(q);
+        least->kinds[static_cast<size_t>(least->count++)] = kind;
+        least->cost += cost(q, kind);
+      }
+      fused_tasks_.insert(fused_tasks_.end(), tasks.begin(), tasks.end());
+    }
+    std::stable_sort(fused_tasks_.begin(), fused_tasks_.end(),
+                     [](const FusedTask& a, const FusedTask& b) { return a.cost > b.cost; });
+    if constexpr (kFused) {
+      const Index blocks = Blocks(m);
+      workers.Run(static_cast<Index>(quads_.size()) * blocks, [this, m, blocks](Index task) {
+        FusedQuad& quad = quads_[static_cast<size_t>(task / blocks)];
+        const Index start = (task % blocks) * kScoreBlock;
+        const Index end = std::min(m, start + kScoreBlock);
+        for (size_t v = 0; v < kQ; ++v) {
+          const bool var = v < static_cast<size_t>(quad.lanes);
+          const double* x = var ? problem_.x[quad.first + v].values.data : nullptr;
+          for (Index i = start; i < end; ++i)
+            quad.x[static_cast<size_t>(i) * kQ + v] = var ? x[i] : 1.0;
+        }
+      });
+      workers.Run(static_cast<Index>(kept.size()) * blocks, [this, &kept, m, blocks](Index task) {
+        const auto [q, f] = kept[static_cast<size_t>(task / blocks)];
+        FusedQuad& quad = quads_[q];
+        const Index start = (task % blocks) * kScoreBlock;
+        SharedValues(f, quad.x.get() + start * static_cast<Index>(kQ),
+                     std::min(kScoreBlock, m - start),
+                     quad.takes[static_cast<size_t>(static_cast<int>(f) + 3)],
+                     quad.t[static_cast<size_t>(f)].get() + start * static_cast<Index>(kQ));
+      });
+    } else {
+      (void)workers;
+    }
+  }
+
+  // The sums of a fused task against resid (or of squares without it) into
+  // sums, each from its start and carried from block to block.
+  void FusedSums(const FusedTask& task, const T* resid, std::vector<T>* sums) {
+    if constexpr (kFused) {
+      const Index m = problem_.points;
+      const FusedQuad& quad = quads_[static_cast<size_t>(task.quad)];
+      const double* scale = problem_.scale;
+      const double start = resid ? 0.0 : static_cast<double>(kSffStart);
+      constexpr size_t kRow = kPowerExponents * kPowerLanes;
+      std::array<std::array<double, kRow>, kKinds> s;
+      for (auto& row : s) row.fill(start);
+      for (Index b = 0; b < m; b += kFusedBlock) {
+        const Index len = std::min(kFusedBlock, m - b);
+        const double* x = quad.x.get() + b * kPowerLanes;
+        const double* r = resid ? resid + b : nullptr;
+        const double* w = scale ? scale + b : nullptr;
+        for (int k = 0; k < task.count; ++k) {
+          const int kind = task.kinds[static_cast<size_t>(k)];
+          double* sk = s[static_cast<size_t>(k)].data();
+          if (kind < 0) {
+            PowerSums(x, len, r, w, PowerKinds{kind == kPositive, kind == kReciprocalLow,
+                                               kind == kReciprocalHigh},
+                      sk);
+          } else {
+            const double* t = quad.t[static_cast<size_t>(kind)].get();
+            SharedSums(static_cast<Family>(kind), x, t ? t + b * kSharedLanes : nullptr,
+                       quad.takes[static_cast<size_t>(kind + 3)], len, r, w, sk);
+          }
+        }
+      }
+      for (int k = 0; k < task.count; ++k) {
+        const int kind = task.kinds[static_cast<size_t>(k)];
+        const unsigned lanes = quad.takes[static_cast<size_t>(kind + 3)];
+        const double* sk = s[static_cast<size_t>(k)].data();
+        for (int v = 0; v < kSharedLanes; ++v) {
+          if (!(lanes >> v & 1u)) continue;
+          const size_t var = quad.first + static_cast<size_t>(v);
+          if (kind < 0) {
+            const int from = kind == kPositive ? 2 : kind == kReciprocalLow ? 11 : 15;
+            const int to = kind == kPositive ? 10 : kind == kReciprocalLow ? 14 : 19;
+            for (int f = from; f <= to; ++f)
+              (*sums)[FusedAt(var, f)] = sk[PowerRow(f <= 10 ? f - 1 : 10 - f) * kPowerLanes + v];
+          } else {
+            int count = 0;
+            const int* funs = FamilyFunctions(static_cast<Family>(kind), &count);
+            for (int j = 0; j < count; ++j)
+              (*sums)[FusedAt(var, funs[j])] = sk[j * kSharedLanes + v];
+          }
+        }
+      }
+    } else {
+      (void)task, (void)resid, (void)sums;
+    }
+  }
 
   size_t GroupOf(size_t v, int slot) const {
     size_t g = 0;
@@ -226,6 +437,12 @@ class Basis {
   // Whether P's sums are those of the double scoring kernel.
   static constexpr bool kDoubleSums = [] {
     if constexpr (requires { P::kDoubleSums; }) return std::is_same_v<T, double> && P::kDoubleSums;
+    else return false;
+  }();
+  // Whether the sums of functions 2..40 are formed by PowerSums and
+  // SharedSums, their values never stored.
+  static constexpr bool kFused = [] {
+    if constexpr (requires { P::kCatalogueInDouble; }) return kDoubleSums && P::kCatalogueInDouble;
     else return false;
   }();
 
@@ -377,6 +594,13 @@ class Basis {
   std::vector<Var> vars_;
   std::vector<Group> groups_;
   std::vector<Task> tasks_;
+  // With fused_, the sums of functions 2..40 (FusedAt), the quads of
+  // variables and their tasks.
+  bool fused_ = false;
+  std::vector<FusedQuad> quads_;
+  std::vector<FusedTask> fused_tasks_;
+  std::vector<T> fused_sf_;
+  std::vector<T> fused_sff_;
   std::vector<T> sf_;
   std::vector<T> sff_;
   bool constant_ = false;

@@ -5,10 +5,12 @@
 
 #include <bit>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "engine/selection.h"
+#include "engine/shared_sums.h"
 #include "engine/synthetic.h"
 
 namespace velto::batch {
@@ -57,12 +59,97 @@ TEST(DoublePolicy, GroupsAreTheValuesBitForBit) {
   }
 }
 
+// The shared-value sums are those of the loop over FofxD's values, bit for
+// bit, for every family: kept shared values and values formed in the
+// kernel, every lane count, a lane left out, with and without weights,
+// against a residual and of squares; over more points than one block of
+// ordinary values (finite sums, where any change of order shows) and over
+// values below zero (NaN for the roots), zero, tiny and huge ones.
+TEST(DoublePolicy, SharedSumsAreTheLoopOverTheValues) {
+  constexpr size_t kL = engine::kSharedLanes;
+  const std::vector<double> awkward = {-3.5, -1.0, -1e-300, -0.0, 0.0,  1e-300, 0.3, 1.0,
+                                       2.0,  2.5,  7.25,    800.0, 1e10, 1e300, -1e300};
+  for (const bool odd : {false, true}) {
+    const long m = odd ? static_cast<long>(awkward.size()) : 600;
+    const size_t points = static_cast<size_t>(m);
+    std::vector<double> xq(points * kL), r(points), w(points);
+    for (size_t i = 0; i < points; ++i) {
+      r[i] = (i % 5 == 0 ? -1.0 : 1.0) * (0.25 + 0.01 * static_cast<double>(i % 97));
+      w[i] = 0.5 + 0.125 * static_cast<double>(i % 9);
+      for (size_t v = 0; v < kL; ++v)
+        xq[i * kL + v] = odd ? awkward[(i + 3 * v) % awkward.size()]
+                             : 0.2 + 0.0173 * static_cast<double>((i * (v + 3)) % 397);
+    }
+    for (int fam = 0; fam < engine::kFamilies; ++fam) {
+      const engine::Family family = static_cast<engine::Family>(fam);
+      int count = 0;
+      const int* funs = engine::FamilyFunctions(family, &count);
+      for (const unsigned lanes : {0xFu, 0xDu, 0x1u})  // 0xD: lane 1 left out
+        for (const bool kept : {false, true})
+          for (const bool resid : {true, false})
+            for (const bool weighted : {false, true}) {
+              SCOPED_TRACE(::testing::Message() << (odd ? "awkward" : "ordinary") << ", family "
+                                                << fam << ", lanes " << lanes << ", kept " << kept
+                                                << ", resid " << resid << ", weighted " << weighted);
+              std::vector<double> tq(points * kL, -7.0);
+              engine::SharedValues(family, xq.data(), m, lanes, tq.data());
+              const bool keeps = kept && family != engine::Family::kSquareRoot &&
+                                 family != engine::Family::kFourthRoot;
+              const double start = resid ? 0.0 : 1e-19;
+              std::vector<double> sums(engine::kSharedFunctions * kL, start);
+              engine::SharedSums(family, xq.data(), keeps ? tq.data() : nullptr, lanes, m,
+                                 resid ? r.data() : nullptr, weighted ? w.data() : nullptr,
+                                 sums.data());
+              for (int k = 0; k < count; ++k)
+                for (size_t v = 0; v < kL; ++v) {
+                  double want = start;
+                  if (lanes >> v & 1u)
+                    for (size_t i = 0; i < points; ++i) {
+                      double p = FofxD(xq[i * kL + v], funs[k]);
+                      if (weighted) p = p * w[i];
+                      want = want + (resid ? r[i] * p : p * p);
+                    }
+                  const double got = sums[static_cast<size_t>(k) * kL + v];
+                  // Any NaN for a NaN: which of two NaNs an addition keeps
+                  // follows the order of its operands, the compiler's choice.
+                  if (std::isnan(want) && std::isnan(got)) continue;
+                  EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want))
+                      << "function " << funs[k] << " lane " << v;
+                }
+            }
+    }
+  }
+}
+
 struct SelectRun {
   engine::ForwardSelection<double> sel;
   std::vector<double> design, coef, resid;
 };
 
-SelectRun SelectDouble(const engine::Problem<double>& p, int threads, std::size_t basis_bytes) {
+// The double policy with every basis value formed as a value, the integer
+// powers too (no kIntPowers): kept or formed afresh like the others.
+struct PowersAsValues {
+  using Stored = double;
+  using Wide = double;
+  static double Widen(double x) { return x; }
+  static double Round(double x) { return x; }
+  static double AddProduct(double s, double a, double b) { return s + a * b; }
+  static double Basis(double x, int n) { return FofxD(x, n); }
+  static void BasisGroup(const double* x, std::ptrdiff_t m, const int* fun, int count,
+                         double* out, std::ptrdiff_t stride) {
+    FofxDGroup(x, m, fun, count, out, stride);
+  }
+  static void BasisColumn(const double* x, std::ptrdiff_t m, int n, double* out,
+                          std::ptrdiff_t stride) {
+    FofxDColumn(x, m, n, out, stride);
+  }
+  static constexpr bool kDoubleSums = true;
+  static bool Finite(double x) { return std::isfinite(x); }
+};
+
+template <engine::Arithmetic P = DoubleArithmetic>
+SelectRun SelectDouble(const engine::Problem<double>& p, int threads, std::size_t basis_bytes,
+                       int top = 0) {
   const int limit = 20;
   SelectRun r;
   r.design.assign(static_cast<size_t>(p.points * limit), 0.0);
@@ -72,7 +159,8 @@ SelectRun SelectDouble(const engine::Problem<double>& p, int threads, std::size_
   o.limit = limit;
   o.threads = threads;
   o.basis_bytes = basis_bytes;
-  r.sel = engine::Select<DoubleArithmetic>(p, o, engine::Matrix<double>{r.design.data(), p.points, 1},
+  o.top = top;
+  r.sel = engine::Select<P>(p, o, engine::Matrix<double>{r.design.data(), p.points, 1},
                                            r.coef.data(), r.resid.data());
   return r;
 }
@@ -111,9 +199,24 @@ TEST(DoublePolicy, ForwardRulesSameWhateverThreadsAndKeptValues) {
         for (int f = 20; f <= 31; ++f) c[static_cast<size_t>(f)] = false;
       p.x.push_back({j + 1, {cols[static_cast<size_t>(j)].data(), 1}, c});
     }
-    const SelectRun ref = SelectDouble(p, 1, std::size_t{1} << 32);
+    const SelectRun ref = SelectDouble(p, 1, std::size_t{1} << 32, 400);
     ASSERT_EQ(ref.sel.status, engine::Status::kOk);
     ASSERT_GE(ref.sel.steps.size(), 5u);
+    {
+      // The powers' sums formed in registers are those of their stored
+      // values: every candidate's score of the last step, bit for bit.
+      SCOPED_TRACE("powers as values");
+      const SelectRun r = SelectDouble<PowersAsValues>(p, 2, std::size_t{1} << 32, 400);
+      ASSERT_EQ(r.sel.best.size(), ref.sel.best.size());
+      for (size_t k = 0; k < r.sel.best.size(); ++k) {
+        EXPECT_EQ(r.sel.best[k].term, ref.sel.best[k].term) << k;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(r.sel.best[k].score),
+                  std::bit_cast<std::uint64_t>(ref.sel.best[k].score))
+            << k;
+      }
+      EXPECT_EQ(r.sel.terms, ref.sel.terms);
+      EXPECT_TRUE(SameBits(r.resid, ref.resid));
+    }
     const std::size_t group = static_cast<std::size_t>(m) * 8 * sizeof(double);
     const struct {
       int threads;
@@ -134,6 +237,30 @@ TEST(DoublePolicy, ForwardRulesSameWhateverThreadsAndKeptValues) {
       EXPECT_TRUE(SameBits(r.resid, ref.resid));
       EXPECT_TRUE(SameBits(r.design, ref.design));
     }
+  }
+}
+
+// No function of 2 to 40 to try: with no variable at all there is no first
+// term; with a variable that takes only the constant, the constant is it.
+TEST(DoublePolicy, ForwardRulesWithoutPowersRootsOrExponentials) {
+  const std::vector<double> x = {0.5, 1.5, 2.5};
+  for (const bool variable : {false, true}) {
+    SCOPED_TRACE(variable ? "a variable that takes the constant only" : "no variable");
+    engine::Problem<double> p;
+    p.points = 3;
+    p.y = {x.data(), 1};
+    if (variable) {
+      engine::Candidates c;
+      c[1] = true;
+      p.x.push_back({2, {x.data(), 1}, c});
+    }
+    const SelectRun r = SelectDouble(p, 2, std::size_t{1} << 20);
+    if (!variable) {
+      EXPECT_EQ(r.sel.status, engine::Status::kNoFirstTerm);
+      continue;
+    }
+    ASSERT_EQ(r.sel.status, engine::Status::kOk);
+    EXPECT_EQ(r.sel.terms, (std::vector<engine::Term>{engine::Term{0, 1}}));
   }
 }
 
