@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The time of velto-fit's reading alone: read_speed FILE PRECISION THREADS
-// [COLUMNS] opens FILE with the data reader and reads every point, keeping
-// the columns 1..COLUMNS (default 9) in PRECISION ("single" or "extended")
-// with THREADS threads (0 for the machine's), as a fit would, and prints
-// nothing but the number of points and a checksum of the statistics and of
-// the first and last point, so that a time taken around it is the reading's
-// and two builds can be checked to read the same values.
+// [COLUMNS [all]] opens FILE with the data reader and reads every point,
+// keeping the columns 1..COLUMNS (default 9) in PRECISION ("single" or
+// "extended") with THREADS threads (0 for the machine's), as a fit would,
+// and prints nothing but the number of points and a checksum of the
+// statistics and of the first and last point, so that a time taken around
+// it is the reading's and two builds can be checked to read the same
+// values. With "all" the checksum takes every kept value, in the order of
+// the points, instead of the first and last: a check, not a time.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,8 +35,8 @@ struct Checksum {
 
 int main(int argc, char** argv) {
   using velto::batch::Precision;
-  if (argc < 4 || argc > 5) {
-    std::fprintf(stderr, "usage: read_speed FILE single|extended THREADS [COLUMNS]\n");
+  if (argc < 4 || argc > 6 || (argc == 6 && std::strcmp(argv[5], "all") != 0)) {
+    std::fprintf(stderr, "usage: read_speed FILE single|extended THREADS [COLUMNS [all]]\n");
     return 2;
   }
   const std::string how = argv[2];
@@ -44,7 +46,8 @@ int main(int argc, char** argv) {
   }
   const Precision precision = how == "single" ? Precision::kSingle : Precision::kExtended;
   const int threads = velto::engine::WorkerThreads(std::atoi(argv[3]));
-  const int wanted = argc == 5 ? std::atoi(argv[4]) : 9;
+  const int wanted = argc >= 5 ? std::atoi(argv[4]) : 9;
+  const bool every = argc == 6;
 
   velto::batch::DataReader reader;
   reader.set_precision(precision);
@@ -72,12 +75,17 @@ int main(int argc, char** argv) {
     const size_t last = static_cast<size_t>(data.points - 1);
     for (const int c : keep) {
       const size_t k = static_cast<size_t>(c);
-      if (precision == Precision::kSingle) {
-        sum.Add(data.single[k][0]);
-        sum.Add(data.single[k][last]);
+      auto add = [&](size_t i) {
+        if (precision == Precision::kSingle)
+          sum.Add(data.single[k][i]);
+        else
+          sum.Add(data.wide.col[k][i]);
+      };
+      if (every) {
+        for (size_t i = 0; i <= last; ++i) add(i);
       } else {
-        sum.Add(data.wide.col[k][0]);
-        sum.Add(data.wide.col[k][last]);
+        add(0);
+        add(last);
       }
     }
   }

@@ -34,6 +34,9 @@ constexpr int kScanAll = 1 << 20;
 // many columns the lines have.
 constexpr size_t kRoundValues = size_t{1} << 22;
 
+// The bytes of a chunk that one thread looks for lines in, at the least.
+constexpr size_t kRangeBytes = size_t{1} << 16;
+
 // The characters of a field a message shows.
 constexpr size_t kEchoChars = 60;
 
@@ -640,6 +643,25 @@ struct Share {
   std::vector<std::string_view> fields;
 };
 
+// The lines of a chunk as the threads found them in its ranges: line i of
+// the chunk is line i - at[r] of range r, where at[r] <= i < at[r + 1].
+struct ChunkLines {
+  const LinesFound* found;
+  const size_t* at;
+  size_t ranges;
+  // f(i, line) for the lines i in [lo, hi) in their order, until f gives
+  // false.
+  template <class F>
+  void Each(size_t lo, size_t hi, F f) const {
+    size_t r = static_cast<size_t>(std::upper_bound(at, at + ranges + 1, lo) - at) - 1;
+    for (size_t i = lo; i < hi; ++r) {
+      const std::vector<std::string_view>& lines = found[r].lines;
+      for (; i < hi && i < at[r + 1]; ++i)
+        if (!f(i, lines[i - at[r]])) return;
+    }
+  }
+};
+
 // Blanks and separators only: nothing of a free-format line is left.
 bool Rest(std::string_view s) {
   return std::all_of(s.begin(), s.end(),
@@ -660,7 +682,9 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   for (const int c : keep) kept[static_cast<size_t>(c)] = 1;
   std::vector<std::vector<T>> columns(width + 1);
   engine::Workers workers(std::max(1, threads));
-  std::vector<Share<T>> shares(static_cast<size_t>(workers.threads()) * 2);
+  // The shares of a round, in two sets used by turns.
+  const size_t per_set = static_cast<size_t>(workers.threads()) * 4;
+  std::vector<Share<T>> shares(per_set * 2);
   // The columns' statistics: in single precision running sums, in
   // extended precision the exact sums of each share (wide_parts[share *
   // (width + 1) + column]) joined at the end, and the smallest and largest
@@ -668,8 +692,8 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   std::vector<SingleSums> single(kWide ? 0 : width + 1);
   std::vector<long long> zeros(width + 1, 0);  // the 0.0s of short lines, by column
   std::vector<WideSums> wide(kWide ? width + 1 : 0);
-  std::vector<WideSums> wide_parts(kWide ? shares.size() * (width + 1) : 0);
-  std::vector<long long> wide_zeros(kWide ? shares.size() * (width + 1) : 0);
+  std::vector<WideSums> wide_parts(kWide ? per_set * (width + 1) : 0);
+  std::vector<long long> wide_zeros(kWide ? per_set * (width + 1) : 0);
   long long points = 0;
   long long handed = 0;  // with a block hook, the points handed on so far
   Reading& reading = out->reading;
@@ -865,13 +889,143 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
     return point();
   };
 
+  // A round's points go to the kept columns, and in extended precision to
+  // each share's sums, while the next round is parsed: the round's shares
+  // stay as they are until then (two sets of shares, used by turns).
+  // pend_set: the shares still to be added, from point pend_offset[t] of
+  // the columns, which begin at pend_to[c] while they are added.
+  std::vector<size_t> kept_columns;
+  for (size_t c = 1; c <= width; ++c)
+    if (kept[c]) kept_columns.push_back(c);
+  const Share<T>* pend_set = nullptr;
+  size_t pend_tasks = 0;
+  std::vector<size_t> pend_offset;
+  std::vector<T*> pend_to(width + 1, nullptr);
+  auto fill_share = [&](size_t t) {
+    const Share<T>& sh = pend_set[t];
+    WideSums* part = kWide ? wide_parts.data() + t * (width + 1) : nullptr;
+    if constexpr (kWide)
+      for (size_t c = 1; c <= width; ++c) part[c].ResetRange();
+    std::vector<T*> to(width + 1, nullptr);  // the kept columns from the share's first point
+    for (size_t c = 1; c <= width; ++c)
+      if (pend_to[c]) to[c] = pend_to[c] + pend_offset[t];
+    for (size_t i = 0; i < static_cast<size_t>(sh.points); ++i) {
+      const size_t found = static_cast<size_t>(sh.found[i]);
+      const T* row = sh.rows.data() + sh.start[i];
+      for (size_t c = 0; c < width; ++c) {
+        const T v = c < found ? row[c] : T(0.0f);  // a 0.0 after a short line
+        if (to[c + 1]) to[c + 1][i] = v;
+        if constexpr (kWide) {
+          if (c >= found)
+            ++wide_zeros[t * (width + 1) + c + 1];
+          else if (!IsNan(v))  // a number
+            part[c + 1].Add(v);
+        }
+      }
+    }
+  };
+  // The running sums of single precision in the order of the points, each
+  // column's apart, over the pending shares: the columns in ranges of three
+  // (more a range when there are fewer threads than ranges); within a range
+  // the columns' sums are independent chains of operations that overlap, so
+  // that three take about the time of one while each range reads the rows
+  // once. A range adds into its own copies, written back at its end:
+  // neighbouring columns' sums share a cache line, and threads that wrote
+  // it by turns at every point would pass it to and fro.
+  const size_t sum_ranges =
+      kWide ? 0 : std::min((width + 2) / 3, static_cast<size_t>(workers.threads()));
+  auto running_sums = [&](size_t r) {
+    if constexpr (!kWide) {
+      const size_t lo = width * r / sum_ranges;
+      const size_t hi = width * (r + 1) / sum_ranges;
+      std::vector<SingleSums> sums(single.begin() + static_cast<std::ptrdiff_t>(lo + 1),
+                                   single.begin() + static_cast<std::ptrdiff_t>(hi + 1));
+      std::vector<long long> short_by(hi - lo, 0);
+      for (size_t t = 0; t < pend_tasks; ++t) {
+        const Share<T>& sh = pend_set[t];
+        for (size_t i = 0; i < static_cast<size_t>(sh.points); ++i) {
+          const size_t found = static_cast<size_t>(sh.found[i]);
+          const T* row = sh.rows.data() + sh.start[i];
+          for (size_t c = lo; c < hi; ++c) {
+            if (found <= c)
+              ++short_by[c - lo];
+            else if (!IsNan(row[c]))
+              sums[c - lo].Add(row[c]);
+          }
+        }
+      }
+      for (size_t c = lo; c < hi; ++c) {
+        single[c + 1] = sums[c - lo];
+        zeros[c + 1] += short_by[c - lo];
+      }
+    }
+  };
+  // The pending shares' jobs, first the running sums, then the fills; the
+  // columns' places taken just before the jobs run, as the columns may
+  // have moved since their round (the room reserved for a file).
+  auto pending_jobs = [&]() {
+    if (pend_set == nullptr) return size_t{0};
+    for (const size_t c : kept_columns) pend_to[c] = columns[c].data();
+    return sum_ranges + pend_tasks;
+  };
+  auto pending_job = [&](size_t job) {
+    if (job < sum_ranges)
+      running_sums(job);
+    else
+      fill_share(job - sum_ranges);
+  };
+  // After the pending shares' jobs: in extended precision the smallest and
+  // largest in the order of the shares (the first of equal values stays, as
+  // -0 and +0 are).
+  auto pending_done = [&]() {
+    if (pend_set == nullptr) return;
+    if constexpr (kWide)
+      for (size_t t = 0; t < pend_tasks; ++t)
+        for (size_t c = 1; c <= width; ++c) wide[c].TakeRange(wide_parts[t * (width + 1) + c]);
+    pend_set = nullptr;
+  };
+  auto flush = [&]() {
+    workers.Run(static_cast<engine::Index>(pending_jobs()),
+                [&](engine::Index job) { pending_job(static_cast<size_t>(job)); });
+    pending_done();
+  };
+  size_t rounds = 0;
+
   // A round of lines, parsed in shares side by side, then added in order.
-  auto round = [&](const std::string_view* lines, size_t n, size_t first_index,
-                   long long first_line) -> bool {
-    const size_t tasks = std::min(shares.size(), std::max<size_t>(1, n / 256));
-    workers.Run(static_cast<engine::Index>(tasks), [&](engine::Index t) {
-      Share<T>& sh = shares[static_cast<size_t>(t)];
+  auto round = [&](const ChunkLines& lines, size_t from, size_t n, long long first_line) -> bool {
+    Share<T>* const set = shares.data() + (rounds++ % 2) * per_set;
+    const size_t tasks = std::min(per_set, std::max<size_t>(1, n / 256));
+    // While the lines are parsed, the last round's points are added, and
+    // the kept columns grow to room for as many points as there are lines
+    // (each column on its own thread: the new room is written with zeros, a
+    // large part of the round's memory traffic), where that needs no new
+    // memory, or they have none yet.
+    const size_t base = static_cast<size_t>(points - handed);
+    const bool grow_early =
+        !kept_columns.empty() &&
+        ((columns[kept_columns[0]].empty() && pend_set == nullptr) ||
+         base + n <= columns[kept_columns[0]].capacity());
+    const size_t grows = grow_early ? kept_columns.size() : 0;
+    const size_t pending = pending_jobs();
+    workers.Run(static_cast<engine::Index>(grows + pending + tasks), [&](engine::Index job) {
+      size_t t = static_cast<size_t>(job);
+      if (t < grows) {
+        columns[kept_columns[t]].resize(base + n);
+        return;
+      }
+      t -= grows;
+      if (t < pending) {
+        pending_job(t);
+        return;
+      }
+      t -= pending;
+      Share<T>& sh = set[t];
+      const size_t lo = from + n * t / tasks;
+      const size_t hi = from + n * (t + 1) / tasks;
+      // A line gives at most one value a column: room for them all at once,
+      // so that the rows do not grow by doubling.
       sh.rows.clear();
+      sh.rows.reserve((hi - lo) * width);
       sh.start.clear();
       sh.found.clear();
       sh.points = 0;
@@ -879,87 +1033,31 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
       sh.notes.clear();
       sh.why_not.clear();
       sh.bad_line = -1;
-      const size_t lo = n * static_cast<size_t>(t) / tasks;
-      const size_t hi = n * static_cast<size_t>(t + 1) / tasks;
-      for (size_t i = lo; i < hi; ++i) {
-        const size_t index = first_index + i;
-        if (!take(lines[i], sh, index, first_line + static_cast<long long>(index))) break;
-      }
+      lines.Each(lo, hi, [&](size_t index, std::string_view line) {
+        return take(line, sh, index, first_line + static_cast<long long>(index));
+      });
     });
+    pending_done();
     for (size_t t = 0; t < tasks; ++t)
-      if (shares[t].bad_line >= 0) {
-        *error =
-            display_ + ":" + std::to_string(first_line + shares[t].bad_line) + ": " + shares[t].why;
+      if (set[t].bad_line >= 0) {
+        *error = display_ + ":" + std::to_string(first_line + set[t].bad_line) + ": " + set[t].why;
         return false;
       }
-    // The kept columns grow by the round's points, and each share's points
-    // go to their place side by side with the other shares'.
-    std::vector<size_t> offset(tasks + 1, static_cast<size_t>(points - handed));
+    // Each share's points go to their place in the kept columns side by
+    // side with the other shares', with the next round.
+    pend_offset.assign(tasks + 1, base);
     for (size_t t = 0; t < tasks; ++t)
-      offset[t + 1] = offset[t] + static_cast<size_t>(shares[t].points);
-    // Each column grows on its own thread: the new room is written with
-    // zeros, a large part of the round's memory traffic.
-    workers.Run(static_cast<engine::Index>(width), [&](engine::Index c) {
-      if (kept[static_cast<size_t>(c) + 1]) columns[static_cast<size_t>(c) + 1].resize(offset[tasks]);
-    });
-    workers.Run(static_cast<engine::Index>(tasks), [&](engine::Index ti) {
-      const size_t t = static_cast<size_t>(ti);
-      const Share<T>& sh = shares[t];
-      WideSums* part = kWide ? wide_parts.data() + t * (width + 1) : nullptr;
-      if constexpr (kWide)
-        for (size_t c = 1; c <= width; ++c) {
-          part[c].ResetRange();
-        }
-      std::vector<T*> to(width + 1, nullptr);  // the kept columns from the share's first point
-      for (size_t c = 1; c <= width; ++c)
-        if (kept[c]) to[c] = columns[c].data() + offset[t];
-      for (size_t i = 0; i < static_cast<size_t>(sh.points); ++i) {
-        const size_t found = static_cast<size_t>(sh.found[i]);
-        const T* row = sh.rows.data() + sh.start[i];
-        for (size_t c = 0; c < width; ++c) {
-          const T v = c < found ? row[c] : T(0.0f);  // a 0.0 after a short line
-          if (to[c + 1]) to[c + 1][i] = v;
-          if constexpr (kWide) {
-            if (c >= found)
-              ++wide_zeros[t * (width + 1) + c + 1];
-            else if (!IsNan(v))  // a number
-              part[c + 1].Add(v);
-          }
-        }
-      }
-    });
-    if constexpr (kWide) {
-      // The smallest and largest in the order of the shares: the first of
-      // equal values stays, as -0 and +0 are.
-      for (size_t t = 0; t < tasks; ++t)
-        for (size_t c = 1; c <= width; ++c) wide[c].TakeRange(wide_parts[t * (width + 1) + c]);
-    } else {
-      // The running sums in the order of the points, each column's apart.
-      // The columns in as many ranges as there are threads; within a range
-      // the columns' sums are independent chains of operations that
-      // overlap.
-      const size_t ranges = std::min(width, static_cast<size_t>(workers.threads()));
-      workers.Run(static_cast<engine::Index>(ranges), [&](engine::Index ri) {
-        const size_t r = static_cast<size_t>(ri);
-        const size_t lo = width * r / ranges;
-        const size_t hi = width * (r + 1) / ranges;
-        for (size_t t = 0; t < tasks; ++t) {
-          const Share<T>& sh = shares[t];
-          for (size_t i = 0; i < static_cast<size_t>(sh.points); ++i) {
-            const size_t found = static_cast<size_t>(sh.found[i]);
-            const T* row = sh.rows.data() + sh.start[i];
-            for (size_t c = lo; c < hi; ++c) {
-              if (found <= c)
-                ++zeros[c + 1];
-              else if (!IsNan(row[c]))
-                single[c + 1].Add(row[c]);
-            }
-          }
-        }
-      });
-    }
+      pend_offset[t + 1] = pend_offset[t] + static_cast<size_t>(set[t].points);
+    const size_t size = pend_offset[tasks];
+    if (!grow_early || size > base + n)
+      workers.Run(static_cast<engine::Index>(kept_columns.size()),
+                  [&](engine::Index c) { columns[kept_columns[static_cast<size_t>(c)]].resize(size); });
+    // Without the room of the lines that were no points.
+    for (const size_t c : kept_columns) columns[c].resize(size);
+    pend_set = set;
+    pend_tasks = tasks;
     for (size_t t = 0; t < tasks; ++t) {
-      const Share<T>& sh = shares[t];
+      const Share<T>& sh = set[t];
       for (const auto& note : sh.notes) {
         const long long number = first_line + static_cast<long long>(note.index);
         if (note.kind == Kind::kLeftOut) reading.left_out.Add(number);
@@ -980,16 +1078,17 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
 
   // A block of lines, in rounds of a bounded number of values.
   const size_t per_round = std::max<size_t>(1, kRoundValues / std::max<size_t>(1, width));
-  auto block = [&](const std::vector<std::string_view>& lines, long long first_line) -> bool {
-    for (size_t at = 0; at < lines.size(); at += per_round)
-      if (!round(lines.data() + at, std::min(per_round, lines.size() - at), at, first_line))
-        return false;
+  auto block = [&](const ChunkLines& lines, long long first_line) -> bool {
+    const size_t n = lines.at[lines.ranges];
+    for (size_t at = 0; at < n; at += per_round)
+      if (!round(lines, at, std::min(per_round, n - at), first_line)) return false;
     return true;
   };
 
   // With a block hook, the points read since the last call handed to it.
   auto hand_on = [&]() -> bool {
     if (!sink_ || points == handed) return true;
+    flush();
     DataSet blk;
     blk.columns = ncols;
     blk.names = names_;
@@ -1008,38 +1107,74 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
     return sink_(&blk, error);
   };
 
-  // The line read ahead by Open, then the rest block by block.
-  std::vector<std::string_view> lines;
+  // The line read ahead by Open, then the rest chunk by chunk. The lines of
+  // a chunk are found side by side in ranges of its bytes, each range
+  // taking the lines that begin in it, and joined in the ranges' order; the
+  // first range that met a byte 26 or a line too long ends the lines there.
   if (have_first_) {
-    lines.emplace_back(first_point_);
-    if (!block(lines, first_point_line_)) return false;
+    LinesFound first;
+    first.lines.emplace_back(first_point_);
+    const size_t one[] = {0, 1};
+    if (!block(ChunkLines{&first, one, 1}, first_point_line_)) return false;
   }
+  std::vector<LinesFound> found(static_cast<size_t>(workers.threads()));
+  std::vector<size_t> at(found.size() + 1, 0);
   bool sized = false;
   for (;;) {
     const long long before = lines_.line_number();
-    const LineReader::Status st = lines_.NextBlock(&lines);
+    Chunk chunk;
+    const LineReader::Status st = lines_.NextChunk(&chunk);
     if (st == LineReader::kEnd) break;
     if (st != LineReader::kLine) {
       *error = ReadFailure(st);
       return false;
     }
-    if (!sized && !sink_) {
+    const size_t ranges =
+        std::min(found.size(), std::max<size_t>(1, chunk.size() / kRangeBytes));
+    workers.Run(static_cast<engine::Index>(ranges), [&](engine::Index r) {
+      const size_t k = static_cast<size_t>(r);
+      FindLines(chunk, chunk.size() * k / ranges, chunk.size() * (k + 1) / ranges,
+                lines_.max_line(), &found[k]);
+    });
+    size_t used = ranges;  // the ranges whose lines are the file's
+    bool ended = false;
+    bool too_long = false;
+    for (size_t r = 0; r < ranges; ++r) {
+      at[r + 1] = at[r] + found[r].lines.size();
+      if (found[r].ended || found[r].too_long) {
+        used = r + 1;
+        ended = found[r].ended;
+        too_long = found[r].too_long;
+        break;
+      }
+    }
+    const size_t n = at[used];
+    const ChunkLines lines{found.data(), at.data(), used};
+    lines_.Took(static_cast<long long>(n), ended);
+    if (!sized && !sink_ && n > 0) {
       // A file of known size, all kept: room in the kept columns for as many points
-      // as it has lines at the first block's bytes a line, and a few more,
+      // as it has lines at the first chunk's bytes a line, and a few more,
       // so that they do not grow by copies. A wrong guess costs a growth.
       sized = true;
       const long long size = lines_.size_hint();
-      const size_t bytes = static_cast<size_t>(lines.back().data() + lines.back().size() -
-                                               lines.front().data()) + 1;
+      size_t r = used - 1;
+      while (found[r].lines.empty()) --r;  // n > 0: some range has lines
+      const std::string_view last = found[r].lines.back();
+      const size_t bytes = static_cast<size_t>(last.data() + last.size() - chunk.data()) + 1;
       if (size > 0) {
         const size_t guess = static_cast<size_t>(static_cast<double>(size) / static_cast<double>(bytes) *
-                                                 static_cast<double>(lines.size()) * 1.02) + 64;
+                                                 static_cast<double>(n) * 1.02) + 64;
         for (size_t c = 1; c <= width; ++c)
           if (kept[c]) columns[c].reserve(guess);
       }
     }
     if (!block(lines, before + 1) || !hand_on()) return false;
+    if (too_long) {
+      *error = ReadFailure(LineReader::kTooLong);
+      return false;
+    }
   }
+  flush();
   if (!hand_on()) return false;
   have_first_ = false;
   first_point_.clear();
@@ -1050,7 +1185,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   for (size_t c = 1; c <= width; ++c) {
     if constexpr (kWide) {
       WideSums& w = wide[c];
-      for (size_t t = 0; t < shares.size(); ++t) {
+      for (size_t t = 0; t < per_set; ++t) {
         const WideSums& part = wide_parts[t * (width + 1) + c];
         w.s.Merge(part.s);
         w.q.Merge(part.q);

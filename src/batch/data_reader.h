@@ -196,8 +196,9 @@ class DataReader {
 
   // Reads every point, keeping the data columns keep (each 1..columns()) in
   // the given precision (the one set before Open), and the statistics of all columns. The lines are
-  // parsed by `threads` threads in blocks side by side and taken in their
-  // order, so the result is the same for any number. progress may be null.
+  // found by `threads` threads in ranges of each block of bytes, parsed in
+  // shares side by side and taken in their order, so the result is the same
+  // for any number. progress may be null.
   // false: *error holds the message with the file and the line.
   bool Read(const std::vector<int>& keep, Precision precision, int threads, Progress* progress,
             DataSet* out, std::string* error);

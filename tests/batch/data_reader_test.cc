@@ -17,6 +17,7 @@
 #include "batch/byte_source.h"
 #include "batch/line_reader.h"
 #include "batch/quad_number.h"
+#include "engine/column_stats.h"
 #include "engine/quad_math.h"
 #include "input/scan_fields.h"
 #include "input/scanum.h"
@@ -482,11 +483,14 @@ TEST(LineReader, LinesCrossTheBlocks) {
 
 // Bytes from memory, given `chunk` at a time (a short read at every call),
 // ending in a read error `fail` (an errno value) when it is not 0, or, with
-// `zeros`, never ending.
+// `zeros`, never ending; with `sized` its size is known, as a file's is, so
+// that the reader reads ahead.
 class MemorySource : public ByteSource {
  public:
-  MemorySource(std::string bytes, size_t chunk, int fail = 0, bool zeros = false)
-      : bytes_(std::move(bytes)), chunk_(chunk), fail_(fail), zeros_(zeros) {}
+  MemorySource(std::string bytes, size_t chunk, int fail = 0, bool zeros = false,
+               bool sized = false)
+      : bytes_(std::move(bytes)), chunk_(chunk), fail_(fail), zeros_(zeros), sized_(sized) {}
+  long long Size() const override { return sized_ ? static_cast<long long>(bytes_.size()) : -1; }
   long Read(char* buf, size_t n) override {
     if (zeros_) {
       std::memset(buf, 0, n);
@@ -504,8 +508,78 @@ class MemorySource : public ByteSource {
   size_t chunk_;
   int fail_;
   bool zeros_;
+  bool sized_;
   size_t at_ = 0;
 };
+
+// The lines of bytes by Next, and by NextChunk with every chunk cut into
+// `ranges` ranges at random places, their lines found apart and joined in
+// order: the same lines, the same end (a byte 26, a line too long) and the
+// same line count.
+struct LinesRead {
+  std::vector<std::string> lines;
+  LineReader::Status end = LineReader::kEnd;
+  long long count = 0;
+  bool operator==(const LinesRead&) const = default;
+};
+LinesRead ByLine(const std::string& bytes, size_t max_line) {
+  LineReader reader;
+  reader.set_max_line(max_line);
+  reader.Open(std::make_unique<MemorySource>(bytes, 7, 0, false, true));
+  LinesRead r;
+  std::string_view line;
+  while ((r.end = reader.Next(&line)) == LineReader::kLine) r.lines.emplace_back(line);
+  r.count = reader.line_number();
+  return r;
+}
+LinesRead ByRanges(const std::string& bytes, size_t max_line, size_t ranges, std::mt19937* rng) {
+  LineReader reader;
+  reader.set_max_line(max_line);
+  reader.Open(std::make_unique<MemorySource>(bytes, 7, 0, false, true));
+  LinesRead r;
+  Chunk chunk;
+  while ((r.end = reader.NextChunk(&chunk)) == LineReader::kLine) {
+    std::vector<size_t> cuts = {0, chunk.size()};
+    for (size_t k = 1; k < ranges; ++k) cuts.push_back((*rng)() % (chunk.size() + 1));
+    std::sort(cuts.begin(), cuts.end());
+    long long took = 0;
+    bool ended = false;
+    bool too_long = false;
+    for (size_t k = 0; k + 1 < cuts.size() && !ended && !too_long; ++k) {
+      LinesFound found;
+      FindLines(chunk, cuts[k], cuts[k + 1], max_line, &found);
+      for (const std::string_view l : found.lines) r.lines.emplace_back(l);
+      took += static_cast<long long>(found.lines.size());
+      ended = found.ended;
+      too_long = found.too_long;
+    }
+    reader.Took(took, ended);
+    if (too_long) {
+      r.end = LineReader::kTooLong;
+      break;
+    }
+  }
+  r.count = reader.line_number();
+  return r;
+}
+
+// A chunk's lines found in ranges cut anywhere (a CR LF pair, a byte 26 or
+// a long line across a cut) are the lines read one by one. Chunks that end
+// in a CR: DataReader.ThreadsEndTheReadingAtTheSameLine.
+TEST(LineReader, LinesFoundInRangesAreTheLinesReadOneByOne) {
+  const char alphabet[] = {'a', '1', ' ', '\r', '\n', '\r', '\n', '\x1a'};
+  std::mt19937 rng(11);
+  for (int n = 0; n < 3000; ++n) {
+    std::string bytes;
+    const int len = static_cast<int>(rng() % 48);
+    for (int i = 0; i < len; ++i) bytes += alphabet[rng() % (n % 3 == 0 ? 8 : 7)];
+    const size_t max_line = 2 + rng() % 8;
+    const LinesRead want = ByLine(bytes, max_line);
+    for (const size_t ranges : {size_t{1}, size_t{2}, size_t{5}})
+      ASSERT_EQ(ByRanges(bytes, max_line, ranges, &rng), want)
+          << testing::PrintToString(bytes) << " max " << max_line;
+  }
+}
 
 struct Options {
   Precision precision = Precision::kExtended;
@@ -777,8 +851,9 @@ TEST(DataReader, FailuresOfTheSource) {
   for (int i = 0; i < 5000; ++i) file += std::to_string(i) + "," + std::to_string(i % 7) + "\n";
   const Read whole = ReadSource(std::make_unique<MemorySource>(file, file.size()));
   ASSERT_TRUE(whole.ok);
-  for (const size_t chunk : {size_t{1}, size_t{3}, size_t{4097}}) {
-    const Read r = ReadSource(std::make_unique<MemorySource>(file, chunk));
+  for (const size_t chunk : {size_t{1}, size_t{3}, size_t{4097}})
+  for (const bool sized : {false, true}) {
+    const Read r = ReadSource(std::make_unique<MemorySource>(file, chunk, 0, false, sized));
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.data.points, 5000);
     EXPECT_EQ(r.data.wide.col[2].size(), whole.data.wide.col[2].size());
@@ -786,12 +861,20 @@ TEST(DataReader, FailuresOfTheSource) {
                           5000 * sizeof(Quad)),
               0);
   }
-  for (const size_t at : {size_t{0}, size_t{2}, size_t{10}, file.size() / 2}) {
+  for (const size_t at : {size_t{0}, size_t{2}, size_t{10}, file.size() / 2})
+  for (const bool sized : {false, true}) {
     SCOPED_TRACE(at);
-    const Read r = ReadSource(std::make_unique<MemorySource>(file.substr(0, at), 7, EIO));
+    const Read r =
+        ReadSource(std::make_unique<MemorySource>(file.substr(0, at), 7, EIO, false, sized));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, std::string("data: ") + std::strerror(EIO));
   }
+  // After many chunks, some of them read ahead.
+  std::string big = file;
+  while (big.size() < (size_t{1} << 20)) big += file.substr(4);
+  const Read r = ReadSource(std::make_unique<MemorySource>(big, 4096, EIO, false, true));
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, std::string("data: ") + std::strerror(EIO));
 }
 
 // A line longer than the limit is refused with its number, a line of zero
@@ -816,6 +899,84 @@ TEST(DataReader, ALineLongerThanTheLimitIsRefused) {
   EXPECT_EQ(exact.Next(&line), LineReader::kLine);
   EXPECT_EQ(exact.Next(&line), LineReader::kTooLong);
   EXPECT_EQ(exact.line_number(), 1);
+}
+
+// A file of many chunks, its lines found by several threads in ranges of
+// each chunk: what ends the reading deep inside it (a refused row, a byte
+// 26, a line too long) ends it at the same line for any number of threads,
+// and the line numbers in messages count every line before it.
+TEST(DataReader, ThreadsEndTheReadingAtTheSameLine) {
+  std::string rows;
+  for (int i = 1; i < 60000; ++i)  // lines 2 to 60000, CR LF
+    rows += std::to_string(i) + "," + std::to_string(i % 7) + (i % 3 == 0 ? ".25\r\n" : "\r\n");
+  const size_t at = rows.find("\r\n45000,") + 2;  // line 45001
+  const struct {
+    std::string insert;  // at the start of line 45001
+    long long points;    // -1: refused with `error`
+    std::string error;  // after the file's name
+  } cases[] = {
+      {"", 59999, ""},
+      {"\r\n\n", 59999, ""},  // two blank lines: the refusals below are two lines on
+      {"\x1a" "1,x\r\n", 45000 - 1, ""},  // nothing after the byte 26 is read
+      {"1,x\r\n", -1, ":45001: column 2 (b) is not a number: x"},
+      {std::string(1, '\r').append(150, '7').append("\r"), -1,
+       ":45002: the line is longer than 100 bytes, the longest line velto-fit reads"},
+  };
+  TempDir dir;
+  const std::string path = (dir.path() / "data").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.insert);
+    dir.Write("data", std::string("a,b\r\n").append(rows, 0, at).append(c.insert).append(rows, at));
+    for (const int threads : {1, 2, 7}) {
+      SCOPED_TRACE(threads);
+      DataReader reader;
+      reader.set_max_line(100);
+      std::string error;
+      ASSERT_TRUE(reader.Open(path, &error)) << error;
+      DataSet d;
+      const bool ok = reader.Read({1, 2}, Precision::kSingle, threads, nullptr, &d, &error);
+      EXPECT_EQ(ok, c.points >= 0) << error;
+      if (c.points < 0) {
+        EXPECT_EQ(error, path + c.error);
+        continue;
+      }
+      ASSERT_EQ(d.points, c.points);
+      for (const long long i : {0LL, 29999LL, c.points - 1})
+        EXPECT_EQ(d.single[1][static_cast<size_t>(i)], static_cast<float>(i + 1));
+      EXPECT_EQ(d.single[2].back(), static_cast<float>(c.points % 7) + (c.points % 3 ? 0 : 0.25f));
+      // The running sums over every chunk, in the order of the points.
+      for (size_t col = 1; col <= 2; ++col) {
+        engine::ColumnSums<float, double> sums;
+        for (const float v : d.single[col]) sums.Add(v);
+        EXPECT_EQ(static_cast<float>(d.stats[col].max), sums.hi);
+        EXPECT_EQ(d.stats[col].mean, static_cast<double>(sums.Mean(c.points)));
+        EXPECT_EQ(d.stats[col].sd, static_cast<double>(sums.StdDev(c.points)));
+      }
+    }
+  }
+}
+
+// A line longer than the ranges a chunk is cut into (ranges with no line
+// of their own) among many short ones.
+TEST(DataReader, ALongLineAmongShortOnesForAnyThreads) {
+  std::string file;
+  for (int i = 0; i < 40000; ++i) {
+    if (i == 20000) file += "remark " + std::string(300000, 'r') + "\n";
+    file += std::to_string(i) + " 1\n";
+  }
+  TempDir dir;
+  dir.Write("data", file);
+  for (const int threads : {1, 7}) {
+    SCOPED_TRACE(threads);
+    DataReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open((dir.path() / "data").string(), &error)) << error;
+    DataSet d;
+    ASSERT_TRUE(reader.Read({1, 2}, Precision::kSingle, threads, nullptr, &d, &error)) << error;
+    ASSERT_EQ(d.points, 40000);
+    EXPECT_EQ(d.reading.passed_over.lines, std::vector<long long>{20001});
+    for (size_t i = 0; i < 40000; i += 997) EXPECT_EQ(d.single[1][i], static_cast<float>(i));
+  }
 }
 
 // The rows of --predict: every one keeps its place, with a reason where it
