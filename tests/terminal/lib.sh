@@ -13,6 +13,10 @@ fi
 
 SOCKET=velto-test-$$
 WORK=$(mktemp -d)
+# The program under a short name, so that a command line typed into a
+# narrow window does not wrap however deep the build folder lies.
+ln -s "$(cd "$(dirname "$VELTO")" && pwd)/$(basename "$VELTO")" "$WORK/velto"
+VELTO=$WORK/velto
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 T() { tmux -L "$SOCKET" -f /dev/null "$@"; }
