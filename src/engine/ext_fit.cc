@@ -22,6 +22,7 @@
 #include "engine/int_power.h"
 #include "engine/limits.h"
 #include "engine/parallel_for.h"
+#include "engine/power_column_q.h"
 #include "engine/quad_math.h"
 #include "engine/statistics.h"
 
@@ -679,6 +680,20 @@ Quad KeptValue(const FormulaTerm& term, Quad x, DD* kept) {
   return v;
 }
 
+namespace {
+
+// The integer power k of X**k for a term that is one (function 0, or the
+// catalogue's powers 2..19: x .. x^9 and 1/x .. 1/x^9), else kNoPower.
+constexpr int kNoPower = 1000;
+int IntegerPower(const FormulaTerm& term) {
+  if (term.function == 0) return term.power;
+  if (term.function >= 2 && term.function <= 10) return term.function - 1;
+  if (term.function >= 11 && term.function <= 19) return 10 - term.function;
+  return kNoPower;
+}
+
+}  // namespace
+
 BlockPart FitBlock(const std::vector<FormulaTerm>& terms, const BlockColumns& cols, Quad shift,
                    long long first, long long rows) {
   BlockPart part;
@@ -691,11 +706,40 @@ BlockPart FitBlock(const std::vector<FormulaTerm>& terms, const BlockColumns& co
   std::vector<Quad> a(ur * uc);
   std::vector<DD> exps;
   std::unique_ptr<bool[]> has;
+  // The integer powers of each column, all of a column's powers together
+  // (IntPowersQ: TermValue's bits), written straight into the block.
+  std::vector<bool> power_done(static_cast<size_t>(n), false);
+  {
+    std::vector<int> powers;
+    std::vector<Quad*> outs;
+    for (int k = 0; k < n; ++k) {
+      const Quad* x = cols.x[static_cast<size_t>(k)];
+      if (!x || power_done[static_cast<size_t>(k)] || IntegerPower(terms[static_cast<size_t>(k)]) == kNoPower) continue;
+      powers.clear();
+      outs.clear();
+      for (int j = k; j < n; ++j) {
+        const int power = IntegerPower(terms[static_cast<size_t>(j)]);
+        if (cols.x[static_cast<size_t>(j)] != x || power == kNoPower) continue;
+        powers.push_back(power);
+        outs.push_back(&a[static_cast<size_t>(j) * ur]);
+        power_done[static_cast<size_t>(j)] = true;
+      }
+      IntPowersQ(&x[at], ur, powers.data(), powers.size(), outs.data());
+    }
+  }
   for (int k = 0; k < n; ++k) {
     const FormulaTerm& term = terms[static_cast<size_t>(k)];
     const Quad* x = cols.x[static_cast<size_t>(k)];
     Quad* dst = &a[static_cast<size_t>(k) * ur];
     DD* kept = cols.kept.empty() ? nullptr : cols.kept[static_cast<size_t>(k)];
+    if (power_done[static_cast<size_t>(k)]) {
+      for (size_t i = 0; i < ur; ++i) {
+        const Quad v = dst[i];
+        if (ExponentField(v) == kExpInfNan) part.finite = false;
+        if (root) dst[i] = MulQ(v, root[at + i]);
+      }
+      continue;
+    }
     if (x && term.function >= 32 && term.function <= 40) {
       // The exponentials of the block's points together (FofxDdColumn),
       // then each value as TermValue and KeptValue give it.
