@@ -216,19 +216,19 @@ Triangle Merge(const Triangle& x, const Triangle& y) {
   for (size_t k = 0; k < uc; ++k) {
     const Quad x0 = T(k, k);
     Quad norm2 = MulQ(x0, x0);
-    for (size_t i = 0; i <= k; ++i) norm2 = AddQ(norm2, MulQ(B(i, k), B(i, k)));
+    for (size_t i = 0; i <= k; ++i) norm2 += MulQ(B(i, k), B(i, k));
     if (norm2 == 0) continue;
     const Quad norm = sqrtq(norm2);
     const Quad alpha = x0 > 0 ? -norm : norm;
     // v = x - alpha e1: x0 - alpha in row k, then column k of y.
-    const Quad v0 = SubQ(x0, alpha);
-    const Quad vv = MulQ(MulQ(2, norm), AddQ(norm, AbsQ(x0)));
+    const Quad v0 = x0 - alpha;
+    const Quad vv = MulQ(MulQ(2, norm), norm + AbsQ(x0));
     for (size_t j = k + 1; j < uc; ++j) {
       Quad dot = MulQ(v0, T(k, j));
-      for (size_t i = 0; i <= k; ++i) dot = AddQ(dot, MulQ(B(i, k), B(i, j)));
+      for (size_t i = 0; i <= k; ++i) dot += MulQ(B(i, k), B(i, j));
       const Quad f = MulQ(2, dot) / vv;
-      T(k, j) = SubQ(T(k, j), MulQ(f, v0));
-      for (size_t i = 0; i <= k; ++i) B(i, j) = SubQ(B(i, j), MulQ(f, B(i, k)));
+      T(k, j) -= MulQ(f, v0);
+      for (size_t i = 0; i <= k; ++i) B(i, j) -= MulQ(f, B(i, k));
     }
     T(k, k) = alpha;
   }
@@ -801,17 +801,17 @@ BlockPart FitBlock(const std::vector<FormulaTerm>& terms, const BlockColumns& co
   for (size_t i = 0; i < ur; ++i) {
     const Quad v = cols.y[at + i];
     if (ExponentField(v) == kExpInfNan) part.finite = false;
-    centred[i] = SubQ(v, shift);
+    centred[i] = v - shift;
     if (root) {
       const Quad r = root[at + i];
       dy[i] = MulQ(v, r);
-      sum_y = AddQ(sum_y, MulQ(MulQ(centred[i], r), r));
-      part.sum_y2 = AddQ(part.sum_y2, MulQ(dy[i], dy[i]));
-      sum_w = AddQ(sum_w, MulQ(r, r));
+      sum_y += MulQ(MulQ(centred[i], r), r);
+      part.sum_y2 += MulQ(dy[i], dy[i]);
+      sum_w += MulQ(r, r);
     } else {
       dy[i] = v;
-      sum_y = AddQ(sum_y, centred[i]);
-      part.sum_y2 = AddQ(part.sum_y2, MulQ(v, v));
+      sum_y += centred[i];
+      part.sum_y2 += MulQ(v, v);
     }
   }
   if (!root) sum_w = static_cast<Quad>(rows);
@@ -821,9 +821,9 @@ BlockPart FitBlock(const std::vector<FormulaTerm>& terms, const BlockColumns& co
   mo.weight = sum_w;
   mo.mean = sum_y / sum_w;
   for (size_t i = 0; i < ur; ++i) {
-    Quad d = SubQ(centred[i], mo.mean);
+    Quad d = centred[i] - mo.mean;
     if (root) d = MulQ(d, root[at + i]);
-    mo.m2 = AddQ(mo.m2, MulQ(d, d));
+    mo.m2 += MulQ(d, d);
   }
   part.node.r = HouseholderDD(a, rows, c);
   return part;

@@ -39,7 +39,6 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <utility>
 
 #include "engine/quad_math.h"
 
@@ -79,71 +78,6 @@ inline Quad MulQ(Quad a, Quad b) {
       sign | (static_cast<std::uint64_t>(e) << 48) | (static_cast<std::uint64_t>(sig >> 64) & kTop)};
   return std::bit_cast<Quad>(w);
 }
-
-// AddQ(a, b), SubQ(a, b): a + b and a - b, the library's sum bit for bit
-// (rounded once to the nearest, ties to even), formed inline from the
-// significands where both operands and the sum are normal, by the library
-// otherwise. The significands sit 14 bits up in 128; the smaller one's
-// bits shifted out are folded into its last bit (it is set if any of them
-// was), which makes the sum odd exactly when it is inexact there, so it
-// never lands on a rounding boundary (those are even) and rounds as the
-// exact sum does.
-inline Quad AddQ(Quad a, Quad b) {
-  __extension__ using U128 = unsigned __int128;
-  auto wa = std::bit_cast<std::array<std::uint64_t, 2>>(a);
-  auto wb = std::bit_cast<std::array<std::uint64_t, 2>>(b);
-  const int fa = static_cast<int>((wa[1] >> 48) & 0x7fff);
-  const int fb = static_cast<int>((wb[1] >> 48) & 0x7fff);
-  if (fa == 0 || fb == 0 || fa == 0x7fff || fb == 0x7fff) return a + b;
-  constexpr std::uint64_t kTop = 0xffffffffffffULL;
-  constexpr std::uint64_t kSign = 1ULL << 63;
-  // a the larger in magnitude.
-  const U128 ua = (static_cast<U128>(wa[1] & ~kSign) << 64) | wa[0];
-  const U128 ub = (static_cast<U128>(wb[1] & ~kSign) << 64) | wb[0];
-  int ea = fa, eb = fb;
-  if (ua < ub) {
-    std::swap(wa, wb);
-    std::swap(ea, eb);
-  }
-  const U128 one = 1;
-  const U128 ma = ((static_cast<U128>((wa[1] & kTop) | (1ULL << 48)) << 64) | wa[0]) << 14;
-  U128 mb = ((static_cast<U128>((wb[1] & kTop) | (1ULL << 48)) << 64) | wb[0]) << 14;
-  const int d = ea - eb;
-  if (d >= 127) {
-    mb = 1;
-  } else if (d > 0) {
-    mb = (mb >> d) | ((mb & ((one << d) - 1)) != 0 ? one : 0);
-  }
-  const bool same = ((wa[1] ^ wb[1]) & kSign) == 0;
-  const U128 m = same ? ma + mb : ma - mb;
-  if (m == 0) return Quad(0);  // an exact cancellation is +0
-  const std::uint64_t mh = static_cast<std::uint64_t>(m >> 64);
-  int top = mh != 0 ? 127 - __builtin_clzll(mh) : 63 - __builtin_clzll(static_cast<std::uint64_t>(m));
-  U128 sig;
-  if (top > 112) {
-    const int sh = top - 112;
-    sig = m >> sh;
-    const U128 rest = m & ((one << sh) - 1);
-    const U128 half = one << (sh - 1);
-    if (rest > half || (rest == half && (sig & 1) != 0)) {
-      ++sig;
-      if ((sig >> 113) != 0) {
-        sig >>= 1;
-        ++top;
-      }
-    }
-  } else {
-    sig = m << (112 - top);  // exact: fewer than 113 bits
-  }
-  const int e = ea + top - 126;
-  if (e <= 0 || e >= 0x7fff) return a + b;  // subnormal or overflow
-  const std::array<std::uint64_t, 2> w = {
-      static_cast<std::uint64_t>(sig),
-      (wa[1] & kSign) | (static_cast<std::uint64_t>(e) << 48) | (static_cast<std::uint64_t>(sig >> 64) & kTop)};
-  return std::bit_cast<Quad>(w);
-}
-
-inline Quad SubQ(Quad a, Quad b) { return AddQ(a, -b); }
 
 Quad FofxQ(Quad x, int n);
 Quad FofxFastQ(Quad x, int n);

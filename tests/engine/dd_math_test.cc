@@ -186,65 +186,6 @@ TEST(QuadProduct, AsTheLibraryMultiplies) {
       check(a, b);
 }
 
-// The inline quadruple sum and difference against the library's: random
-// significands at every distance of the exponents (0 to beyond 113, where
-// the smaller one only rounds), both signs (carries and cancellations of
-// any length), short significands (exact sums), ties to even and the
-// values just beside them, sums that overflow or become subnormal (they
-// fall back), zeros, infinities and NaN.
-TEST(QuadSum, AsTheLibraryAdds) {
-  std::uint64_t state = 99;
-  auto next = [&state] {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return state ^ (state >> 29);
-  };
-  auto quad = [](std::uint64_t high, std::uint64_t low) {
-    return std::bit_cast<Quad>(std::array<std::uint64_t, 2>{low, high});
-  };
-  auto same = [](Quad a, Quad b) {
-    return std::bit_cast<std::array<std::uint64_t, 2>>(a) == std::bit_cast<std::array<std::uint64_t, 2>>(b) ||
-           (a != a && b != b);
-  };
-  int failures = 0;
-  auto check = [&](Quad a, Quad b) {
-    if (!same(AddQ(a, b), a + b) && ++failures <= 5)
-      ADD_FAILURE() << std::hexfloat << static_cast<double>(a) << " + " << static_cast<double>(b);
-    if (!same(SubQ(a, b), a - b) && ++failures <= 5)
-      ADD_FAILURE() << std::hexfloat << static_cast<double>(a) << " - " << static_cast<double>(b);
-  };
-  for (int i = 0; i < 400000; ++i) {
-    const std::uint64_t fa = i % 5 == 0 ? 1 + next() % 0x7ffe : 16383 - 200 + next() % 400;
-    const std::uint64_t fb = i % 5 == 0 ? 1 + next() % 0x7ffe
-                             : i % 5 == 1 ? fa
-                                          : std::max<std::uint64_t>(1, fa - std::min<std::uint64_t>(fa - 1, next() % 140));
-    std::uint64_t la = next(), lb = next();
-    std::uint64_t ma = next() & 0xffffffffffffULL, mb = next() & 0xffffffffffffULL;
-    if (i % 4 == 1) {  // short significands: exact sums
-      la &= ~((1ULL << 50) - 1);
-      lb = 0;
-    }
-    if (i % 7 == 3) mb = ma, lb = la ^ (next() & 0xff);  // long cancellations
-    check(quad((next() & (1ULL << 63)) | (fa << 48) | ma, la), quad((next() & (1ULL << 63)) | (fb << 48) | mb, lb));
-  }
-  // 1 + 2^-i * (1, 1 + 2^-k, 1 - 2^-k): at i = 113 half-way between two
-  // quadruples (ties to even, up from an odd one), beside it, and at every
-  // other distance.
-  for (int i = 100; i <= 130; ++i)
-    for (const Quad t : {Quad(1), 1 + ldexpq(1, -20), 1 - ldexpq(1, -20), Quad(3)})
-      for (const Quad base : {Quad(1), 1 + ldexpq(1, -112), Quad(1.5), -Quad(1.75)}) {
-        check(base, ldexpq(t, -i));
-        check(ldexpq(t, -i), base);
-      }
-  const Quad inf = Quad(std::numeric_limits<double>::infinity());
-  const Quad big = ldexpq(2 - ldexpq(1, -112), 16383);
-  for (const Quad a : {Quad(0), -Quad(0), inf, -inf, nanq(""), quad(0, 1), ldexpq(1, -16382), Quad(1), big,
-                       ldexpq(Quad(1.5), -16382)})
-    for (const Quad b : {Quad(0), Quad(-2), inf, nanq(""), quad(0, 3), -ldexpq(1, -16382), big,
-                         ldexpq(Quad(1.25), -16382), Quad(0.5), -Quad(1)})
-      check(a, b);
-  EXPECT_EQ(failures, 0);
-}
-
 // The logarithm and the exponentials with fused products give the bits of
 // the plain products, from subnormal arguments to huge ones, at the table
 // points of the logarithm and next to them, near 1, and over the
