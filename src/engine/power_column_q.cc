@@ -2,7 +2,6 @@
 #include "engine/power_column_q.h"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 #include "engine/quad.h"
@@ -23,33 +22,50 @@ void IntPowersQ(const Quad* x, size_t count, const int* powers, size_t npowers, 
     which[j] = static_cast<int>(at - magnitudes.begin());
     if (at == magnitudes.end()) magnitudes.push_back(m);
   }
-  // The squares x^(2^l) for l below the width of the largest magnitude.
+  // The squares x^(2^l) for 0 < l < the width of the largest magnitude,
+  // each a column over the points.
   int levels = 0;
   while ((top >> levels) != 0) ++levels;
-  constexpr int kMaxLevels = 5;  // |k| <= 20 < 2^5
-  std::array<Quad, kMaxLevels> sq{};
-  std::vector<Quad> product(magnitudes.size());
-  for (size_t p = 0; p < count; ++p) {
-    sq[0] = x[p];
-    for (int l = 1; l < levels && l < kMaxLevels; ++l) sq[static_cast<size_t>(l)] = MulQ(sq[static_cast<size_t>(l - 1)], sq[static_cast<size_t>(l - 1)]);
-    for (size_t q = 0; q < magnitudes.size(); ++q) {
-      // IntPower's r = 1, then r *= x^(2^l) for each bit l of m, lowest
-      // first; 1 times the first factor is that factor exactly.
-      const unsigned m = magnitudes[q];
-      int l = 0;
-      while (((m >> l) & 1u) == 0) ++l;
-      Quad r = sq[static_cast<size_t>(l)];
-      for (++l; (m >> l) != 0; ++l)
-        if (((m >> l) & 1u) != 0) r = MulQ(r, sq[static_cast<size_t>(l)]);
-      product[q] = r;
-    }
-    for (size_t j = 0; j < npowers; ++j) {
-      if (which[j] < 0) {
-        out[j][p] = 1;
-        continue;
+  std::vector<Quad> squares(static_cast<size_t>(std::max(levels - 1, 0)) * count);
+  auto level = [&](int l) -> const Quad* {
+    return l == 0 ? x : &squares[static_cast<size_t>(l - 1) * count];
+  };
+  for (int l = 1; l < levels; ++l) {
+    const Quad* from = level(l - 1);
+    Quad* to = &squares[static_cast<size_t>(l - 1) * count];
+    for (size_t p = 0; p < count; ++p) to[p] = MulQ(from[p], from[p]);
+  }
+  // Each magnitude m: IntPower's r = 1, then r *= x^(2^l) for each bit l
+  // of m, lowest first; 1 times the first factor is that factor exactly.
+  std::vector<std::vector<Quad>> products(magnitudes.size());
+  std::vector<const Quad*> product(magnitudes.size());
+  for (size_t q = 0; q < magnitudes.size(); ++q) {
+    const unsigned m = magnitudes[q];
+    int l = 0;
+    while (((m >> l) & 1u) == 0) ++l;
+    product[q] = level(l);
+    for (++l; (m >> l) != 0; ++l) {
+      if (((m >> l) & 1u) == 0) continue;
+      std::vector<Quad>& r = products[q];
+      const Quad* f = level(l);
+      if (r.empty()) {
+        r.resize(count);
+        for (size_t p = 0; p < count; ++p) r[p] = MulQ(product[q][p], f[p]);
+      } else {
+        for (size_t p = 0; p < count; ++p) r[p] = MulQ(r[p], f[p]);
       }
-      const Quad r = product[static_cast<size_t>(which[j])];
-      out[j][p] = powers[j] < 0 ? Quad(1) / r : r;
+      product[q] = r.data();
+    }
+  }
+  for (size_t j = 0; j < npowers; ++j) {
+    Quad* o = out[j];
+    if (which[j] < 0) {
+      std::fill(o, o + count, Quad(1));
+    } else if (powers[j] > 0) {
+      std::copy(product[static_cast<size_t>(which[j])], product[static_cast<size_t>(which[j])] + count, o);
+    } else {
+      const Quad* r = product[static_cast<size_t>(which[j])];
+      for (size_t p = 0; p < count; ++p) o[p] = Quad(1) / r[p];
     }
   }
 }
