@@ -17,6 +17,7 @@
 #include "engine/cpu_features.h"
 #include "engine/dd_lanes.h"
 #include "engine/dd_math.h"
+#include "engine/exact_sum.h"
 #include "engine/double_double.h"
 #include "engine/fit.h"
 #include "engine/int_power.h"
@@ -793,37 +794,69 @@ BlockPart FitBlock(const std::vector<FormulaTerm>& terms, const BlockColumns& co
     }
   }
   Quad* dy = &a[static_cast<size_t>(n) * ur];
-  Quad sum_y = 0;
-  Quad sum_w = 0;
-  // y - shift of each point, formed once for both loops.
+  // y - shift of each point, formed once for both sums over y.
   std::vector<Quad> centred(ur);
-  // Unweighted, the weights' factors of 1 are left out (exact either way).
+  bool centred_finite = true;
   for (size_t i = 0; i < ur; ++i) {
     const Quad v = cols.y[at + i];
     if (ExponentField(v) == kExpInfNan) part.finite = false;
     centred[i] = v - shift;
-    if (root) {
-      const Quad r = root[at + i];
-      dy[i] = MulQ(v, r);
-      sum_y += MulQ(MulQ(centred[i], r), r);
-      part.sum_y2 += MulQ(dy[i], dy[i]);
-      sum_w += MulQ(r, r);
-    } else {
-      dy[i] = v;
-      sum_y += centred[i];
-      part.sum_y2 += MulQ(v, v);
-    }
+    if (ExponentField(centred[i]) == kExpInfNan) centred_finite = false;
+    dy[i] = root ? MulQ(v, root[at + i]) : v;
   }
-  if (!root) sum_w = static_cast<Quad>(rows);
   if (!part.finite) return part;
-  // The block's spread about its own mean, from the values it holds.
   Moments& mo = part.node.y;
-  mo.weight = sum_w;
-  mo.mean = sum_y / sum_w;
-  for (size_t i = 0; i < ur; ++i) {
-    Quad d = centred[i] - mo.mean;
-    if (root) d = MulQ(d, root[at + i]);
-    mo.m2 += MulQ(d, d);
+  // Unweighted, the sums over the block are exact, each rounded once
+  // (ExactSum: the sum of the values y - shift, the sum of the exact
+  // squares of y, then the sum of the exact squares of y - shift - mean),
+  // so each is the quadruple nearest its sum, and cheaper than rounding at
+  // every point. Weighted (or where a value overflows), the products are
+  // rounded and summed point by point.
+  bool exact = !root && centred_finite;
+  if (exact) {
+    thread_local ExactSum sum, squares;
+    sum.Clear();
+    squares.Clear();
+    for (size_t i = 0; i < ur; ++i) {
+      sum.Add(centred[i]);
+      squares.AddSquare(dy[i]);
+    }
+    mo.weight = static_cast<Quad>(rows);
+    mo.mean = sum.Round() / mo.weight;
+    part.sum_y2 = squares.Round();
+    squares.Clear();
+    for (size_t i = 0; i < ur && exact; ++i) {
+      const Quad d = centred[i] - mo.mean;
+      if (ExponentField(d) == kExpInfNan) exact = false;
+      else squares.AddSquare(d);
+    }
+    if (exact) mo.m2 = squares.Round();
+  }
+  if (!exact) {
+    // Unweighted, the weights' factors of 1 are left out (exact either way).
+    Quad sum_y = 0;
+    Quad sum_w = 0;
+    part.sum_y2 = 0;
+    for (size_t i = 0; i < ur; ++i) {
+      if (root) {
+        const Quad r = root[at + i];
+        sum_y += MulQ(MulQ(centred[i], r), r);
+        sum_w += MulQ(r, r);
+      } else {
+        sum_y += centred[i];
+      }
+      part.sum_y2 += MulQ(dy[i], dy[i]);
+    }
+    if (!root) sum_w = static_cast<Quad>(rows);
+    // The block's spread about its own mean, from the values it holds.
+    mo.weight = sum_w;
+    mo.mean = sum_y / sum_w;
+    mo.m2 = 0;
+    for (size_t i = 0; i < ur; ++i) {
+      Quad d = centred[i] - mo.mean;
+      if (root) d = MulQ(d, root[at + i]);
+      mo.m2 += MulQ(d, d);
+    }
   }
   part.node.r = HouseholderDD(a, rows, c);
   return part;

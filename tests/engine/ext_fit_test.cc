@@ -5,10 +5,12 @@
 // the same bits for any number of threads, and the logarithms and
 // exponentials kept from the first pass for the second.
 #include <cmath>
+#include <random>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <boost/multiprecision/cpp_bin_float.hpp>
 #include <gtest/gtest.h>
 
 #include "engine/catalogue_dd.h"
@@ -408,6 +410,49 @@ TEST(ExtFitTest, VectorFormsGiveThePlainBits) {
       expect_same(fast, FitTermsQ(t, 1, terms, 2, wp));
     }
   }
+}
+
+// A block's sums over y, unweighted, are the quadruples nearest the exact
+// sums: sum y^2 and the sum of the squares of y - shift - mean (with
+// y - shift and that difference as the block forms them). The values carry
+// 113 bits, so rounding at every point would be off by several units.
+TEST(ExtFitTest, BlockSumsOfYAreRoundedOnce) {
+  using Ref = boost::multiprecision::number<
+      boost::multiprecision::cpp_bin_float<400, boost::multiprecision::digit_base_2>>;
+  auto ref = [](Quad x) {  // exact: 113 bits in three doubles
+    const double a = static_cast<double>(x);
+    const Quad r = x - a;
+    const double b = static_cast<double>(r);
+    return Ref(a) + Ref(b) + Ref(static_cast<double>(r - b));
+  };
+  auto within_half_unit = [&](Quad got, const Ref& exact) {
+    int e = 0;
+    frexpq(got, &e);
+    return boost::multiprecision::abs(ref(got) - exact) <= ldexp(Ref(1), e - 114);
+  };
+  std::mt19937_64 rng(3);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  const long long block = ext_fit_detail::kQrBlock;
+  std::vector<Quad> y(static_cast<size_t>(block));
+  for (Quad& v : y) v = 1 + static_cast<Quad>(u(rng)) + scalbnq(static_cast<Quad>(u(rng)), -52) +
+                        scalbnq(static_cast<Quad>(u(rng)), -104);
+  ext_fit_detail::BlockColumns cols;
+  cols.x = {nullptr};
+  cols.y = y.data();
+  const std::vector<FormulaTerm> constant = {FormulaTerm{0, 1, 0}};
+  const ext_fit_detail::BlockPart part = ext_fit_detail::FitBlock(constant, cols, y[0], 0, block);
+  ASSERT_TRUE(part.finite);
+  Ref squares = 0, spread = 0;
+  Quad one_by_one = 0;
+  for (const Quad v : y) {
+    squares += ref(v) * ref(v);
+    one_by_one += v * v;
+    const Quad d = (v - y[0]) - part.node.y.mean;
+    spread += ref(d) * ref(d);
+  }
+  EXPECT_TRUE(within_half_unit(part.sum_y2, squares));
+  EXPECT_TRUE(within_half_unit(part.node.y.m2, spread));
+  EXPECT_FALSE(within_half_unit(one_by_one, squares)) << "the fixture does not tell the two apart";
 }
 
 // The block factorisation's vector form against its plain form on blocks
