@@ -401,39 +401,69 @@ PointPart PointFiguresDd(const TableQ& t, int ycol, const std::vector<FormulaTer
   const size_t len = static_cast<size_t>(last - first);
   const size_t stride = point_lanes::Padded(len);
   const size_t at = static_cast<size_t>(first);
-  // The block's arrays, split: the n basis columns, y, the roots of the
-  // weights, x of the column last converted, the figures; the values past
-  // len stay 1 (harmless to every kernel).
-  enum Slot : size_t { kY, kRoot, kX, kH, kQ2, kCook, kSlots };
+  // The block's arrays, split: y, the roots of the weights, the figures,
+  // then the n basis columns, then x of each column whose powers are
+  // formed. The values past len are set to 1 (harmless to every kernel).
+  enum Slot : size_t { kY, kRoot, kH, kQ2, kCook, kSlots };
+  std::vector<int> x_columns;  // the columns of the powers, each once
+  for (size_t k = 0; k < n; ++k) {
+    const int f = terms[k].function;
+    if (scale[k] == 0 && (f == 0 || (f >= 2 && f <= 19) || (f >= 22 && f <= 31)) &&
+        std::find(x_columns.begin(), x_columns.end(), terms[k].column) == x_columns.end())
+      x_columns.push_back(terms[k].column);
+  }
+  const size_t slots = kSlots + n + x_columns.size();
   thread_local std::vector<double> store;
-  store.assign((n + kSlots) * 2 * stride, 1.0);
+  if (store.size() < slots * 2 * stride) store.resize(slots * 2 * stride);
+  if (stride > len)
+    for (size_t s = 0; s < slots; ++s) {
+      std::fill(&store[2 * s * stride + len], &store[(2 * s + 1) * stride], 1.0);
+      std::fill(&store[(2 * s + 1) * stride + len], &store[(2 * s + 2) * stride], 0.0);
+    }
+  // Slot s: high parts at store[2 s stride], low parts stride later.
   auto slot = [&](size_t s) { return Column{&store[2 * s * stride], &store[(2 * s + 1) * stride]}; };
-  // Term k's values: d.hi[k * stride], d.lo[k * stride].
-  const Column d{&store[2 * kSlots * stride], &store[(2 * kSlots + n) * stride]};
   auto put = [](Column c, size_t p, DD v) {
     c.hi[p] = v.hi;
     c.lo[p] = v.lo;
   };
   auto as_const = [](Column c) { return ConstColumn{c.hi, c.lo}; };
-  const Column x = slot(kX);
-  int x_column = -1;  // the column whose values x holds
+  // x of each column of x_columns as a double-double, formed when first
+  // needed, with the points outside 2^-40 <= |x| < 2^40 (formed one at a
+  // time) and those also at or below 0 (for the real powers).
+  struct XColumn {
+    bool formed = false;
+    std::vector<size_t> outside;
+    std::vector<size_t> not_positive;
+  };
+  thread_local std::vector<XColumn> xcols;
+  xcols.resize(x_columns.size());
+  for (XColumn& xc : xcols) xc.formed = false;
   thread_local std::vector<DD> values;
   thread_local std::vector<Quad> args;
   thread_local std::vector<size_t> where;
   thread_local std::vector<unsigned char> has;
   for (size_t k = 0; k < n; ++k) {
     const FormulaTerm& term = terms[k];
-    const Column dk{d.hi + k * stride, d.lo + k * stride};
+    const Column dk = slot(kSlots + k);
     const int f = term.function;
     const Quad* xs = f == 1 ? nullptr : t.col[static_cast<size_t>(term.column)].data() + at;
-    if (f == 1 || scale[k] != 0) {
-      for (size_t p = 0; p < len; ++p) put(dk, p, PointValue<DD>(term, xs ? xs[p] : Quad(0), scale[k]));
+    if (f == 1) {
+      const DD one = PointValue<DD>(term, 0, scale[k]);
+      for (size_t p = 0; p < len; ++p) put(dk, p, one);
+      continue;
+    }
+    if (scale[k] != 0) {
+      for (size_t p = 0; p < len; ++p) put(dk, p, PointValue<DD>(term, xs[p], scale[k]));
       continue;
     }
     if (!kept.empty() && kept[k]) {
       // As PointValue forms them: log x, or x log x from it, or the exponential.
       const DD* l = kept[k] + at;
-      for (size_t p = 0; p < len; ++p) put(dk, p, f == 21 ? DD::FromQuad(xs[p]) * l[p] : l[p]);
+      if (f == 21) {
+        for (size_t p = 0; p < len; ++p) put(dk, p, DD::FromQuad(xs[p]) * l[p]);
+      } else {
+        for (size_t p = 0; p < len; ++p) put(dk, p, l[p]);
+      }
       continue;
     }
     const bool power = f == 0 || (f >= 2 && f <= 19);
@@ -442,21 +472,34 @@ PointPart PointFiguresDd(const TableQ& t, int ycol, const std::vector<FormulaTer
       // PointValue's IntPower, or FofxDd's real power, of x as a
       // double-double where 2^-40 <= |x| < 2^40 (and x > 0 for the real
       // powers), for the block's points together; the rest one at a time.
-      if (x_column != term.column) {
-        for (size_t p = 0; p < len; ++p) put(x, p, DD::FromQuad(xs[p]));
-        x_column = term.column;
+      const size_t c = static_cast<size_t>(
+          std::find(x_columns.begin(), x_columns.end(), term.column) - x_columns.begin());
+      const Column x = slot(kSlots + n + c);
+      XColumn& xc = xcols[c];
+      if (!xc.formed) {
+        xc.formed = true;
+        xc.outside.clear();
+        xc.not_positive.clear();
+        for (size_t p = 0; p < len; ++p) {
+          put(x, p, DD::FromQuad(xs[p]));
+          // The sign and the exponent, 2^ex <= |x| < 2^(ex + 1), from the bits.
+          const std::uint64_t top = std::bit_cast<std::array<std::uint64_t, 2>>(xs[p])[1];
+          const int ex = static_cast<int>((top >> 48) & 0x7fff) - kExpBias;
+          if (ex < -40 || ex >= 40) {
+            xc.outside.push_back(p);
+          } else if ((top >> 63) != 0) {
+            xc.not_positive.push_back(p);
+          }
+        }
       }
       if (power) {
         const int k_power = f == 0 ? term.power : f <= 10 ? f - 1 : 10 - f;
         point_lanes::Powers(kernel, as_const(x), len, k_power, dk);
       } else {
         point_lanes::Roots(kernel, f, as_const(x), len, dk);
+        for (const size_t p : xc.not_positive) put(dk, p, PointValue<DD>(term, xs[p], 0));
       }
-      for (size_t p = 0; p < len; ++p) {
-        const int ex = ExponentField(xs[p]) - kExpBias;  // 2^ex <= |x| < 2^(ex + 1)
-        if (ex < -40 || ex >= 40 || (real_power && !(xs[p] > 0)))
-          put(dk, p, PointValue<DD>(term, xs[p], 0));
-      }
+      for (const size_t p : xc.outside) put(dk, p, PointValue<DD>(term, xs[p], 0));
       continue;
     }
     if (f == 20 || f == 21) {
@@ -501,8 +544,8 @@ PointPart PointFiguresDd(const TableQ& t, int ycol, const std::vector<FormulaTer
   point_lanes::FigureInput in;
   in.n = n;
   in.len = len;
-  in.stride = stride;
-  in.d = d;
+  in.stride = 2 * stride;  // from one term's slot to the next
+  in.d = slot(kSlots);
   in.y = as_const(yc);
   if (root) in.root = as_const(rc);
   in.coef = coef.data();
