@@ -432,6 +432,7 @@ PointPart PointFiguresDd(const TableQ& t, int ycol, const std::vector<FormulaTer
   // time) and those also at or below 0 (for the real powers).
   struct XColumn {
     bool formed = false;
+    bool signs_known = false;
     std::vector<size_t> outside;
     std::vector<size_t> not_positive;
   };
@@ -478,19 +479,21 @@ PointPart PointFiguresDd(const TableQ& t, int ycol, const std::vector<FormulaTer
       XColumn& xc = xcols[c];
       if (!xc.formed) {
         xc.formed = true;
+        xc.signs_known = false;
         xc.outside.clear();
         xc.not_positive.clear();
+        point_lanes::FromQuads(xs, len, x);
         for (size_t p = 0; p < len; ++p) {
-          put(x, p, DD::FromQuad(xs[p]));
-          // The sign and the exponent, 2^ex <= |x| < 2^(ex + 1), from the bits.
-          const std::uint64_t top = std::bit_cast<std::array<std::uint64_t, 2>>(xs[p])[1];
-          const int ex = static_cast<int>((top >> 48) & 0x7fff) - kExpBias;
-          if (ex < -40 || ex >= 40) {
+          const int ex = ExponentField(xs[p]) - kExpBias;  // 2^ex <= |x| < 2^(ex + 1)
+          if (ex < -40 || ex >= 40) [[unlikely]]
             xc.outside.push_back(p);
-          } else if ((top >> 63) != 0) {
-            xc.not_positive.push_back(p);
-          }
         }
+      }
+      if (real_power && !xc.signs_known) {
+        // Inside that range the double-double has the sign of x.
+        xc.signs_known = true;
+        for (size_t p = 0; p < len; ++p)
+          if (!(x.hi[p] > 0)) xc.not_positive.push_back(p);
       }
       if (power) {
         const int k_power = f == 0 ? term.power : f <= 10 ? f - 1 : 10 - f;
@@ -536,11 +539,14 @@ PointPart PointFiguresDd(const TableQ& t, int ycol, const std::vector<FormulaTer
   }
   const std::vector<Quad>& y = t.col[static_cast<size_t>(ycol)];
   const Column yc = slot(kY);
-  for (size_t p = 0; p < len; ++p)
-    put(yc, p, DD::FromQuad(scale_y == 0 ? y[at + p] : scalbnq(y[at + p], -scale_y)));
+  if (scale_y == 0) {
+    point_lanes::FromQuads(&y[at], len, yc);
+  } else {
+    for (size_t p = 0; p < len; ++p) put(yc, p, DD::FromQuad(scalbnq(y[at + p], -scale_y)));
+  }
   const Column rc = slot(kRoot);
   if (root)
-    for (size_t p = 0; p < len; ++p) put(rc, p, DD::FromQuad(root[at + p]));
+    point_lanes::FromQuads(&root[at], len, rc);
   point_lanes::FigureInput in;
   in.n = n;
   in.len = len;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "engine/point_lanes.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/cpu_features.h"
@@ -339,6 +342,37 @@ void RootsPlain(int function, ConstColumn x, size_t len, Column out) {
 #endif
 
 }  // namespace
+
+void FromQuads(const Quad* q, size_t len, Column out) {
+  __extension__ using U128 = unsigned __int128;
+  for (size_t p = 0; p < len; ++p) {
+    const auto w = std::bit_cast<std::array<std::uint64_t, 2>>(q[p]);
+    const int field = static_cast<int>((w[1] >> 48) & 0x7fff);
+    const int e = field - 16383 - 112;  // q = +-M 2^e, M of 113 bits
+    if (e < -1022 || e > 900) [[unlikely]] {
+      const DD v = DD::FromQuad(q[p]);
+      out.hi[p] = v.hi;
+      out.lo[p] = v.lo;
+      continue;
+    }
+    // As DD::FromQuad: the significand rounded to 53 bits (to even on a
+    // tie), the rest as an integer, both scaled exactly.
+    const U128 m = (static_cast<U128>((w[1] & 0xffffffffffffULL) | (1ULL << 48)) << 64) | w[0];
+    std::uint64_t top = static_cast<std::uint64_t>(m >> 60);
+    const std::uint64_t rest = static_cast<std::uint64_t>(m) & ((1ULL << 60) - 1);
+    const std::uint64_t half = 1ULL << 59;
+    const std::uint64_t up = static_cast<std::uint64_t>(rest > half) |
+                             (static_cast<std::uint64_t>(rest == half) & top);
+    top += up & 1;
+    const std::int64_t low = static_cast<std::int64_t>(rest) - static_cast<std::int64_t>((up & 1) << 60);
+    const double h = static_cast<double>(top) * DD::Pow2(e + 60);
+    const double l = static_cast<double>(low) * DD::Pow2(e);  // +0 when low is 0
+    const std::uint64_t neg = w[1] >> 63;
+    out.hi[p] = std::bit_cast<double>(std::bit_cast<std::uint64_t>(h) ^ (neg << 63));
+    out.lo[p] = std::bit_cast<double>(std::bit_cast<std::uint64_t>(l) ^
+                                      ((neg & static_cast<std::uint64_t>(low != 0)) << 63));
+  }
+}
 
 bool Available(Kernel kernel) {
   switch (kernel) {

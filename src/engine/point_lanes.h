@@ -20,6 +20,7 @@
 #include <cstddef>
 
 #include "engine/double_double.h"
+#include "engine/quad.h"
 
 namespace velto::engine::point_lanes {
 
@@ -74,6 +75,11 @@ struct FigureOutput {
   double* cook = nullptr;
 };
 void Figures(Kernel kernel, const FigureInput& in, const FigureOutput& out);
+
+// out = DD::FromQuad(q[p]) for each of len values, the same bits, without
+// the branches on each value's rounding (which a column of data takes at
+// random).
+void FromQuads(const Quad* q, size_t len, Column out);
 
 // out = IntPower(x, k) for each of len values, the products in IntPower's
 // order (1 / x^|k| for k < 0).

@@ -6,7 +6,10 @@
 // values leave the kernels' range and are formed one at a time.
 #include "engine/point_lanes.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -159,6 +162,35 @@ TEST(PointLanesTest, PowersAndRootsAreTheScalarBits) {
       }
     }
   }
+}
+
+// The conversion of a column is DD::FromQuad's, bit for bit: random
+// significands with the bits below the double's at, below and above half
+// (ties both ways), both signs, zero, and exponents beyond the fast range.
+TEST(PointLanesTest, FromQuadsIsFromQuad) {
+  std::vector<Quad> q;
+  unsigned long long state = 88172645463325252ULL;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  const std::uint64_t half = 1ULL << 59;
+  for (int i = 0; i < 4000; ++i) {
+    std::array<std::uint64_t, 2> w = {next(), next()};
+    const std::uint64_t rests[] = {half, half - 1, half + 1, 0, (1ULL << 60) - 1, w[0] & ((1ULL << 60) - 1)};
+    w[0] = (w[0] & ~((1ULL << 60) - 1)) | rests[i % 6];
+    const int exps[] = {16383, 16383 - 900, 16383 + 1000, 16383 - 1200, 16383 + 700, 1, 0x7ffe};
+    const std::uint64_t field = static_cast<std::uint64_t>(exps[(i / 6) % 7] + static_cast<int>(next() % 5));
+    w[1] = (w[1] & 0x8000ffffffffffffULL) | (field << 48);
+    q.push_back(std::bit_cast<Quad>(w));
+  }
+  q.push_back(0);
+  q.push_back(-q.back());
+  Split out(q.size());
+  point_lanes::FromQuads(q.data(), q.size(), out.Out());
+  for (size_t p = 0; p < q.size(); ++p) ASSERT_TRUE(Same(out.At(p), DD::FromQuad(q[p]))) << p;
 }
 
 // A fit's figures of each point against the same figures formed point by
