@@ -1096,7 +1096,7 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
                                     &column_squares);
   if (fit.status != ExtStatus::kFit) return fit;
 
-  // The figures of each point (PointFigures), in double-double, which
+  // The figures of each point (PointFiguresDd), in double-double, which
   // gives them to about 1E-30 relative to the values that form them, far
   // beyond the digits reported, as long as the residuals are not far below
   // the values: when S <= 2^-64 T (an exact fit, or nearly: a residual

@@ -87,8 +87,9 @@ void Powers(Kernel kernel, ConstColumn x, size_t len, int k, Column out);
 
 // out = the catalogue's function 22..31 (the real powers: square, fourth
 // and cube roots and their products and reciprocals) of each of len values
-// as FofxDd (catalogue_dd.h) forms it: the same bits. REQUIRES: every x
-// within 2^-40 <= x <= 2^40 (the values past len too: 1 will do).
+// as FofxDd (catalogue_dd.h) forms it: the same bits, for every x within
+// 2^-40 <= x <= 2^40. Other values give values that mean nothing (without
+// a trap), for the caller to replace.
 void Roots(Kernel kernel, int function, ConstColumn x, size_t len, Column out);
 
 }  // namespace velto::engine::point_lanes
