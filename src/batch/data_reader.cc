@@ -840,6 +840,16 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
       if (!ruled_out(width, &stays)) return false;
       if (!stays) return true;
     } else {
+      // Most lines are plain numbers between blanks: they are read in one
+      // pass (then the row rule as below), every other line by the scanner.
+      sh.rows.resize(at + width);
+      if (ReadFreeRow(line, width, sh.rows.data() + at)) {
+        ++sh.rows_read;
+        bool stays = true;
+        if (!ruled_out(width, &stays)) return false;
+        return stays ? point() : true;
+      }
+      sh.rows.resize(at);
       const bool dropped = Clean(line, &sh.clean);
       if (Blank(sh.clean)) return true;
       ++sh.rows_read;
