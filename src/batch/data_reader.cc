@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -686,13 +687,15 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   const size_t per_set = static_cast<size_t>(workers.threads()) * 4;
   std::vector<Share<T>> shares(per_set * 2);
   // The columns' statistics: in single precision running sums, in
-  // extended precision the exact sums of each share (wide_parts[share *
-  // (width + 1) + column]) joined at the end, and the smallest and largest
-  // joined after every round.
+  // extended precision the exact sums of each share (wide_parts[share][column])
+  // joined at the end, and the smallest and largest joined after every
+  // round. A share's sums (an exact sum is 16 KiB) are made by its first
+  // fill, on the thread that fills it: a small input makes only those of
+  // the few shares it uses.
   std::vector<SingleSums> single(kWide ? 0 : width + 1);
   std::vector<long long> zeros(width + 1, 0);  // the 0.0s of short lines, by column
   std::vector<WideSums> wide(kWide ? width + 1 : 0);
-  std::vector<WideSums> wide_parts(kWide ? per_set * (width + 1) : 0);
+  std::vector<std::unique_ptr<WideSums[]>> wide_parts(kWide ? per_set : 0);
   std::vector<long long> wide_zeros(kWide ? per_set * (width + 1) : 0);
   long long points = 0;
   long long handed = 0;  // with a block hook, the points handed on so far
@@ -913,7 +916,11 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   std::vector<T*> pend_to(width + 1, nullptr);
   auto fill_share = [&](size_t t) {
     const Share<T>& sh = pend_set[t];
-    WideSums* part = kWide ? wide_parts.data() + t * (width + 1) : nullptr;
+    WideSums* part = nullptr;
+    if constexpr (kWide) {
+      if (!wide_parts[t]) wide_parts[t] = std::make_unique<WideSums[]>(width + 1);
+      part = wide_parts[t].get();
+    }
     if constexpr (kWide)
       for (size_t c = 1; c <= width; ++c) part[c].ResetRange();
     std::vector<T*> to(width + 1, nullptr);  // the kept columns from the share's first point
@@ -991,7 +998,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
     if (pend_set == nullptr) return;
     if constexpr (kWide)
       for (size_t t = 0; t < pend_tasks; ++t)
-        for (size_t c = 1; c <= width; ++c) wide[c].TakeRange(wide_parts[t * (width + 1) + c]);
+        for (size_t c = 1; c <= width; ++c) wide[c].TakeRange(wide_parts[t][c]);
     pend_set = nullptr;
   };
   auto flush = [&]() {
@@ -1196,11 +1203,12 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
     if constexpr (kWide) {
       WideSums& w = wide[c];
       for (size_t t = 0; t < per_set; ++t) {
-        const WideSums& part = wide_parts[t * (width + 1) + c];
+        zeros[c] += wide_zeros[t * (width + 1) + c];
+        if (!wide_parts[t]) continue;  // a share never filled
+        const WideSums& part = wide_parts[t][c];
         w.s.Merge(part.s);
         w.q.Merge(part.q);
         w.n += part.n;
-        zeros[c] += wide_zeros[t * (width + 1) + c];
       }
       w.AddZeros(zeros[c]);
       out->stats[c] = w.n > 0 ? w.Stats() : ColumnStats{nan, nan, nan, nan};
