@@ -689,9 +689,9 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   // The columns' statistics: in single precision running sums, in
   // extended precision the exact sums of each share (wide_parts[share][column])
   // joined at the end, and the smallest and largest joined after every
-  // round. A share's sums (an exact sum is 16 KiB) are made by its first
-  // fill, on the thread that fills it: a small input makes only those of
-  // the few shares it uses.
+  // round. A share's sums (an exact sum is 16 KiB) are made with the first
+  // round that uses the share: a small input makes only those of the few
+  // shares it uses.
   std::vector<SingleSums> single(kWide ? 0 : width + 1);
   std::vector<long long> zeros(width + 1, 0);  // the 0.0s of short lines, by column
   std::vector<WideSums> wide(kWide ? width + 1 : 0);
@@ -916,11 +916,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   std::vector<T*> pend_to(width + 1, nullptr);
   auto fill_share = [&](size_t t) {
     const Share<T>& sh = pend_set[t];
-    WideSums* part = nullptr;
-    if constexpr (kWide) {
-      if (!wide_parts[t]) wide_parts[t] = std::make_unique<WideSums[]>(width + 1);
-      part = wide_parts[t].get();
-    }
+    WideSums* part = kWide ? wide_parts[t].get() : nullptr;
     if constexpr (kWide)
       for (size_t c = 1; c <= width; ++c) part[c].ResetRange();
     std::vector<T*> to(width + 1, nullptr);  // the kept columns from the share's first point
@@ -1012,6 +1008,9 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   auto round = [&](const ChunkLines& lines, size_t from, size_t n, long long first_line) -> bool {
     Share<T>* const set = shares.data() + (rounds++ % 2) * per_set;
     const size_t tasks = std::min(per_set, std::max<size_t>(1, n / 256));
+    if constexpr (kWide)
+      for (size_t t = 0; t < tasks; ++t)
+        if (!wide_parts[t]) wide_parts[t] = std::make_unique<WideSums[]>(width + 1);
     // While the lines are parsed, the last round's points are added, and
     // the kept columns grow to room for as many points as there are lines
     // (each column on its own thread: the new room is written with zeros, a
