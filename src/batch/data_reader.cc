@@ -672,7 +672,7 @@ bool Rest(std::string_view s) {
 }  // namespace
 
 template <Precision P>
-bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out,
+bool DataReader::ReadAll(const std::vector<int>& keep, engine::Workers& workers, DataSet* out,
                          Progress* progress, std::string* error) {
   constexpr bool kWide = P == Precision::kExtended;
   using T = std::conditional_t<kWide, Quad, float>;
@@ -682,7 +682,6 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   std::vector<char> kept(width + 1, 0);
   for (const int c : keep) kept[static_cast<size_t>(c)] = 1;
   std::vector<std::vector<T>> columns(width + 1);
-  engine::Workers workers(std::max(1, threads));
   // The shares of a round, in two sets used by turns.
   const size_t per_set = static_cast<size_t>(workers.threads()) * 4;
   std::vector<Share<T>> shares(per_set * 2);
@@ -1227,14 +1226,21 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
 
 bool DataReader::Read(const std::vector<int>& keep, Precision precision, int threads,
                       Progress* progress, DataSet* out, std::string* error) {
+  engine::Workers workers(std::max(1, threads));
+  return Read(keep, precision, &workers, progress, out, error);
+}
+
+bool DataReader::Read(const std::vector<int>& keep, Precision precision,
+                      engine::Workers* workers, Progress* progress, DataSet* out,
+                      std::string* error) {
   *out = DataSet{};
   out->columns = columns_;
   out->names = names_;
   out->named = table_;
   error->clear();
   return precision == Precision::kSingle
-             ? ReadAll<Precision::kSingle>(keep, threads, out, progress, error)
-             : ReadAll<Precision::kExtended>(keep, threads, out, progress, error);
+             ? ReadAll<Precision::kSingle>(keep, *workers, out, progress, error)
+             : ReadAll<Precision::kExtended>(keep, *workers, out, progress, error);
 }
 
 }  // namespace velto::batch
