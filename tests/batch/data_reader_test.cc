@@ -368,8 +368,19 @@ TEST(DataReader, ABlockHookGetsThePointsInOrder) {
       DataReader all;
       ASSERT_TRUE(all.Open((dir.path() / "data").string(), &error));
       ASSERT_TRUE(all.Read({1, 2}, p, threads, nullptr, &whole, &error)) << error;
+      // The file's bytes with their size untold, as a pipe's, so that they
+      // come in several chunks (a file of known size below 8 MiB is read
+      // in one).
+      struct Unsized : ByteSource {
+        std::unique_ptr<ByteSource> file;
+        long Read(char* buf, size_t n) override { return file->Read(buf, n); }
+      };
+      auto source = std::make_unique<Unsized>();
+      int err = 0;
+      source->file = OpenFileSource((dir.path() / "data").string(), &err);
+      ASSERT_TRUE(source->file) << err;
       DataReader reader;
-      ASSERT_TRUE(reader.Open((dir.path() / "data").string(), &error));
+      ASSERT_TRUE(reader.Open(std::move(source), "data", &error));
       int blocks = 0;
       std::vector<std::vector<float>> single(3);
       std::vector<std::vector<Quad>> wide(3);
@@ -579,6 +590,51 @@ TEST(LineReader, LinesFoundInRangesAreTheLinesReadOneByOne) {
       ASSERT_EQ(ByRanges(bytes, max_line, ranges, &rng), want)
           << testing::PrintToString(bytes) << " max " << max_line;
   }
+}
+
+// A source of known size is read into a buffer of that size; one that
+// tells a size other than the bytes it gives (a file that grows or shrinks
+// while it is read) still gives every line, by Next and by NextChunk.
+TEST(LineReader, ASizeToldWrongStillGivesEveryLine) {
+  struct Told : MemorySource {
+    Told(std::string bytes, size_t chunk, long long size)
+        : MemorySource(std::move(bytes), chunk, 0, false, true), told(size) {}
+    long long Size() const override { return told; }
+    long long told;
+  };
+  std::string bytes;
+  std::vector<std::string> want;
+  for (int i = 0; i < 20000; ++i) {
+    want.push_back(std::to_string(i * 7919) + " " + std::to_string(i));
+    bytes += want.back() + (i % 3 == 0 ? "\r\n" : "\n");
+  }
+  bytes += "last";  // without a line end
+  want.emplace_back("last");
+  const long long n = static_cast<long long>(bytes.size());
+  for (const long long told : {0LL, 1LL, n / 2, n - 1, n, n + 1, 3 * n, 1LL << 30})
+    for (const size_t chunk : {size_t{4093}, size_t{1} << 20}) {
+      SCOPED_TRACE(std::to_string(told) + " told, read " + std::to_string(chunk) + " at a time");
+      LineReader one;
+      one.Open(std::make_unique<Told>(bytes, chunk, told));
+      std::vector<std::string> got;
+      std::string_view line;
+      while (one.Next(&line) == LineReader::kLine) got.emplace_back(line);
+      EXPECT_EQ(got, want);
+      LineReader chunks;
+      chunks.Open(std::make_unique<Told>(bytes, chunk, told));
+      got.clear();
+      Chunk c;
+      LineReader::Status st;
+      while ((st = chunks.NextChunk(&c)) == LineReader::kLine) {
+        LinesFound found;
+        FindLines(c, 0, c.size(), kMaxLineBytes, &found);
+        for (const std::string_view l : found.lines) got.emplace_back(l);
+        chunks.Took(static_cast<long long>(found.lines.size()), found.ended);
+      }
+      EXPECT_EQ(st, LineReader::kEnd);
+      EXPECT_EQ(got, want);
+      EXPECT_EQ(chunks.line_number(), static_cast<long long>(want.size()));
+    }
 }
 
 struct Options {
