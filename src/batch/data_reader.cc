@@ -1139,6 +1139,12 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   const size_t per_round = std::max<size_t>(1, round_values / std::max<size_t>(1, width));
   auto block = [&](const ChunkLines& lines, long long first_line) -> bool {
     const size_t n = lines.at[lines.ranges];
+    // Room in the kept columns for every line of the block, so that its
+    // rounds do not grow them by copies (between the runs of the threads,
+    // which take the columns' places afresh).
+    const size_t room = static_cast<size_t>(points - handed) + n;
+    for (const size_t c : kept_columns)
+      if (columns[c].capacity() < room) columns[c].reserve(std::max(room, 2 * columns[c].capacity()));
     for (size_t at = 0; at < n; at += per_round)
       if (!round(lines, at, std::min(per_round, n - at), first_line)) return false;
     return true;
