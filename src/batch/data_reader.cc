@@ -32,8 +32,11 @@ constexpr int kScanAll = 1 << 20;
 
 // The most values (points times columns) parsed side by side before they
 // are added to the columns: the memory of a block stays bounded however
-// many columns the lines have.
+// many columns the lines have. With few threads a round is smaller, a
+// thread's share of it about the size of a core's cache, so that the rows
+// parsed are still there when they are added.
 constexpr size_t kRoundValues = size_t{1} << 22;
+constexpr size_t kRoundValuesPerThread = size_t{1} << 17;
 
 // The bytes of a chunk that one thread looks for lines in, at the least.
 constexpr size_t kRangeBytes = size_t{1} << 16;
@@ -242,11 +245,13 @@ QuadBits Bits(Quad x) {
 }
 QuadBits OrderKey(QuadBits b) { return (b & kSignBit) != 0 ? ~b : b | kSignBit; }
 
+constexpr QuadBits kInfinityBits = QuadBits{0x7FFF} << 112;
+
 // As x != x, from the bits of a quadruple number.
 template <class T>
 bool IsNan(T x) {
   if constexpr (std::is_same_v<T, Quad>)
-    return (Bits(x) & ~kSignBit) > (QuadBits{0x7FFF} << 112);
+    return (Bits(x) & ~kSignBit) > kInfinityBits;
   else
     return x != x;
 }
@@ -290,22 +295,48 @@ struct WideSums {
   engine::ExactSum s;
   engine::ExactSum q;
   long long n = 0;
-  static QuadBits Key(Quad x) {
-    const QuadBits b = Bits(x);
+  static QuadBits KeyOfBits(QuadBits b) {
     return (b & ~kSignBit) == 0 ? kSignBit : OrderKey(b);
   }
-  void Add(Quad x) {
-    const QuadBits k = Key(x);
-    if (k < lo_key) {
-      lo_key = k;
-      lo = x;
+  static QuadBits Key(Quad x) { return KeyOfBits(Bits(x)); }
+  void Add(Quad x) { AddColumn(&x, 1, 1, nullptr); }
+  // The numbers among x[k * stride] for k = 0..count-1, in that order (a
+  // NaN is no number: passed over), each also copied to copy[k] unless copy
+  // is null. The values are taken as bits from memory, never through a
+  // floating-point register, and the extremes and their keys are kept in
+  // registers until the end.
+  void AddColumn(const Quad* x, size_t stride, size_t count, Quad* copy) {
+    QuadBits low_key = lo_key;
+    QuadBits high_key = hi_key;
+    const Quad* low = nullptr;
+    const Quad* high = nullptr;
+    long long added = 0;
+    for (size_t k = 0; k < count; ++k, x += stride) {
+      QuadBits b;
+      std::memcpy(&b, x, sizeof b);
+      if (copy) std::memcpy(copy + k, &b, sizeof b);
+      if ((b & ~kSignBit) > kInfinityBits) continue;  // a NaN
+      const QuadBits key = KeyOfBits(b);
+      if (key < low_key) {
+        low_key = key;
+        low = x;
+      }
+      if (key > high_key) {
+        high_key = key;
+        high = x;
+      }
+      s.AddBitsWithSquare(b, &q);
+      ++added;
     }
-    if (k > hi_key) {
-      hi_key = k;
-      hi = x;
+    if (low) {
+      lo_key = low_key;
+      lo = *low;
     }
-    s.AddWithSquare(x, &q);
-    ++n;
+    if (high) {
+      hi_key = high_key;
+      hi = *high;
+    }
+    n += added;
   }
   // The range emptied, the sums kept.
   void ResetRange() {
@@ -913,6 +944,12 @@ bool DataReader::ReadAll(const std::vector<int>& keep, engine::Workers& workers,
   size_t pend_tasks = 0;
   std::vector<size_t> pend_offset;
   std::vector<T*> pend_to(width + 1, nullptr);
+  // A share's points are taken kFillRows at a time: a block of whole rows
+  // (every value read, the rows one after another) a column at a time, so
+  // that the block stays in cache while its columns are taken, each column
+  // is written in one run, and a column's extremes stay in registers; a
+  // block with a short line row by row.
+  constexpr size_t kFillRows = 256;
   auto fill_share = [&](size_t t) {
     const Share<T>& sh = pend_set[t];
     WideSums* part = kWide ? wide_parts[t].get() : nullptr;
@@ -921,17 +958,37 @@ bool DataReader::ReadAll(const std::vector<int>& keep, engine::Workers& workers,
     std::vector<T*> to(width + 1, nullptr);  // the kept columns from the share's first point
     for (size_t c = 1; c <= width; ++c)
       if (pend_to[c]) to[c] = pend_to[c] + pend_offset[t];
-    for (size_t i = 0; i < static_cast<size_t>(sh.points); ++i) {
-      const size_t found = static_cast<size_t>(sh.found[i]);
-      const T* row = sh.rows.data() + sh.start[i];
-      for (size_t c = 0; c < width; ++c) {
-        const T v = c < found ? row[c] : T(0.0f);  // a 0.0 after a short line
-        if (to[c + 1]) to[c + 1][i] = v;
-        if constexpr (kWide) {
-          if (c >= found)
-            ++wide_zeros[t * (width + 1) + c + 1];
-          else if (!IsNan(v))  // a number
-            part[c + 1].Add(v);
+    const size_t taken = static_cast<size_t>(sh.points);
+    for (size_t from = 0; from < taken; from += kFillRows) {
+      const size_t end = std::min(taken, from + kFillRows);
+      const size_t first = sh.start[from];
+      bool whole = true;
+      for (size_t i = from; i < end && whole; ++i)
+        whole = static_cast<size_t>(sh.found[i]) == width && sh.start[i] == first + (i - from) * width;
+      if (whole) {
+        const T* rows = sh.rows.data() + first;
+        for (size_t c = 0; c < width; ++c) {
+          T* copy = to[c + 1] ? to[c + 1] + from : nullptr;
+          if constexpr (kWide) {
+            part[c + 1].AddColumn(rows + c, width, end - from, copy);
+          } else if (copy) {
+            for (size_t k = 0; k < end - from; ++k) copy[k] = rows[c + k * width];
+          }
+        }
+        continue;
+      }
+      for (size_t i = from; i < end; ++i) {
+        const size_t found = static_cast<size_t>(sh.found[i]);
+        const T* row = sh.rows.data() + sh.start[i];
+        for (size_t c = 0; c < width; ++c) {
+          const T v = c < found ? row[c] : T(0.0f);  // a 0.0 after a short line
+          if (to[c + 1]) to[c + 1][i] = v;
+          if constexpr (kWide) {
+            if (c >= found)
+              ++wide_zeros[t * (width + 1) + c + 1];
+            else
+              part[c + 1].Add(v);  // a NaN is passed over
+          }
         }
       }
     }
@@ -1092,9 +1149,17 @@ bool DataReader::ReadAll(const std::vector<int>& keep, engine::Workers& workers,
   };
 
   // A block of lines, in rounds of a bounded number of values.
-  const size_t per_round = std::max<size_t>(1, kRoundValues / std::max<size_t>(1, width));
+  const size_t round_values =
+      std::min(kRoundValues, static_cast<size_t>(workers.threads()) * kRoundValuesPerThread);
+  const size_t per_round = std::max<size_t>(1, round_values / std::max<size_t>(1, width));
   auto block = [&](const ChunkLines& lines, long long first_line) -> bool {
     const size_t n = lines.at[lines.ranges];
+    // Room in the kept columns for every line of the block, so that its
+    // rounds do not grow them by copies (between the runs of the threads,
+    // which take the columns' places afresh).
+    const size_t room = static_cast<size_t>(points - handed) + n;
+    for (const size_t c : kept_columns)
+      if (columns[c].capacity() < room) columns[c].reserve(std::max(room, 2 * columns[c].capacity()));
     for (size_t at = 0; at < n; at += per_round)
       if (!round(lines, at, std::min(per_round, n - at), first_line)) return false;
     return true;
