@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The time of velto-fit's reading alone: read_speed FILE PRECISION THREADS
-// [COLUMNS [all]] opens FILE with the data reader and reads every point,
-// keeping the columns 1..COLUMNS (default 9) in PRECISION ("single" or
-// "extended") with THREADS threads (0 for the machine's), as a fit would,
-// and prints nothing but the number of points and a checksum of the
+// [COLUMNS [all]] opens FILE (a table or a free-format file of numbers
+// between blanks, as velto-fit tells them apart) with the data reader and
+// reads every point, keeping the columns 1..COLUMNS (default 9) in
+// PRECISION ("single" or "extended") with THREADS threads (0 for the
+// machine's), as a fit would, and prints nothing but the number of points and a checksum of the
 // statistics and of the first and last point, so that a time taken around
 // it is the reading's and two builds can be checked to read the same
 // values. With "all" the checksum takes every kept value, in the order of

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -31,8 +32,11 @@ constexpr int kScanAll = 1 << 20;
 
 // The most values (points times columns) parsed side by side before they
 // are added to the columns: the memory of a block stays bounded however
-// many columns the lines have.
+// many columns the lines have. With few threads a round is smaller, a
+// thread's share of it about the size of a core's cache, so that the rows
+// parsed are still there when they are added.
 constexpr size_t kRoundValues = size_t{1} << 22;
+constexpr size_t kRoundValuesPerThread = size_t{1} << 17;
 
 // The bytes of a chunk that one thread looks for lines in, at the least.
 constexpr size_t kRangeBytes = size_t{1} << 16;
@@ -241,11 +245,13 @@ QuadBits Bits(Quad x) {
 }
 QuadBits OrderKey(QuadBits b) { return (b & kSignBit) != 0 ? ~b : b | kSignBit; }
 
+constexpr QuadBits kInfinityBits = QuadBits{0x7FFF} << 112;
+
 // As x != x, from the bits of a quadruple number.
 template <class T>
 bool IsNan(T x) {
   if constexpr (std::is_same_v<T, Quad>)
-    return (Bits(x) & ~kSignBit) > (QuadBits{0x7FFF} << 112);
+    return (Bits(x) & ~kSignBit) > kInfinityBits;
   else
     return x != x;
 }
@@ -289,22 +295,48 @@ struct WideSums {
   engine::ExactSum s;
   engine::ExactSum q;
   long long n = 0;
-  static QuadBits Key(Quad x) {
-    const QuadBits b = Bits(x);
+  static QuadBits KeyOfBits(QuadBits b) {
     return (b & ~kSignBit) == 0 ? kSignBit : OrderKey(b);
   }
-  void Add(Quad x) {
-    const QuadBits k = Key(x);
-    if (k < lo_key) {
-      lo_key = k;
-      lo = x;
+  static QuadBits Key(Quad x) { return KeyOfBits(Bits(x)); }
+  void Add(Quad x) { AddColumn(&x, 1, 1, nullptr); }
+  // The numbers among x[k * stride] for k = 0..count-1, in that order (a
+  // NaN is no number: passed over), each also copied to copy[k] unless copy
+  // is null. The values are taken as bits from memory, never through a
+  // floating-point register, and the extremes and their keys are kept in
+  // registers until the end.
+  void AddColumn(const Quad* x, size_t stride, size_t count, Quad* copy) {
+    QuadBits low_key = lo_key;
+    QuadBits high_key = hi_key;
+    const Quad* low = nullptr;
+    const Quad* high = nullptr;
+    long long added = 0;
+    for (size_t k = 0; k < count; ++k, x += stride) {
+      QuadBits b;
+      std::memcpy(&b, x, sizeof b);
+      if (copy) std::memcpy(copy + k, &b, sizeof b);
+      if ((b & ~kSignBit) > kInfinityBits) continue;  // a NaN
+      const QuadBits key = KeyOfBits(b);
+      if (key < low_key) {
+        low_key = key;
+        low = x;
+      }
+      if (key > high_key) {
+        high_key = key;
+        high = x;
+      }
+      s.AddBitsWithSquare(b, &q);
+      ++added;
     }
-    if (k > hi_key) {
-      hi_key = k;
-      hi = x;
+    if (low) {
+      lo_key = low_key;
+      lo = *low;
     }
-    s.AddWithSquare(x, &q);
-    ++n;
+    if (high) {
+      hi_key = high_key;
+      hi = *high;
+    }
+    n += added;
   }
   // The range emptied, the sums kept.
   void ResetRange() {
@@ -671,7 +703,7 @@ bool Rest(std::string_view s) {
 }  // namespace
 
 template <Precision P>
-bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out,
+bool DataReader::ReadAll(const std::vector<int>& keep, engine::Workers& workers, DataSet* out,
                          Progress* progress, std::string* error) {
   constexpr bool kWide = P == Precision::kExtended;
   using T = std::conditional_t<kWide, Quad, float>;
@@ -681,18 +713,19 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   std::vector<char> kept(width + 1, 0);
   for (const int c : keep) kept[static_cast<size_t>(c)] = 1;
   std::vector<std::vector<T>> columns(width + 1);
-  engine::Workers workers(std::max(1, threads));
   // The shares of a round, in two sets used by turns.
   const size_t per_set = static_cast<size_t>(workers.threads()) * 4;
   std::vector<Share<T>> shares(per_set * 2);
   // The columns' statistics: in single precision running sums, in
-  // extended precision the exact sums of each share (wide_parts[share *
-  // (width + 1) + column]) joined at the end, and the smallest and largest
-  // joined after every round.
+  // extended precision the exact sums of each share (wide_parts[share][column])
+  // joined at the end, and the smallest and largest joined after every
+  // round. A share's sums (an exact sum is 16 KiB) are made with the first
+  // round that uses the share: a small input makes only those of the few
+  // shares it uses.
   std::vector<SingleSums> single(kWide ? 0 : width + 1);
   std::vector<long long> zeros(width + 1, 0);  // the 0.0s of short lines, by column
   std::vector<WideSums> wide(kWide ? width + 1 : 0);
-  std::vector<WideSums> wide_parts(kWide ? per_set * (width + 1) : 0);
+  std::vector<std::unique_ptr<WideSums[]>> wide_parts(kWide ? per_set : 0);
   std::vector<long long> wide_zeros(kWide ? per_set * (width + 1) : 0);
   long long points = 0;
   long long handed = 0;  // with a block hook, the points handed on so far
@@ -840,6 +873,16 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
       if (!ruled_out(width, &stays)) return false;
       if (!stays) return true;
     } else {
+      // Most lines are plain numbers between blanks: they are read in one
+      // pass (then the row rule as below), every other line by the scanner.
+      sh.rows.resize(at + width);
+      if (ReadFreeRow(line, width, sh.rows.data() + at)) {
+        ++sh.rows_read;
+        bool stays = true;
+        if (!ruled_out(width, &stays)) return false;
+        return stays ? point() : true;
+      }
+      sh.rows.resize(at);
       const bool dropped = Clean(line, &sh.clean);
       if (Blank(sh.clean)) return true;
       ++sh.rows_read;
@@ -901,25 +944,51 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   size_t pend_tasks = 0;
   std::vector<size_t> pend_offset;
   std::vector<T*> pend_to(width + 1, nullptr);
+  // A share's points are taken kFillRows at a time: a block of whole rows
+  // (every value read, the rows one after another) a column at a time, so
+  // that the block stays in cache while its columns are taken, each column
+  // is written in one run, and a column's extremes stay in registers; a
+  // block with a short line row by row.
+  constexpr size_t kFillRows = 256;
   auto fill_share = [&](size_t t) {
     const Share<T>& sh = pend_set[t];
-    WideSums* part = kWide ? wide_parts.data() + t * (width + 1) : nullptr;
+    WideSums* part = kWide ? wide_parts[t].get() : nullptr;
     if constexpr (kWide)
       for (size_t c = 1; c <= width; ++c) part[c].ResetRange();
     std::vector<T*> to(width + 1, nullptr);  // the kept columns from the share's first point
     for (size_t c = 1; c <= width; ++c)
       if (pend_to[c]) to[c] = pend_to[c] + pend_offset[t];
-    for (size_t i = 0; i < static_cast<size_t>(sh.points); ++i) {
-      const size_t found = static_cast<size_t>(sh.found[i]);
-      const T* row = sh.rows.data() + sh.start[i];
-      for (size_t c = 0; c < width; ++c) {
-        const T v = c < found ? row[c] : T(0.0f);  // a 0.0 after a short line
-        if (to[c + 1]) to[c + 1][i] = v;
-        if constexpr (kWide) {
-          if (c >= found)
-            ++wide_zeros[t * (width + 1) + c + 1];
-          else if (!IsNan(v))  // a number
-            part[c + 1].Add(v);
+    const size_t taken = static_cast<size_t>(sh.points);
+    for (size_t from = 0; from < taken; from += kFillRows) {
+      const size_t end = std::min(taken, from + kFillRows);
+      const size_t first = sh.start[from];
+      bool whole = true;
+      for (size_t i = from; i < end && whole; ++i)
+        whole = static_cast<size_t>(sh.found[i]) == width && sh.start[i] == first + (i - from) * width;
+      if (whole) {
+        const T* rows = sh.rows.data() + first;
+        for (size_t c = 0; c < width; ++c) {
+          T* copy = to[c + 1] ? to[c + 1] + from : nullptr;
+          if constexpr (kWide) {
+            part[c + 1].AddColumn(rows + c, width, end - from, copy);
+          } else if (copy) {
+            for (size_t k = 0; k < end - from; ++k) copy[k] = rows[c + k * width];
+          }
+        }
+        continue;
+      }
+      for (size_t i = from; i < end; ++i) {
+        const size_t found = static_cast<size_t>(sh.found[i]);
+        const T* row = sh.rows.data() + sh.start[i];
+        for (size_t c = 0; c < width; ++c) {
+          const T v = c < found ? row[c] : T(0.0f);  // a 0.0 after a short line
+          if (to[c + 1]) to[c + 1][i] = v;
+          if constexpr (kWide) {
+            if (c >= found)
+              ++wide_zeros[t * (width + 1) + c + 1];
+            else
+              part[c + 1].Add(v);  // a NaN is passed over
+          }
         }
       }
     }
@@ -981,7 +1050,7 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
     if (pend_set == nullptr) return;
     if constexpr (kWide)
       for (size_t t = 0; t < pend_tasks; ++t)
-        for (size_t c = 1; c <= width; ++c) wide[c].TakeRange(wide_parts[t * (width + 1) + c]);
+        for (size_t c = 1; c <= width; ++c) wide[c].TakeRange(wide_parts[t][c]);
     pend_set = nullptr;
   };
   auto flush = [&]() {
@@ -995,6 +1064,9 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   auto round = [&](const ChunkLines& lines, size_t from, size_t n, long long first_line) -> bool {
     Share<T>* const set = shares.data() + (rounds++ % 2) * per_set;
     const size_t tasks = std::min(per_set, std::max<size_t>(1, n / 256));
+    if constexpr (kWide)
+      for (size_t t = 0; t < tasks; ++t)
+        if (!wide_parts[t]) wide_parts[t] = std::make_unique<WideSums[]>(width + 1);
     // While the lines are parsed, the last round's points are added, and
     // the kept columns grow to room for as many points as there are lines
     // (each column on its own thread: the new room is written with zeros, a
@@ -1077,9 +1149,17 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
   };
 
   // A block of lines, in rounds of a bounded number of values.
-  const size_t per_round = std::max<size_t>(1, kRoundValues / std::max<size_t>(1, width));
+  const size_t round_values =
+      std::min(kRoundValues, static_cast<size_t>(workers.threads()) * kRoundValuesPerThread);
+  const size_t per_round = std::max<size_t>(1, round_values / std::max<size_t>(1, width));
   auto block = [&](const ChunkLines& lines, long long first_line) -> bool {
     const size_t n = lines.at[lines.ranges];
+    // Room in the kept columns for every line of the block, so that its
+    // rounds do not grow them by copies (between the runs of the threads,
+    // which take the columns' places afresh).
+    const size_t room = static_cast<size_t>(points - handed) + n;
+    for (const size_t c : kept_columns)
+      if (columns[c].capacity() < room) columns[c].reserve(std::max(room, 2 * columns[c].capacity()));
     for (size_t at = 0; at < n; at += per_round)
       if (!round(lines, at, std::min(per_round, n - at), first_line)) return false;
     return true;
@@ -1186,11 +1266,12 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
     if constexpr (kWide) {
       WideSums& w = wide[c];
       for (size_t t = 0; t < per_set; ++t) {
-        const WideSums& part = wide_parts[t * (width + 1) + c];
+        zeros[c] += wide_zeros[t * (width + 1) + c];
+        if (!wide_parts[t]) continue;  // a share never filled
+        const WideSums& part = wide_parts[t][c];
         w.s.Merge(part.s);
         w.q.Merge(part.q);
         w.n += part.n;
-        zeros[c] += wide_zeros[t * (width + 1) + c];
       }
       w.AddZeros(zeros[c]);
       out->stats[c] = w.n > 0 ? w.Stats() : ColumnStats{nan, nan, nan, nan};
@@ -1210,14 +1291,21 @@ bool DataReader::ReadAll(const std::vector<int>& keep, int threads, DataSet* out
 
 bool DataReader::Read(const std::vector<int>& keep, Precision precision, int threads,
                       Progress* progress, DataSet* out, std::string* error) {
+  engine::Workers workers(std::max(1, threads));
+  return Read(keep, precision, &workers, progress, out, error);
+}
+
+bool DataReader::Read(const std::vector<int>& keep, Precision precision,
+                      engine::Workers* workers, Progress* progress, DataSet* out,
+                      std::string* error) {
   *out = DataSet{};
   out->columns = columns_;
   out->names = names_;
   out->named = table_;
   error->clear();
   return precision == Precision::kSingle
-             ? ReadAll<Precision::kSingle>(keep, threads, out, progress, error)
-             : ReadAll<Precision::kExtended>(keep, threads, out, progress, error);
+             ? ReadAll<Precision::kSingle>(keep, *workers, out, progress, error)
+             : ReadAll<Precision::kExtended>(keep, *workers, out, progress, error);
 }
 
 }  // namespace velto::batch

@@ -54,6 +54,7 @@
 #include "batch/line_reader.h"
 #include "batch/progress.h"
 #include "batch/response.h"
+#include "engine/parallel.h"
 #include "engine/quad.h"
 #include "engine/table_q.h"
 
@@ -202,11 +203,15 @@ class DataReader {
   // false: *error holds the message with the file and the line.
   bool Read(const std::vector<int>& keep, Precision precision, int threads, Progress* progress,
             DataSet* out, std::string* error);
+  // The same on the run's threads (engine/parallel.h), which the caller
+  // keeps for the rest of its run, so that the run starts them once.
+  bool Read(const std::vector<int>& keep, Precision precision, engine::Workers* workers,
+            Progress* progress, DataSet* out, std::string* error);
 
  private:
   template <Precision P>
-  bool ReadAll(const std::vector<int>& keep, int threads, DataSet* out, Progress* progress,
-               std::string* error);
+  bool ReadAll(const std::vector<int>& keep, engine::Workers& workers, DataSet* out,
+               Progress* progress, std::string* error);
   // The next line into *line; false at the end (*error empty) or on a
   // failure (*error the message).
   bool NextLine(std::string* line, std::string* error);

@@ -92,9 +92,15 @@ int LineReader::Open(const std::string& path) {
 void LineReader::Open(std::unique_ptr<ByteSource> source) {
   Cancel();
   source_ = std::move(source);
-  ahead_known_ = source_->Size() >= 0;
+  const long long size = source_->Size();
+  ahead_known_ = size >= 0;
   now_ = Filled{};
-  now_.buf.resize(kFirstBuffer);
+  // A source of known size within one read (half a block) is read whole
+  // into a buffer of its size and one byte more (the read that finds its
+  // end): one chunk, nothing read ahead, no second buffer. If it grows
+  // meanwhile, the buffer grows when full.
+  now_.sized = size >= 0 && static_cast<size_t>(size) < kBlock / 2;
+  now_.buf.resize(now_.sized ? static_cast<size_t>(size) + 1 : kFirstBuffer);
   ahead_ = Filled{};
   pos_ = 0;
   lines_ = 0;
@@ -105,7 +111,8 @@ void LineReader::Open(std::unique_ptr<ByteSource> source) {
 
 bool LineReader::ReadMore(ByteSource* source, Filled* f) {
   if (f->ended) return false;
-  if (f->fill + kBlock / 2 > f->buf.size()) f->buf.resize(std::max(f->buf.size() * 2, kFirstBuffer));
+  if (f->sized ? f->fill == f->buf.size() : f->fill + kBlock / 2 > f->buf.size())
+    f->buf.resize(std::max(f->buf.size() * 2, kFirstBuffer));
   // Half a block at least, so that a pipe's small reads still give the
   // callers many lines at a time.
   const size_t start = f->fill;
@@ -140,6 +147,7 @@ void LineReader::ReadAhead() {
   ahead_.fill = rest;
   ahead_.ended = false;
   ahead_.error = 0;
+  ahead_.sized = now_.sized;  // the rest of the source fits as well
   if (ahead_.buf.size() < std::max(now_.buf.size(), rest)) ahead_.buf.resize(std::max(now_.buf.size(), rest));
   std::memcpy(ahead_.buf.data(), now_.buf.data() + pos_, rest);
   pending_ = true;

@@ -101,6 +101,7 @@ class LineReader {
     size_t fill = 0;
     bool ended = false;  // the end of the source, or a failed read
     int error = 0;
+    bool sized = false;  // made for all of a source of known size: grown only when full
   };
   // More bytes from the source into f after its first f->fill; false when
   // none came.

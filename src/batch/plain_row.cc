@@ -88,10 +88,54 @@ struct Token {
   bool negative;
 };
 
+// What stands between the fields of a row, for the readers below: Lead
+// gives the first field's start, Between the next field's start after a
+// field that ends at p (nullptr when the line has no next field there),
+// Ends whether the line ends well after its last field. Each reads only
+// line[p..end).
+//
+// A table's fields stand apart at its delimiter, the last at the line's
+// end.
+struct Delimited {
+  char delim;
+  const char* Lead(const char* p, const char*) const { return p; }
+  const char* Between(const char* p, const char* end) const {
+    return p != end && *p == delim ? p + 1 : nullptr;
+  }
+  bool Ends(const char* p, const char* end) const { return p == end; }
+};
+
+// A free-format line's numbers stand apart at blanks (a tab reads as a
+// blank) and at most one separator (',', ':', '=' or '#') among them, as
+// the scanner (input/scan_fields.h) reads them: two separators in a row
+// make an empty field or end the line's reading there, so such a line is
+// left to the scanner. Blanks may stand before the first number (a
+// separator there is left to the scanner too), and blanks and separators
+// in any number after the last.
+struct Blanks {
+  static bool Blank(char c) { return c == ' ' || c == '\t'; }
+  static bool Separator(char c) { return c == ',' || c == ':' || c == '=' || c == '#'; }
+  static const char* Skip(const char* p, const char* end) {
+    while (p != end && Blank(*p)) ++p;
+    return p;
+  }
+  const char* Lead(const char* p, const char* end) const { return Skip(p, end); }
+  const char* Between(const char* p, const char* end) const {
+    const char* q = Skip(p, end);
+    if (q != end && Separator(*q)) q = Skip(q + 1, end);
+    return q != p && q != end ? q : nullptr;
+  }
+  bool Ends(const char* p, const char* end) const {
+    while (p != end && (Blank(*p) || Separator(*p))) ++p;
+    return p == end;
+  }
+};
+
 // The fields of a row of plain fields, or false.
-bool Tokens(std::string_view line, char delim, size_t width, Token* tok) {
-  const char* p = line.data();
-  const char* const end = p + line.size();
+template <class Gaps>
+bool Tokens(std::string_view line, const Gaps& gaps, size_t width, Token* tok) {
+  const char* const end = line.data() + line.size();
+  const char* p = gaps.Lead(line.data(), end);
   for (size_t c = 0; c < width; ++c) {
     Token& t = tok[c];
     t.negative = false;
@@ -121,8 +165,9 @@ bool Tokens(std::string_view line, char delim, size_t width, Token* tok) {
       if (n == 0) return false;
       if (negative) t.exponent = -t.exponent;
     }
-    if (c + 1 < width ? p == end || *p != delim : p != end) return false;
-    ++p;  // the delimiter
+    if (c + 1 == width) return gaps.Ends(p, end);
+    p = gaps.Between(p, end);
+    if (p == nullptr) return false;
   }
   return true;
 }
@@ -133,8 +178,9 @@ bool Tokens(std::string_view line, char delim, size_t width, Token* tok) {
 // point found from the mask of the bytes that are no digits, and with
 // kValue the digits as one integer (the point taken out, at most 15
 // digits). A field it does not take (longer, no digit, a second point, a
-// blank, a field beyond the window) makes it give false, and Tokens reads
-// the line instead, by its own rules; what it takes, Tokens reads alike.
+// byte after it that is no gap, a field beyond the window) makes it give
+// false, and Tokens reads the line instead, by its own rules; what it
+// takes, Tokens reads alike.
 constexpr size_t kMaxFastLine = 1024;
 constexpr size_t kWindow = 16;
 
@@ -180,8 +226,9 @@ inline uint64_t Eight(uint64_t x) {
 
 // each(c, t, m) takes field c's token and, with kValue, its digits m as
 // one integer: false from it stops the row, and FastTokens gives false.
-template <bool kValue, class Each>
-bool FastTokens(const char* p, const char* end, char delim, size_t width, Each&& each) {
+template <bool kValue, class Gaps, class Each>
+bool FastTokens(const char* p, const char* end, const Gaps& gaps, size_t width, Each&& each) {
+  p = gaps.Lead(p, end);
   for (size_t c = 0; c < width; ++c) {
     Token t;
     uint64_t m = 0;
@@ -227,9 +274,15 @@ bool FastTokens(const char* p, const char* end, char delim, size_t width, Each&&
       if (digits == 0) return false;
       if (negative) t.exponent = -t.exponent;
     }
-    if (c + 1 < width ? p == end || *p != delim : p != end) return false;
+    const char* next = nullptr;
+    if (c + 1 < width) {
+      next = gaps.Between(p, end);
+      if (next == nullptr) return false;
+    } else if (!gaps.Ends(p, end)) {
+      return false;
+    }
     if (!each(c, t, m)) return false;
-    ++p;  // the delimiter
+    p = next;
   }
   return true;
 }
@@ -349,9 +402,8 @@ bool Decimal(const Token& t, const char* end, uint64_t* m_out, int* e_out) {
   return true;
 }
 
-}  // namespace
-
-bool ReadPlainRow(std::string_view line, char delim, size_t width, float* row) {
+template <class Gaps>
+bool ReadRow(std::string_view line, const Gaps& gaps, size_t width, float* row) {
   Token tok[kMaxFields + 3];
   if (width > kMaxFields) return false;
   Padded pad;
@@ -359,8 +411,8 @@ bool ReadPlainRow(std::string_view line, char delim, size_t width, float* row) {
     tok[c] = t;
     return true;
   };
-  if (!pad.Copy(line) || !FastTokens<false>(pad.buf, pad.end, delim, width, keep))
-    if (!Tokens(line, delim, width, tok)) return false;
+  if (!pad.Copy(line) || !FastTokens<false>(pad.buf, pad.end, gaps, width, keep))
+    if (!Tokens(line, gaps, width, tok)) return false;
   float v[kMaxFields + 3];
   for (size_t c = width; c < width + 3; ++c) {  // fields that add nothing
     tok[c].fraction_len = 0;
@@ -373,7 +425,8 @@ bool ReadPlainRow(std::string_view line, char delim, size_t width, float* row) {
   return true;
 }
 
-bool ReadPlainRow(std::string_view line, char delim, size_t width, Quad* row) {
+template <class Gaps>
+bool ReadRow(std::string_view line, const Gaps& gaps, size_t width, Quad* row) {
   Token tok[kMaxFields];
   if (width > kMaxFields) return false;
   Padded pad;
@@ -384,8 +437,8 @@ bool ReadPlainRow(std::string_view line, char delim, size_t width, Quad* row) {
     if (!ShortQuadOfDecimal(m, e, t.negative, &row[c])) row[c] = QuadOfDecimal(m, e, t.negative);
     return true;
   };
-  if (pad.Copy(line) && FastTokens<true>(pad.buf, pad.end, delim, width, store)) return true;
-  if (!Tokens(line, delim, width, tok)) return false;
+  if (pad.Copy(line) && FastTokens<true>(pad.buf, pad.end, gaps, width, store)) return true;
+  if (!Tokens(line, gaps, width, tok)) return false;
   for (size_t c = 0; c < width; ++c) {
     uint64_t m = 0;
     int e = 0;
@@ -394,6 +447,24 @@ bool ReadPlainRow(std::string_view line, char delim, size_t width, Quad* row) {
       row[c] = QuadOfDecimal(m, e, tok[c].negative);
   }
   return true;
+}
+
+}  // namespace
+
+bool ReadPlainRow(std::string_view line, char delim, size_t width, float* row) {
+  return ReadRow(line, Delimited{delim}, width, row);
+}
+
+bool ReadPlainRow(std::string_view line, char delim, size_t width, Quad* row) {
+  return ReadRow(line, Delimited{delim}, width, row);
+}
+
+bool ReadFreeRow(std::string_view line, size_t width, float* row) {
+  return ReadRow(line, Blanks{}, width, row);
+}
+
+bool ReadFreeRow(std::string_view line, size_t width, Quad* row) {
+  return ReadRow(line, Blanks{}, width, row);
 }
 
 }  // namespace velto::batch

@@ -16,6 +16,16 @@
 // exponent within 48). Any other line gives false and leaves row[c]
 // unchanged where field c is not plain: the general reading (data_reader.cc)
 // then takes the line, with its rules and messages.
+//
+// ReadFreeRow is the same for a free-format line: width plain fields
+// standing apart at blanks (a tab reads as one) and at most one separator
+// (',', ':', '=', '#') among them, blanks before the first, blanks and
+// separators after the last, and no other byte, read with the values and
+// in the reach above: the values the free-format scanner and the
+// conversion of its text give a line that it reads whole, with nothing to
+// note. Any other line (fewer or more numbers, a repeat, a byte the
+// cleaning drops, two separators in a row, ...) gives false, and the
+// scanner reads it.
 #ifndef VELTO_BATCH_PLAIN_ROW_H_
 #define VELTO_BATCH_PLAIN_ROW_H_
 
@@ -28,6 +38,8 @@ namespace velto::batch {
 
 bool ReadPlainRow(std::string_view line, char delim, size_t width, float* row);
 bool ReadPlainRow(std::string_view line, char delim, size_t width, engine::Quad* row);
+bool ReadFreeRow(std::string_view line, size_t width, float* row);
+bool ReadFreeRow(std::string_view line, size_t width, engine::Quad* row);
 
 }  // namespace velto::batch
 

@@ -381,7 +381,7 @@ Refusal Run(const Options& o, const std::string& command, Progress* progress) {
       return true;
     });
   }
-  if (!reader.Read(model.keep, o.precision, threads, progress, &data, &error))
+  if (!reader.Read(model.keep, o.precision, &workers, progress, &data, &error))
     return Refuse(kBadInput, error);
   const bool streamed = stream.has_value() || kept.sampled();
   if (!streamed) TakePoints(&kept.kept(), &data);
@@ -442,7 +442,7 @@ Refusal Run(const Options& o, const std::string& command, Progress* progress) {
       });
       DataSet second;
       if (progress) progress->Stage("reading the points again for the final fit");
-      if (!again.Read(model.keep, o.precision, threads, progress, &second, why)) return false;
+      if (!again.Read(model.keep, o.precision, &workers, progress, &second, why)) return false;
       if (second.points != data.points) {
         *why = reader.display_name() + " changed between its two readings: " +
                std::to_string(data.points) + " points, then " + std::to_string(second.points);

@@ -8,14 +8,15 @@
 //
 // ExactSum s; s.Add(x) adds a finite x, s.AddSquare(x) adds x*x exactly,
 // s.AddWithSquare(x, &q) is s.Add(x) and q.AddSquare(x) with x taken apart
-// once; s.Merge(t) adds the sum of t; s.Clear() starts again at 0. The
-// integer is kept in 64-bit digits, each held in a 128-bit signed word that
-// absorbs 2^63 additions without a carry, and the carries are taken only
-// when the sum is rounded. The values of a column mostly share a few
-// binary exponents: near the first value's exponent the significands (or
-// the squares) are first added unshifted in one slot per exponent, and the
-// slots are shifted into the integer every kPending additions and before a
-// Merge or a Round, so the integer is the same.
+// once (AddBitsWithSquare: x given by its bits); s.Merge(t) adds the sum of
+// t; s.Clear() starts again at 0. The integer is kept in 64-bit digits,
+// each held in a 128-bit signed word that absorbs 2^63 additions without a
+// carry, and the carries are taken only when the sum is rounded. The
+// values of a column mostly share a few binary exponents: near the first
+// value's exponent the significands (or the squares) are first added
+// unshifted in one slot per exponent, and the slots are shifted into the
+// integer every kPending additions and before a Merge or a Round, so the
+// integer is the same.
 #ifndef VELTO_ENGINE_EXACT_SUM_H_
 #define VELTO_ENGINE_EXACT_SUM_H_
 
@@ -46,8 +47,12 @@ class ExactSum {
   }
 
   // Add(x) here and squares->AddSquare(x), with x taken apart once.
-  void AddWithSquare(Quad x, ExactSum* squares) {
-    const U128 b = Bits(x);
+  void AddWithSquare(Quad x, ExactSum* squares) { AddBitsWithSquare(Bits(x), squares); }
+
+  // The same for the number whose bits (as memcpy gives them) are b: a
+  // caller that holds the bits need not pass them through a floating-point
+  // register.
+  __extension__ void AddBitsWithSquare(unsigned __int128 b, ExactSum* squares) {
     U128 m = 0;
     const int e = Unpack(b, &m);
     AddParts(m, e, (b >> 127) != 0);

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -16,8 +18,10 @@
 
 #include "batch/byte_source.h"
 #include "batch/line_reader.h"
+#include "batch/number_format.h"
 #include "batch/quad_number.h"
 #include "engine/column_stats.h"
+#include "engine/exact_sum.h"
 #include "engine/quad_math.h"
 #include "input/scan_fields.h"
 #include "input/scanum.h"
@@ -368,8 +372,19 @@ TEST(DataReader, ABlockHookGetsThePointsInOrder) {
       DataReader all;
       ASSERT_TRUE(all.Open((dir.path() / "data").string(), &error));
       ASSERT_TRUE(all.Read({1, 2}, p, threads, nullptr, &whole, &error)) << error;
+      // The file's bytes with their size untold, as a pipe's, so that they
+      // come in several chunks (a file of known size below 8 MiB is read
+      // in one).
+      struct Unsized : ByteSource {
+        std::unique_ptr<ByteSource> file;
+        long Read(char* buf, size_t n) override { return file->Read(buf, n); }
+      };
+      auto source = std::make_unique<Unsized>();
+      int err = 0;
+      source->file = OpenFileSource((dir.path() / "data").string(), &err);
+      ASSERT_TRUE(source->file) << err;
       DataReader reader;
-      ASSERT_TRUE(reader.Open((dir.path() / "data").string(), &error));
+      ASSERT_TRUE(reader.Open(std::move(source), "data", &error));
       int blocks = 0;
       std::vector<std::vector<float>> single(3);
       std::vector<std::vector<Quad>> wide(3);
@@ -581,6 +596,51 @@ TEST(LineReader, LinesFoundInRangesAreTheLinesReadOneByOne) {
   }
 }
 
+// A source of known size is read into a buffer of that size; one that
+// tells a size other than the bytes it gives (a file that grows or shrinks
+// while it is read) still gives every line, by Next and by NextChunk.
+TEST(LineReader, ASizeToldWrongStillGivesEveryLine) {
+  struct Told : MemorySource {
+    Told(std::string bytes, size_t chunk, long long size)
+        : MemorySource(std::move(bytes), chunk, 0, false, true), told(size) {}
+    long long Size() const override { return told; }
+    long long told;
+  };
+  std::string bytes;
+  std::vector<std::string> want;
+  for (int i = 0; i < 20000; ++i) {
+    want.push_back(std::to_string(i * 7919) + " " + std::to_string(i));
+    bytes += want.back() + (i % 3 == 0 ? "\r\n" : "\n");
+  }
+  bytes += "last";  // without a line end
+  want.emplace_back("last");
+  const long long n = static_cast<long long>(bytes.size());
+  for (const long long told : {0LL, 1LL, n / 2, n - 1, n, n + 1, 3 * n, 1LL << 30})
+    for (const size_t chunk : {size_t{4093}, size_t{1} << 20}) {
+      SCOPED_TRACE(std::to_string(told) + " told, read " + std::to_string(chunk) + " at a time");
+      LineReader one;
+      one.Open(std::make_unique<Told>(bytes, chunk, told));
+      std::vector<std::string> got;
+      std::string_view line;
+      while (one.Next(&line) == LineReader::kLine) got.emplace_back(line);
+      EXPECT_EQ(got, want);
+      LineReader chunks;
+      chunks.Open(std::make_unique<Told>(bytes, chunk, told));
+      got.clear();
+      Chunk c;
+      LineReader::Status st;
+      while ((st = chunks.NextChunk(&c)) == LineReader::kLine) {
+        LinesFound found;
+        FindLines(c, 0, c.size(), kMaxLineBytes, &found);
+        for (const std::string_view l : found.lines) got.emplace_back(l);
+        chunks.Took(static_cast<long long>(found.lines.size()), found.ended);
+      }
+      EXPECT_EQ(st, LineReader::kEnd);
+      EXPECT_EQ(got, want);
+      EXPECT_EQ(chunks.line_number(), static_cast<long long>(want.size()));
+    }
+}
+
 struct Options {
   Precision precision = Precision::kExtended;
   Missing missing = Missing::kLeaveOut;
@@ -778,6 +838,95 @@ TEST(DataReader, ShortLinesAreZerosInTheStatistics) {
       EXPECT_EQ(std::bit_cast<uint64_t>(s.data.stats[c].sd),
                 std::bit_cast<uint64_t>(z.data.stats[c].sd));
       EXPECT_EQ(static_cast<double>(s.data.stats[c].min), static_cast<double>(z.data.stats[c].min));
+    }
+  }
+}
+
+// The statistics of a column's values as the reader forms them in extended
+// precision: the exact sums rounded once, the first of the smallest and of
+// the largest values (-0 and +0 count as equal).
+ColumnStats ExactStats(const std::vector<Quad>& v) {
+  engine::ExactSum s, q;
+  Quad lo = std::numeric_limits<double>::infinity();
+  Quad hi = -lo;
+  for (const Quad x : v) {
+    if (x < lo) lo = x;
+    if (x > hi) hi = x;
+    s.AddWithSquare(x, &q);
+  }
+  const auto n = static_cast<engine::Index>(v.size());
+  return {lo, hi, static_cast<double>(engine::ColumnMean<Quad>(s.Round(), n)),
+          static_cast<double>(engine::ColumnStdDev<Quad>(s.Round(), q.Round(), n))};
+}
+
+// The kept columns hold the values of the points in their order, and every
+// column's statistics are those of its numbers in the points, however the
+// rows fall into the blocks taken whole (a table's rows, a free-format
+// file's full lines) and those taken row by row (with a short line), at any
+// number of threads: a column not kept passes over its missing values, a
+// short line has 0.0 in its last columns, and a -0 first in its column
+// stays the smallest value.
+TEST(DataReader, ColumnsAndStatisticsAreThoseOfTheValuesRead) {
+  std::mt19937 rng(11);
+  auto quarter = [&rng] { return static_cast<double>(static_cast<int>(rng() % 4001) - 2000) / 4; };
+  const int rows = 5000;
+  // want[c]: the numbers of column c in the points. A table whose column 3
+  // is not kept and misses a value now and then; a free-format file with a
+  // short line now and then.
+  std::vector<std::vector<Quad>> table_want(4), free_want(4);
+  std::string table = "a,b,c\n";
+  std::string free;
+  for (int i = 0; i < rows; ++i) {
+    const double a = quarter(), b = i == 0 ? -0.0 : std::abs(quarter()), c = quarter();
+    const bool missing = i % 97 == 5;
+    for (const std::string& field :
+         {Shortest(a), i == 0 ? std::string("-0") : Shortest(b), missing ? "NA" : Shortest(c)}) {
+      table += field;
+      table += ',';
+    }
+    table.back() = '\n';
+    table_want[1].push_back(a);
+    table_want[2].push_back(b);
+    if (!missing) table_want[3].push_back(c);
+    const int numbers = i % 301 == 7 || i % 1013 == 500 ? 1 + static_cast<int>(rng() % 2) : 3;
+    for (int k = 1; k <= 3; ++k) {
+      const double v = k <= numbers ? quarter() : 0.0;
+      if (k > 1 && k <= numbers) free += ' ';
+      if (k <= numbers) free += Shortest(v);
+      free_want[static_cast<size_t>(k)].push_back(v);
+    }
+    free += "\n";
+  }
+  for (const bool is_table : {true, false}) {
+    const std::vector<std::vector<Quad>>& want = is_table ? table_want : free_want;
+    for (const int threads : {1, 4}) {
+      SCOPED_TRACE(std::string(is_table ? "table, " : "free format, ") + std::to_string(threads));
+      DataReader reader;
+      std::string error;
+      ASSERT_TRUE(reader.Open(std::make_unique<MemorySource>(is_table ? table : free, 1 << 16),
+                              "data", &error));
+      DataSet d;
+      const std::vector<int> keep = is_table ? std::vector<int>{1, 2} : std::vector<int>{1, 2, 3};
+      ASSERT_TRUE(reader.Read(keep, Precision::kExtended, threads, nullptr, &d, &error)) << error;
+      ASSERT_EQ(d.points, rows);
+      ASSERT_EQ(d.columns, 3);
+      for (size_t c = 1; c <= 3; ++c) {
+        SCOPED_TRACE(c);
+        if (!is_table || c < 3) {
+          ASSERT_EQ(d.wide.col[c].size(), want[c].size());
+          EXPECT_EQ(std::memcmp(d.wide.col[c].data(), want[c].data(), want[c].size() * sizeof(Quad)),
+                    0);
+        }
+        const ColumnStats expect = ExactStats(want[c]);
+        const ColumnStats& got = d.stats[c];
+        EXPECT_EQ(std::memcmp(&got.min, &expect.min, sizeof(Quad)), 0) << static_cast<double>(got.min);
+        EXPECT_EQ(std::memcmp(&got.max, &expect.max, sizeof(Quad)), 0) << static_cast<double>(got.max);
+        EXPECT_EQ(std::bit_cast<uint64_t>(got.mean), std::bit_cast<uint64_t>(expect.mean));
+        EXPECT_EQ(std::bit_cast<uint64_t>(got.sd), std::bit_cast<uint64_t>(expect.sd));
+      }
+      if (is_table) {
+        EXPECT_TRUE(std::signbit(static_cast<double>(d.stats[2].min)));
+      }
     }
   }
 }
