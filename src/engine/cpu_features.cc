@@ -21,9 +21,11 @@ bool CpuHas(CpuFeature feature) {
   // program's constructors have run.
   static const bool avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
   static const bool fma = (__builtin_cpu_init(), __builtin_cpu_supports("fma"));
+  static const bool avx512f = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
   switch (feature) {
     case CpuFeature::kAvx: return avx;
     case CpuFeature::kFma: return fma;
+    case CpuFeature::kAvx512f: return avx512f;
   }
 #else
   (void)feature;

@@ -18,7 +18,7 @@
 
 namespace velto::engine {
 
-enum class CpuFeature { kAvx, kFma };
+enum class CpuFeature { kAvx, kFma, kAvx512f };
 
 bool CpuHas(CpuFeature feature);
 

@@ -22,6 +22,7 @@
 #include "engine/int_power.h"
 #include "engine/limits.h"
 #include "engine/parallel_for.h"
+#include "engine/point_lanes.h"
 #include "engine/quad_math.h"
 #include "engine/statistics.h"
 
@@ -307,25 +308,6 @@ Quad PointValue<Quad>(const FormulaTerm& term, Quad x, int scale) {
   return scale == 0 ? v : scalbnq(v, -scale);
 }
 
-Quad ToQuad(DD v) { return v.ToQuad(); }
-Quad ToQuad(Quad v) { return v; }
-template <class W>
-W FromQuad(Quad v) {
-  if constexpr (std::is_same_v<W, DD>) {
-    return DD::FromQuad(v);
-  } else {
-    return v;
-  }
-}
-
-struct QuadMul {
-  static Quad Mul(Quad a, Quad b) { return a * b; }
-};
-
-double ToDouble(Quad v) { return static_cast<double>(v); }
-// hi is the double nearest hi + lo (|lo| is at most half its last place).
-double ToDouble(DD v) { return v.hi; }
-
 // One block's part of the figures of each point.
 struct PointPart {
   Quad press = 0;  // over s_y^2
@@ -335,257 +317,281 @@ struct PointPart {
   long long max_cook_at = 0;
 };
 
-// The loops over the points of a block that PointFigures runs a step for
-// all points at a time (each point's operations in the order one point at
-// a time would take them): one point after another (Rows), or four in
-// vectors (LaneRows, the same bits).
-template <class W, class M>
-struct Rows {
-  static W Mul(W a, W b) { return M::Mul(a, b); }
-  // u[p] += r d[p].
-  static void AddProducts(W* __restrict u, W r, const W* __restrict d, size_t len) {
-    for (size_t p = 0; p < len; ++p) u[p] += M::Mul(r, d[p]);
+// A point's leverage and Cook's distance (as doubles) into the block's
+// largest ones: the first point of the largest value wins; a NaN Cook's
+// distance counts only while no number has been seen.
+void TakeLargest(double hd, double ck, long long i, PointPart* part) {
+  if (hd > part->max_h) {
+    part->max_h = hd;
+    part->max_h_at = i;
   }
-  // h[p] += u[p]^2.
-  static void AddSquares(W* __restrict h, const W* __restrict u, size_t len) {
-    for (size_t p = 0; p < len; ++p) h[p] += M::Mul(u[p], u[p]);
+  if (ck > part->max_cook || (std::isnan(ck) && part->max_cook < 0)) {
+    part->max_cook = ck;
+    part->max_cook_at = i;
   }
-  // out[p] = x[p]^k as IntPower forms it in double-double (operator* and
-  // operator/).
-  static void Powers(const DD* x, size_t count, int k, DD* out) {
-    for (size_t p = 0; p < count; ++p) out[p] = IntPower(x[p], k);
-  }
-  // For the residual e = y - fitted (times the root of the weight, when
-  // roots is not null) and out = 1 - h: q2 = (e / out)^2 and cook =
-  // e^2 h / (ns2 out^2), ns2 = n s^2.
-  static void Figures(const W* y, const W* fitted, const W* h, const W* roots, W ns2, size_t len,
-                      W* q2, W* cook) {
-    for (size_t p = 0; p < len; ++p) {
-      const W e = roots ? (y[p] - fitted[p]) * roots[p] : y[p] - fitted[p];
-      const W out = W(1.0) - h[p];
-      const W q = e / out;
-      q2[p] = q * q;
-      cook[p] = e * e * h[p] / (ns2 * out * out);
-    }
-  }
-};
-
-#ifdef VELTO_CPU_DISPATCH
-// Rows four points at a time: operator+ and the fused product lane by lane
-// (dd_lanes.h; operator* of double_double.h gives the same bits as the
-// fused product), operator/ as double_double.h forms it. Each loop is a
-// function compiled for AVX and FMA, called from the plain template.
-struct LaneRows {
-  using R = Rows<DD, FusedMul>;
-  [[gnu::always_inline]] static inline DD Mul(DD a, DD b) { return FusedMul::Mul(a, b); }
-  [[gnu::target("avx,fma")]] static void Powers(const DD* x, size_t count, int k, DD* out) {
-    using namespace dd_lanes;
-    const DD4 one = Broadcast4(DD(1.0));
-    size_t p = 0;
-    for (; p + 4 <= count; p += 4) {
-      // IntPower's products in its order, lane by lane.
-      unsigned e = k < 0 ? static_cast<unsigned>(-k) : static_cast<unsigned>(k);
-      DD4 r = one;
-      DD4 b = Load4(&x[p]);
-      while (e != 0) {
-        if (e & 1u) r = Mul4(r, b);
-        e >>= 1;
-        if (e != 0) b = Mul4(b, b);
-      }
-      Store4(&out[p], k < 0 ? dd_lanes::Div4(one, r) : r);
-    }
-    R::Powers(x + p, count - p, k, out + p);
-  }
-  [[gnu::target("avx,fma")]] static void AddProducts(
-      DD* __restrict u, DD r, const DD* __restrict d, size_t len) {
-    using namespace dd_lanes;
-    const DD4 r4 = Broadcast4(r);
-    size_t p = 0;
-    for (; p + 4 <= len; p += 4) Store4(&u[p], Add4(Load4(&u[p]), Mul4(r4, Load4(&d[p]))));
-    R::AddProducts(u + p, r, d + p, len - p);
-  }
-  [[gnu::target("avx,fma")]] static void AddSquares(
-      DD* __restrict h, const DD* __restrict u, size_t len) {
-    using namespace dd_lanes;
-    size_t p = 0;
-    for (; p + 4 <= len; p += 4) {
-      const DD4 u4 = Load4(&u[p]);
-      Store4(&h[p], Add4(Load4(&h[p]), Mul4(u4, u4)));
-    }
-    R::AddSquares(h + p, u + p, len - p);
-  }
-  [[gnu::target("avx,fma")]] static void Figures(
-      const DD* y, const DD* fitted, const DD* h, const DD* roots, DD ns2, size_t len, DD* q2,
-      DD* cook) {
-    using namespace dd_lanes;
-    const DD4 one = Broadcast4(DD(1.0));
-    const DD4 ns2_4 = Broadcast4(ns2);
-    size_t p = 0;
-    for (; p + 4 <= len; p += 4) {
-      DD4 e = Add4(Load4(&y[p]), Neg4(Load4(&fitted[p])));
-      if (roots) e = Mul4(e, Load4(&roots[p]));
-      const DD4 h4 = Load4(&h[p]);
-      const DD4 out = Add4(one, Neg4(h4));
-      const DD4 q = dd_lanes::Div4(e, out);
-      Store4(&q2[p], Mul4(q, q));
-      Store4(&cook[p], dd_lanes::Div4(Mul4(Mul4(e, e), h4), Mul4(Mul4(ns2_4, out), out)));
-    }
-    R::Figures(y + p, fitted + p, h + p, roots ? roots + p : nullptr, ns2, len - p, q2 + p, cook + p);
-  }
-};
-#endif
+}
 
 // The leverages h_i (the hat matrix's diagonal: the squared length of
 // R^-T d_i for the weighted row d_i), PRESS = sum (r_i / (1 - h_i))^2 and
 // Cook's distance r_i^2 h_i / (n s^2 (1 - h_i)^2), r_i the weighted
-// residual, of points first..last-1, in the arithmetic W (the loops over
-// the points as L forms them: Rows or LaneRows). coef and ri (R^-1,
-// column-major) are scaled: coef[k] s_k / s_y, and row k of R^-1 times s_k,
-// where s_k = 2^scale[k] and s_y = 2^scale_y, so that the scaled values give
-// the fitted value over s_y and the leverages unchanged; s2 is s^2 / s_y^2.
+// residual, of points first..last-1. coef and ri (R^-1, column-major) are
+// scaled: coef[k] s_k / s_y, and row k of R^-1 times s_k, where s_k =
+// 2^scale[k] and s_y = 2^scale_y, so that the scaled values give the fitted
+// value over s_y and the leverages unchanged; s2 is s^2 / s_y^2.
 //
-// kept, when not empty, holds for each term nullptr or the double-doubles
-// the first pass kept of it (KeptValue), read in double-double in place of
-// forming the same values again; the same bits either way.
-template <class W, class L>
-PointPart PointFigures(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
-                       const std::vector<W>& coef, const std::vector<W>& ri, W s2,
-                       const std::vector<int>& scale, int scale_y, const Quad* root,
-                       const std::vector<const DD*>& kept, long long first, long long last) {
+// In quadruple precision, one point after another (the exact fits, or
+// nearly: few, and rare).
+PointPart PointFiguresQuad(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
+                           const std::vector<Quad>& coef, const std::vector<Quad>& ri, Quad s2,
+                           const std::vector<int>& scale, int scale_y, const Quad* root,
+                           long long first, long long last) {
   PointPart part;
   const size_t n = terms.size();
-  const size_t len = static_cast<size_t>(last - first);
   const std::vector<Quad>& y = t.col[static_cast<size_t>(ycol)];
-  // The points' basis values, then their fitted values, the weighted rows d
-  // (d[k * len + p] for point first + p), their leverages and their
-  // figures, each formed a step for all points at a time.
-  std::vector<W> d(n * len);
-  for (size_t k = 0; k < n; ++k) {
-    const FormulaTerm& term = terms[k];
-    W* dk = &d[k * len];
-    const DD* kept_k = nullptr;
-    if constexpr (std::is_same_v<W, DD>) {
-      if (!kept.empty() && kept[k] && scale[k] == 0) kept_k = kept[k];
+  const Quad ns2 = static_cast<Quad>(static_cast<double>(n)) * s2;
+  std::vector<Quad> d(n);
+  Quad press = 0;
+  for (long long i = first; i < last; ++i) {
+    const size_t ui = static_cast<size_t>(i);
+    Quad fitted = 0;
+    for (size_t k = 0; k < n; ++k) {
+      const FormulaTerm& term = terms[k];
+      const Quad xi = term.function == 1 ? Quad(0) : t.col[static_cast<size_t>(term.column)][ui];
+      d[k] = PointValue<Quad>(term, xi, scale[k]);
+      fitted += coef[k] * d[k];
     }
-    const Quad* x = term.function == 1 ? nullptr : t.col[static_cast<size_t>(term.column)].data();
-    if constexpr (std::is_same_v<W, DD>) {
-      if (scale[k] == 0 && x && term.function >= 0 && term.function <= 19 && term.function != 1) {
-        // An integer power: where 2^-40 <= |x| < 2^40, PointValue's
-        // IntPower of x as a double-double, for the block's points together.
-        const int power = term.function == 0 ? term.power
-                          : term.function <= 10 ? term.function - 1
-                                                : 10 - term.function;
-        std::vector<DD> xs;
-        std::vector<size_t> where;
-        for (long long i = first; i < last; ++i) {
-          const int ex = ExponentField(x[i]) - kExpBias;
-          if (ex >= -40 && ex < 40) {
-            xs.push_back(DD::FromQuad(x[i]));
-            where.push_back(static_cast<size_t>(i - first));
-          } else {
-            dk[i - first] = PointValue<W>(term, x[i], 0);
-          }
-        }
-        std::vector<DD> values(xs.size());
-        L::Powers(xs.data(), xs.size(), power, values.data());
-        for (size_t q = 0; q < where.size(); ++q) dk[where[q]] = values[q];
-        continue;
-      }
+    if (root)
+      for (size_t k = 0; k < n; ++k) d[k] = d[k] * root[ui];
+    Quad h = 0;
+    for (size_t j = 0; j < n; ++j) {
+      Quad u = 0;
+      for (size_t k = 0; k <= j; ++k) u += ri[j * n + k] * d[k];
+      h += u * u;
     }
-    for (long long i = first; i < last; ++i) {
-      const size_t ui = static_cast<size_t>(i);
-      const Quad xi = x ? x[ui] : Quad(0);
-      if constexpr (std::is_same_v<W, DD>) {
-        if (kept_k) {
-          // As PointValue forms them: log x, or x log x from it, or the exponential.
-          const DD l = kept_k[ui];
-          dk[i - first] = term.function == 21 ? DD::FromQuad(xi) * l : l;
-          continue;
-        }
-      }
-      dk[i - first] = PointValue<W>(term, xi, scale[k]);
-    }
+    const Quad yi = scale_y == 0 ? y[ui] : scalbnq(y[ui], -scale_y);
+    const Quad e = root ? (yi - fitted) * root[ui] : yi - fitted;
+    const Quad out = Quad(1) - h;
+    const Quad q = e / out;
+    press += q * q;
+    const Quad cook = e * e * h / (ns2 * out * out);
+    TakeLargest(static_cast<double>(h), static_cast<double>(cook), i, &part);
   }
-  std::vector<W> fitted(len, W(0.0));
-  for (size_t k = 0; k < n; ++k) L::AddProducts(fitted.data(), coef[k], &d[k * len], len);
-  std::vector<W> roots;
-  if (root) {
-    roots.resize(len);
-    for (size_t p = 0; p < len; ++p) roots[p] = FromQuad<W>(root[static_cast<size_t>(first) + p]);
-    for (size_t k = 0; k < n; ++k)
-      for (size_t p = 0; p < len; ++p) d[k * len + p] = L::Mul(d[k * len + p], roots[p]);
-  }
-  // h = sum over j of (sum over k <= j of ri[j, k] d[k])^2.
-  std::vector<W> h(len, W(0.0));
-  std::vector<W> u(len);
-  for (size_t j = 0; j < n; ++j) {
-    std::fill(u.begin(), u.end(), W(0.0));
-    for (size_t k = 0; k <= j; ++k) L::AddProducts(u.data(), ri[j * n + k], &d[k * len], len);
-    L::AddSquares(h.data(), u.data(), len);
-  }
-  std::vector<W>& yi = u;  // no longer needed
-  for (size_t p = 0; p < len; ++p) {
-    const size_t ui = static_cast<size_t>(first) + p;
-    yi[p] = FromQuad<W>(scale_y == 0 ? y[ui] : scalbnq(y[ui], -scale_y));
-  }
-  std::vector<W> q2(len);
-  std::vector<W>& cook = d;  // no longer needed
-  L::Figures(yi.data(), fitted.data(), h.data(), root ? roots.data() : nullptr,
-             W(static_cast<double>(n)) * s2, len, q2.data(), cook.data());
-  W press = 0.0;
-  for (size_t p = 0; p < len; ++p) {
-    press += q2[p];
-    const double hd = ToDouble(h[p]);
-    const double ck = ToDouble(cook[p]);
-    const long long i = first + static_cast<long long>(p);
-    if (hd > part.max_h) {
-      part.max_h = hd;
-      part.max_h_at = i;
-    }
-    if (ck > part.max_cook || (std::isnan(ck) && part.max_cook < 0)) {
-      part.max_cook = ck;
-      part.max_cook_at = i;
-    }
-  }
-  part.press = ToQuad(press);
+  part.press = press;
   return part;
 }
 
-PointPart PointFiguresPlain(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
-                            const std::vector<DD>& coef, const std::vector<DD>& ri, DD s2,
-                            const std::vector<int>& scale, int scale_y, const Quad* root,
-                            const std::vector<const DD*>& kept, long long first, long long last) {
-  return PointFigures<DD, Rows<DD, PlainMul>>(t, ycol, terms, coef, ri, s2, scale, scale_y, root,
-                                              kept, first, last);
+// The same figures in double-double, the block's points together: their
+// basis values a term at a time by the column kernels (the first pass's
+// values where it kept them), then the sums over the terms several points
+// at a time (point_lanes.h), as kernel forms them (the same bits either
+// way). A value is the one PointValue<DD> gives at the point.
+//
+// kept, when not empty, holds for each term nullptr or the double-doubles
+// the first pass kept of it (KeptValue), read in place of forming the same
+// values again; the same bits either way.
+PointPart PointFiguresDd(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
+                         const std::vector<DD>& coef, const std::vector<DD>& ri, DD s2,
+                         const std::vector<int>& scale, int scale_y, const Quad* root,
+                         const std::vector<const DD*>& kept, long long first, long long last,
+                         point_lanes::Kernel kernel) {
+  using point_lanes::Column;
+  using point_lanes::ConstColumn;
+  PointPart part;
+  const size_t n = terms.size();
+  const size_t len = static_cast<size_t>(last - first);
+  const size_t stride = point_lanes::Padded(len);
+  const size_t at = static_cast<size_t>(first);
+  // The block's arrays, split: y, the roots of the weights, the figures,
+  // then the n basis columns, then x of each column whose powers are
+  // formed. The values past len are set to 1 (harmless to every kernel).
+  enum Slot : size_t { kY, kRoot, kH, kQ2, kCook, kSlots };
+  std::vector<int> x_columns;  // the columns of the powers, each once
+  for (size_t k = 0; k < n; ++k) {
+    const int f = terms[k].function;
+    if (scale[k] == 0 && (f == 0 || (f >= 2 && f <= 19) || (f >= 22 && f <= 31)) &&
+        std::find(x_columns.begin(), x_columns.end(), terms[k].column) == x_columns.end())
+      x_columns.push_back(terms[k].column);
+  }
+  const size_t slots = kSlots + n + x_columns.size();
+  thread_local std::vector<double> store;
+  if (store.size() < slots * 2 * stride) store.resize(slots * 2 * stride);
+  if (stride > len)
+    for (size_t s = 0; s < slots; ++s) {
+      std::fill(&store[2 * s * stride + len], &store[(2 * s + 1) * stride], 1.0);
+      std::fill(&store[(2 * s + 1) * stride + len], &store[(2 * s + 2) * stride], 0.0);
+    }
+  // Slot s: high parts at store[2 s stride], low parts stride later.
+  auto slot = [&](size_t s) { return Column{&store[2 * s * stride], &store[(2 * s + 1) * stride]}; };
+  auto put = [](Column c, size_t p, DD v) {
+    c.hi[p] = v.hi;
+    c.lo[p] = v.lo;
+  };
+  auto as_const = [](Column c) { return ConstColumn{c.hi, c.lo}; };
+  // x of each column of x_columns as a double-double, formed when first
+  // needed, with the points outside 2^-40 <= |x| < 2^40 (formed one at a
+  // time) and those also at or below 0 (for the real powers).
+  struct XColumn {
+    bool formed = false;
+    bool signs_known = false;
+    std::vector<size_t> outside;
+    std::vector<size_t> not_positive;
+  };
+  thread_local std::vector<XColumn> xcols;
+  xcols.resize(x_columns.size());
+  for (XColumn& xc : xcols) xc.formed = false;
+  thread_local std::vector<DD> values;
+  thread_local std::vector<Quad> args;
+  thread_local std::vector<size_t> where;
+  thread_local std::vector<unsigned char> has;
+  for (size_t k = 0; k < n; ++k) {
+    const FormulaTerm& term = terms[k];
+    const Column dk = slot(kSlots + k);
+    const int f = term.function;
+    const Quad* xs = f == 1 ? nullptr : t.col[static_cast<size_t>(term.column)].data() + at;
+    if (f == 1) {
+      const DD one = PointValue<DD>(term, 0, scale[k]);
+      for (size_t p = 0; p < len; ++p) put(dk, p, one);
+      continue;
+    }
+    if (scale[k] != 0) {
+      for (size_t p = 0; p < len; ++p) put(dk, p, PointValue<DD>(term, xs[p], scale[k]));
+      continue;
+    }
+    if (!kept.empty() && kept[k]) {
+      // As PointValue forms them: log x, or x log x from it, or the exponential.
+      const DD* l = kept[k] + at;
+      if (f == 21) {
+        for (size_t p = 0; p < len; ++p) put(dk, p, DD::FromQuad(xs[p]) * l[p]);
+      } else {
+        for (size_t p = 0; p < len; ++p) put(dk, p, l[p]);
+      }
+      continue;
+    }
+    const bool power = f == 0 || (f >= 2 && f <= 19);
+    const bool real_power = f >= 22 && f <= 31;
+    if (power || real_power) {
+      // PointValue's IntPower, or FofxDd's real power, of x as a
+      // double-double where 2^-40 <= |x| < 2^40 (and x > 0 for the real
+      // powers), for the block's points together; the rest one at a time.
+      const size_t c = static_cast<size_t>(
+          std::find(x_columns.begin(), x_columns.end(), term.column) - x_columns.begin());
+      const Column x = slot(kSlots + n + c);
+      XColumn& xc = xcols[c];
+      if (!xc.formed) {
+        xc.formed = true;
+        xc.signs_known = false;
+        xc.outside.clear();
+        xc.not_positive.clear();
+        point_lanes::FromQuads(xs, len, x);
+        for (size_t p = 0; p < len; ++p) {
+          const int ex = ExponentField(xs[p]) - kExpBias;  // 2^ex <= |x| < 2^(ex + 1)
+          if (ex < -40 || ex >= 40) [[unlikely]]
+            xc.outside.push_back(p);
+        }
+      }
+      if (real_power && !xc.signs_known) {
+        // Inside that range the double-double has the sign of x.
+        xc.signs_known = true;
+        for (size_t p = 0; p < len; ++p)
+          if (!(x.hi[p] > 0)) xc.not_positive.push_back(p);
+      }
+      if (power) {
+        const int k_power = f == 0 ? term.power : f <= 10 ? f - 1 : 10 - f;
+        point_lanes::Powers(kernel, as_const(x), len, k_power, dk);
+      } else {
+        point_lanes::Roots(kernel, f, as_const(x), len, dk);
+        for (const size_t p : xc.not_positive) put(dk, p, PointValue<DD>(term, xs[p], 0));
+      }
+      for (const size_t p : xc.outside) put(dk, p, PointValue<DD>(term, xs[p], 0));
+      continue;
+    }
+    if (f == 20 || f == 21) {
+      // LogDD of the positive points together (LogDDColumn).
+      args.clear();
+      where.clear();
+      for (size_t p = 0; p < len; ++p) {
+        if (xs[p] > 0) {
+          args.push_back(xs[p]);
+          where.push_back(p);
+        } else {
+          put(dk, p, PointValue<DD>(term, xs[p], 0));
+        }
+      }
+      values.resize(args.size());
+      LogDDColumn(args.data(), args.size(), values.data());
+      for (size_t q = 0; q < where.size(); ++q)
+        put(dk, where[q], f == 21 ? DD::FromQuad(args[q]) * values[q] : values[q]);
+      continue;
+    }
+    if (f >= 32 && f <= 40) {
+      // FofxDd of the block's points together (FofxDdColumn), else
+      // TermValue, as PointValue takes them.
+      values.resize(len);
+      has.resize(len);
+      static_assert(sizeof(bool) == sizeof(unsigned char));
+      bool* has_value = reinterpret_cast<bool*>(has.data());
+      FofxDdColumn(xs, len, f, values.data(), has_value);
+      for (size_t p = 0; p < len; ++p)
+        put(dk, p, has_value[p] ? values[p] : DD::FromQuad(ext_fit_detail::TermValue(term, xs[p])));
+      continue;
+    }
+    for (size_t p = 0; p < len; ++p) put(dk, p, PointValue<DD>(term, xs[p], 0));
+  }
+  const std::vector<Quad>& y = t.col[static_cast<size_t>(ycol)];
+  const Column yc = slot(kY);
+  if (scale_y == 0) {
+    point_lanes::FromQuads(&y[at], len, yc);
+  } else {
+    for (size_t p = 0; p < len; ++p) put(yc, p, DD::FromQuad(scalbnq(y[at + p], -scale_y)));
+  }
+  const Column rc = slot(kRoot);
+  if (root)
+    point_lanes::FromQuads(&root[at], len, rc);
+  point_lanes::FigureInput in;
+  in.n = n;
+  in.len = len;
+  in.stride = 2 * stride;  // from one term's slot to the next
+  in.d = slot(kSlots);
+  in.y = as_const(yc);
+  if (root) in.root = as_const(rc);
+  in.coef = coef.data();
+  in.ri = ri.data();
+  in.ns2 = DD(static_cast<double>(n)) * s2;
+  point_lanes::FigureOutput out;
+  out.h = slot(kH).hi;
+  out.q2 = slot(kQ2);
+  out.cook = slot(kCook).hi;
+  point_lanes::Figures(kernel, in, out);
+  DD press = 0.0;
+  for (size_t p = 0; p < len; ++p) {
+    press += DD(out.q2.hi[p], out.q2.lo[p]);
+    TakeLargest(out.h[p], out.cook[p], first + static_cast<long long>(p), &part);
+  }
+  part.press = press.ToQuad();
+  return part;
 }
-
-#ifdef VELTO_CPU_DISPATCH
-[[gnu::target("avx,fma"), gnu::flatten]] PointPart PointFiguresLanes(
-    const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms, const std::vector<DD>& coef,
-    const std::vector<DD>& ri, DD s2, const std::vector<int>& scale, int scale_y, const Quad* root,
-    const std::vector<const DD*>& kept, long long first, long long last) {
-  return PointFigures<DD, LaneRows>(t, ycol, terms, coef, ri, s2, scale, scale_y, root, kept, first,
-                                    last);
-}
-#endif
 
 // The figures of one block: in quadruple precision as they stand, in
-// double-double with the exact products by fused multiply-adds where the
-// processor has them (the same bits, as in the factorisation).
+// double-double with the widest kernel the processor has (the same bits).
 template <class W>
 PointPart BlockPointFigures(const TableQ& t, int ycol, const std::vector<FormulaTerm>& terms,
                             const std::vector<W>& coef, const std::vector<W>& ri, W s2,
                             const std::vector<int>& scale, int scale_y, const Quad* root,
                             const std::vector<const DD*>& kept, long long first, long long last) {
   if constexpr (std::is_same_v<W, DD>) {
-#ifdef VELTO_CPU_DISPATCH
-    if (CpuHas(CpuFeature::kAvx) && CpuHas(CpuFeature::kFma))
-      return PointFiguresLanes(t, ycol, terms, coef, ri, s2, scale, scale_y, root, kept, first, last);
-#endif
-    return PointFiguresPlain(t, ycol, terms, coef, ri, s2, scale, scale_y, root, kept, first, last);
+    return PointFiguresDd(t, ycol, terms, coef, ri, s2, scale, scale_y, root, kept, first, last,
+                          point_lanes::BestKernel());
   } else {
-    return PointFigures<Quad, Rows<Quad, QuadMul>>(t, ycol, terms, coef, ri, s2, scale, scale_y, root,
-                                                    kept, first, last);
+    return PointFiguresQuad(t, ycol, terms, coef, ri, s2, scale, scale_y, root, first, last);
+  }
+}
+
+template <class W>
+W FromQuad(Quad v) {
+  if constexpr (std::is_same_v<W, DD>) {
+    return DD::FromQuad(v);
+  } else {
+    return v;
   }
 }
 
@@ -1090,7 +1096,7 @@ ExtFit FitTermsQ(const TableQ& t, int ycol, const std::vector<FormulaTerm>& term
                                     &column_squares);
   if (fit.status != ExtStatus::kFit) return fit;
 
-  // The figures of each point (PointFigures), in double-double, which
+  // The figures of each point (PointFiguresDd), in double-double, which
   // gives them to about 1E-30 relative to the values that form them, far
   // beyond the digits reported, as long as the residuals are not far below
   // the values: when S <= 2^-64 T (an exact fit, or nearly: a residual
