@@ -150,6 +150,18 @@ void NormalRows(Matrix<D> design, Column<D> y, Index first, Index n, Index m,
     const Index k = row_of[static_cast<size_t>(t)];
     const Index from = group_of[static_cast<size_t>(t)] * kRowSums;
     const Index count = std::min<Index>(kRowSums, k + 2 - from);
+    // Sum u goes to row k's element j = from + u, or to b[k] after the terms.
+    auto put = [&](const T* acc) {
+      for (Index u = 0; u < count; ++u) {
+        const Index j = from + u;
+        if (j <= k) {
+          a[j * lda + k] = acc[u];
+          a[k * lda + j] = acc[u];
+        } else {
+          b[k] = acc[u];
+        }
+      }
+    };
     if (design.point_stride == 1 && y.stride == 1) {
       // The same running sums from the columns' starts, the count known
       // when compiled.
@@ -163,15 +175,7 @@ void NormalRows(Matrix<D> design, Column<D> y, Index first, Index n, Index m,
         case 3: detail::RowSums<P, 3>(&design(k, 0), cols, m, acc); break;
         default: detail::RowSums<P, 4>(&design(k, 0), cols, m, acc); break;
       }
-      for (Index u = 0; u < count; ++u) {
-        const Index j = from + u;
-        if (j <= k) {
-          a[j * lda + k] = acc[u];
-          a[k * lda + j] = acc[u];
-        } else {
-          b[k] = acc[u];
-        }
-      }
+      put(acc);
       return;
     }
     T acc[kRowSums];
@@ -183,15 +187,7 @@ void NormalRows(Matrix<D> design, Column<D> y, Index first, Index n, Index m,
         acc[u] = P::AddProduct(acc[u], dk, static_cast<T>(j <= k ? design(j, i) : y[i]));
       }
     }
-    for (Index u = 0; u < count; ++u) {
-      const Index j = from + u;
-      if (j <= k) {
-        a[j * lda + k] = acc[u];
-        a[k * lda + j] = acc[u];
-      } else {
-        b[k] = acc[u];
-      }
-    }
+    put(acc);
   });
 }
 
