@@ -15,6 +15,7 @@
 #include "engine/ext_fit.h"
 #include "engine/fit.h"
 #include "engine/quad.h"
+#include "engine/quad_double.h"
 #include "engine/quad_math.h"
 #include "engine/select_best.h"
 #include "engine/selection.h"
@@ -421,7 +422,7 @@ bool ChooseVelto(const DataSet& data, const FitRequest& r, Progress* progress, F
     const size_t start = static_cast<size_t>(t) % blocks * kBlock;
     const Quad* q = from[k]->data();
     double* d = to[k].get();
-    for (size_t i = start; i < std::min(points, start + kBlock); ++i) d[i] = static_cast<double>(q[i]);
+    for (size_t i = start; i < std::min(points, start + kBlock); ++i) d[i] = engine::DoubleOfQuad(q[i]);
   });
   const std::vector<Quad>& yq = *from.back();
   double* yd = to.back().get();

@@ -112,6 +112,27 @@ constexpr Index kRowSums = 4;
 // Points a task of the residuals takes.
 constexpr Index kFitBlock = Index{1} << 12;
 
+namespace detail {
+
+// acc[u] = the running sum over i of dk[i] times cols[u][i], u < U, from 0.
+template <Arithmetic P, int U, class D>
+void RowSums(const D* dk, const D* const* cols, Index m, typename P::Stored* acc) {
+  using T = typename P::Stored;
+  T s[U];
+  const D* c[U];
+  for (int u = 0; u < U; ++u) {
+    s[u] = T(0.0f);
+    c[u] = cols[u];
+  }
+  for (Index i = 0; i < m; ++i) {
+    const T d = static_cast<T>(dk[i]);
+    for (int u = 0; u < U; ++u) s[u] = P::AddProduct(s[u], d, static_cast<T>(c[u][i]));
+  }
+  for (int u = 0; u < U; ++u) acc[u] = s[u];
+}
+
+}  // namespace detail
+
 template <Arithmetic P, class D, class Tasks = InOrder>
 void NormalRows(Matrix<D> design, Column<D> y, Index first, Index n, Index m,
                 typename P::Stored* a, Index lda, typename P::Stored* b,
@@ -129,6 +150,34 @@ void NormalRows(Matrix<D> design, Column<D> y, Index first, Index n, Index m,
     const Index k = row_of[static_cast<size_t>(t)];
     const Index from = group_of[static_cast<size_t>(t)] * kRowSums;
     const Index count = std::min<Index>(kRowSums, k + 2 - from);
+    // Sum u goes to row k's element j = from + u, or to b[k] after the terms.
+    auto put = [&](const T* acc) {
+      for (Index u = 0; u < count; ++u) {
+        const Index j = from + u;
+        if (j <= k) {
+          a[j * lda + k] = acc[u];
+          a[k * lda + j] = acc[u];
+        } else {
+          b[k] = acc[u];
+        }
+      }
+    };
+    if (design.point_stride == 1 && y.stride == 1) {
+      // The same running sums from the columns' starts, the count known
+      // when compiled.
+      const D* cols[kRowSums];
+      for (Index u = 0; u < count; ++u)
+        cols[u] = from + u <= k ? &design(from + u, 0) : y.data;
+      T acc[kRowSums];
+      switch (count) {
+        case 1: detail::RowSums<P, 1>(&design(k, 0), cols, m, acc); break;
+        case 2: detail::RowSums<P, 2>(&design(k, 0), cols, m, acc); break;
+        case 3: detail::RowSums<P, 3>(&design(k, 0), cols, m, acc); break;
+        default: detail::RowSums<P, 4>(&design(k, 0), cols, m, acc); break;
+      }
+      put(acc);
+      return;
+    }
     T acc[kRowSums];
     for (Index u = 0; u < count; ++u) acc[u] = T(0.0f);
     for (Index i = 0; i < m; ++i) {
@@ -138,15 +187,7 @@ void NormalRows(Matrix<D> design, Column<D> y, Index first, Index n, Index m,
         acc[u] = P::AddProduct(acc[u], dk, static_cast<T>(j <= k ? design(j, i) : y[i]));
       }
     }
-    for (Index u = 0; u < count; ++u) {
-      const Index j = from + u;
-      if (j <= k) {
-        a[j * lda + k] = acc[u];
-        a[k * lda + j] = acc[u];
-      } else {
-        b[k] = acc[u];
-      }
-    }
+    put(acc);
   });
 }
 
@@ -206,9 +247,22 @@ Figures<typename P::Stored> FitFigures(Matrix<typename P::Stored> design,
   using T = typename P::Stored;
   using W = typename P::Wide;
   tasks((m + kFitBlock - 1) / kFitBlock, [&](Index blk) {
-    const Index end = std::min(m, (blk + 1) * kFitBlock);
-    for (Index i = blk * kFitBlock; i < end; ++i)
-      resid[i] = detail::Residual<P>(design, y[i], coef, n, i);
+    const Index start = blk * kFitBlock;
+    const Index end = std::min(m, start + kFitBlock);
+    if (design.point_stride != 1) {
+      for (Index i = start; i < end; ++i) resid[i] = detail::Residual<P>(design, y[i], coef, n, i);
+      return;
+    }
+    // Residual's subtractions term by term over the block's points: each
+    // point's in the same order, so the same bits, in loops the compiler
+    // can vectorise.
+    for (Index i = start; i < end; ++i) resid[i] = y[i];
+    for (Index k = 0; k < n; ++k) {
+      const typename P::Wide c = P::Widen(coef[k]);
+      const T* d = &design(k, 0);
+      for (Index i = start; i < end; ++i)
+        resid[i] = P::Round(P::Widen(resid[i]) - P::Widen(d[i]) * c);
+    }
   });
   Figures<T> fig = {T(0.0f), T(0.0f), T(0.0f), T(0.0f)};
   for (Index i = 0; i < m; ++i) {

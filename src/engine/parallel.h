@@ -14,13 +14,18 @@
 // the helpers stay ready for the next Run. A Run called from inside a task
 // of the same Workers calls its tasks in order in that thread. Run is
 // called from one thread at a time.
+// The hand-off is meant for many short runs (a selection makes several a
+// step): a helper that has just finished waits for the next run by
+// watching a counter for a short while (kWatch) before it sleeps, and Run
+// returns once every task has returned, without waiting for helpers that
+// took none, so a run of a few tasks costs microseconds, not the wake-up
+// of every helper.
 // WorkerThreads(threads): the number of threads that 0 stands for (the
 // machine's hardware threads, at least 1), or threads itself.
 #ifndef VELTO_ENGINE_PARALLEL_H_
 #define VELTO_ENGINE_PARALLEL_H_
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -46,18 +51,28 @@ class Workers {
 
  private:
   void Help();
+  // Takes and runs the tasks of the round under way until none is left.
   void Drain();
+  // Marks `tasks` more tasks of a round of `count` as returned.
+  void Finish(uint32_t tasks, uint32_t count);
 
   std::vector<std::thread> helpers_;
-  std::mutex mu_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
-  const std::function<void(Index)>* task_ = nullptr;
-  Index count_ = 0;
-  std::atomic<Index> next_{0};
-  uint64_t round_ = 0;
-  int arrived_ = 0;  // helpers done with the current round
-  bool stop_ = false;
+  // The round under way: its count of tasks in the high 32 bits, the next
+  // task to take in the low 32. A thread takes task t by raising claim_
+  // from (count, t) to (count, t + 1), so it never takes a task that is
+  // not the current round's; between rounds every task is taken.
+  std::atomic<uint64_t> claim_{0};
+  std::atomic<const std::function<void(Index)>*> task_{nullptr};
+  // Tasks of the round returned (or not begun after a throw); Run waits
+  // for all of them.
+  std::atomic<uint32_t> done_{0};
+  // Raised when a round opens and at the end: what the helpers watch.
+  std::atomic<uint32_t> signal_{0};
+  // Helpers asleep on signal_, and whether the caller is asleep on done_.
+  std::atomic<int> sleeping_{0};
+  std::atomic<bool> caller_sleeping_{false};
+  std::atomic<bool> stop_{false};
+  std::mutex mu_;               // guards failure_
   std::exception_ptr failure_;  // the first exception of the current round
 };
 

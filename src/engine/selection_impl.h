@@ -201,6 +201,24 @@ class Basis {
     return {sf_[at], sff_[at]};
   }
 
+  // Whether FormColumn takes the values of x: P forms columns and x lies
+  // point after point.
+  static bool FormsColumns(Column<T> x) { return (kByGroup || kByColumn) && x.stride == 1; }
+
+  // out[i] = P::Basis(x[i], f) for i = 0..len-1, bit for bit, by P's forms
+  // of many points at once (the one function as a group of one where P
+  // forms groups: its logarithm, root or exponential formed for a block of
+  // points together).
+  static void FormColumn(const T* x, Index len, int f, T* out) {
+    if constexpr (kByGroup) {
+      P::BasisGroup(x, len, &f, 1, out, 1);
+    } else if constexpr (kByColumn) {
+      P::BasisColumn(x, len, f, out, 1);
+    } else {
+      for (Index i = 0; i < len; ++i) out[i] = P::Basis(x[i], f);
+    }
+  }
+
   // The kept values of function f of variable v at point i, with the
   // distance between points, or nullptr when they are not kept.
   const T* Kept(size_t v, int f) const {
@@ -302,32 +320,58 @@ class Basis {
         *used += bytes;
         kept.push_back({q, f});
       }
-    // Roughly the nanoseconds a point of four variables takes in each kind.
+    // The rough time a point of four variables takes in each kind, in
+    // units of about 0.8 ns on a current processor.
     const auto cost = [this](size_t q, int kind) {
       switch (kind) {
         case kPositive: return 3;
-        case kReciprocalLow: return 5;
-        case kReciprocalHigh: return 7;
-        case static_cast<int>(Family::kSquareRoot): return 4;
-        case static_cast<int>(Family::kFourthRoot): return 8;
+        case kReciprocalLow: return 7;
+        case kReciprocalHigh: return 9;
+        case static_cast<int>(Family::kSquareRoot): return 6;
+        case static_cast<int>(Family::kFourthRoot): return 11;
         default: break;
       }
-      if (quads_[q].t[static_cast<size_t>(kind)]) return 4;
-      return kind == static_cast<int>(Family::kCubeRoot) ? 70 : 30;
+      const bool cube = kind == static_cast<int>(Family::kCubeRoot);
+      if (quads_[q].t[static_cast<size_t>(kind)]) return cube ? 9 : 4;
+      return cube ? 70 : 30;
     };
-    // As many tasks a quad as the threads need, each kind to the task with
-    // the least so far, the dearest kinds first; the dearest tasks first,
-    // so that the workers end together.
-    const size_t per_quad =
-        (static_cast<size_t>(workers.threads()) + quads_.size() - 1) / quads_.size();
+    // The threads less the other scoring tasks (the groups and the
+    // constant) shared among the quads by their cost, at least one task a
+    // quad, so that every task begins at once and the workers end
+    // together; in each quad its kinds, the dearest first, each to the
+    // task with the least so far. With one thread one task a quad, which
+    // reads each block of x once a pass.
+    const size_t threads = static_cast<size_t>(workers.threads());
+    const size_t others = groups_.size() + 1;
+    const size_t most = std::max(threads > others ? threads - others : 1, quads_.size());
+    std::vector<std::vector<int>> kinds(quads_.size());
+    std::vector<long> quad_cost(quads_.size(), 0);
+    long total = 0;
     for (size_t q = 0; q < quads_.size(); ++q) {
-      std::vector<int> kinds;
       for (int kind = kPositive; kind < kFamilies; ++kind)
-        if (quads_[q].takes[static_cast<size_t>(kind + 3)]) kinds.push_back(kind);
-      std::stable_sort(kinds.begin(), kinds.end(),
+        if (quads_[q].takes[static_cast<size_t>(kind + 3)]) {
+          kinds[q].push_back(kind);
+          quad_cost[q] += cost(q, kind);
+        }
+      total += quad_cost[q];
+      std::stable_sort(kinds[q].begin(), kinds[q].end(),
                        [&cost, q](int a, int b) { return cost(q, a) > cost(q, b); });
-      std::vector<FusedTask> tasks(std::min(per_quad, kinds.size()));
-      for (const int kind : kinds) {
+    }
+    size_t left = most;
+    for (size_t q = 0; q < quads_.size(); ++q) {
+      // This quad's share of the tasks left, rounded, leaving one for each
+      // quad after it.
+      const long rest = total;
+      total -= quad_cost[q];
+      const size_t after = quads_.size() - q - 1;
+      size_t share = rest > 0 ? static_cast<size_t>(
+                                    (static_cast<long>(left) * quad_cost[q] + rest / 2) / rest)
+                              : 1;
+      share = std::clamp<size_t>(share, 1, left > after ? left - after : 1);
+      share = std::min(share, std::max<size_t>(kinds[q].size(), 1));
+      left -= std::min(left, share);
+      std::vector<FusedTask> tasks(share);
+      for (const int kind : kinds[q]) {
         FusedTask* least = &tasks[0];
         for (FusedTask& task : tasks)
           if (task.cost < least->cost) least = &task;
@@ -335,7 +379,8 @@ class Basis {
         least->kinds[static_cast<size_t>(least->count++)] = kind;
         least->cost += cost(q, kind);
       }
-      fused_tasks_.insert(fused_tasks_.end(), tasks.begin(), tasks.end());
+      for (const FusedTask& task : tasks)
+        if (task.count > 0) fused_tasks_.push_back(task);
     }
     std::stable_sort(fused_tasks_.begin(), fused_tasks_.end(),
                      [](const FusedTask& a, const FusedTask& b) { return a.cost > b.cost; });
@@ -696,8 +741,17 @@ ForwardSelection<typename P::Stored> Select(
     const T* kept = f == 1 ? nullptr : basis.Kept(best_var, f);
     const Column<T> x = f == 1 ? Column<T>{} : problem.x[best_var].values;
     workers.Run(detail::Blocks(m), [&](Index blk) {
-      const Index end = std::min(m, (blk + 1) * detail::kScoreBlock);
-      for (Index i = blk * detail::kScoreBlock; i < end; ++i)
+      const Index start = blk * detail::kScoreBlock;
+      const Index end = std::min(m, start + detail::kScoreBlock);
+      if (!kept && f != 1 && design.point_stride == 1 && basis.FormsColumns(x)) {
+        T* column = &design(k, start);
+        basis.FormColumn(x.data + start, end - start, f, column);
+        if (scale)
+          for (Index i = start; i < end; ++i)
+            column[i - start] = P::Round(P::Widen(column[i - start]) * P::Widen(scale[i]));
+        return;
+      }
+      for (Index i = start; i < end; ++i)
         design(k, i) = kept ? kept[i * detail::kLanes]
                             : !scale ? (f == 1 ? T(1.0f) : P::Basis(x[i], f))
                                      : P::Round(P::Widen(f == 1 ? T(1.0f) : P::Basis(x[i], f)) *

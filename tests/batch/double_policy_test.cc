@@ -172,7 +172,8 @@ bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
 // The forward rules in double give the same bits whatever the threads and
 // whichever groups keep their values (none, some, all), with and without
 // weights: the groups formed afresh a block at a time, the kept ones and
-// the design columns formed one value at a time agree. One variable takes
+// the design columns formed one value at a time agree; with many threads
+// the kinds of functions of four variables are shared among more tasks. One variable takes
 // the sines and cosines too, one only the functions without roots and
 // logarithms.
 TEST(DoublePolicy, ForwardRulesSameWhateverThreadsAndKeptValues) {
@@ -216,12 +217,15 @@ TEST(DoublePolicy, ForwardRulesSameWhateverThreadsAndKeptValues) {
       }
       EXPECT_EQ(r.sel.terms, ref.sel.terms);
       EXPECT_TRUE(SameBits(r.resid, ref.resid));
+      // Kept values copied against design columns formed a block at a time.
+      EXPECT_TRUE(SameBits(r.design, ref.design));
     }
     const std::size_t group = static_cast<std::size_t>(m) * 8 * sizeof(double);
     const struct {
       int threads;
       std::size_t bytes;
-    } ways[] = {{4, std::size_t{1} << 32}, {3, 0}, {2, 11 * group}, {1, 3 * group}};
+    } ways[] = {{4, std::size_t{1} << 32}, {3, 0},  {2, 11 * group},
+                {1, 3 * group},            {15, 0}, {9, std::size_t{1} << 32}};
     for (const auto& w : ways) {
       SCOPED_TRACE(::testing::Message() << w.threads << " threads, " << w.bytes << " bytes");
       const SelectRun r = SelectDouble(p, w.threads, w.bytes);

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The engine alone on reference data: NIST Norris fitted with given terms
 // and NIST Longley by automatic selection give what the interactive program
-// records for them, figure for figure; and the templates take __float128.
+// records for them, figure for figure; the templates take __float128; and
+// the sums and residuals are the same bits whatever the design's layout.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/extended_policies.h"
@@ -113,6 +115,61 @@ TEST(EngineNist, LongleySelectionAsTheInteractiveSelectionRecordsIt) {
 // ---- An extended type ----
 
 Quad Abs(Quad x) { return x < 0 ? -x : x; }
+
+template <class T>
+bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
+// A design stored term after term takes the loops over points (each sum and
+// each residual formed term by term over a block), one stored point after
+// point the loop of each point: the same operations in the same order, so
+// the same bits, for rows of every length (1 to 4 sums a task, the last
+// with y) and in both arithmetics.
+template <Arithmetic P>
+void ExpectSameSumsWhateverTheLayout() {
+  using T = typename P::Stored;
+  const Index m = 2 * kFitBlock + 37;
+  const Index n = 7;
+  std::vector<T> by_term(static_cast<size_t>(m * n)), by_point(static_cast<size_t>(m * n));
+  std::vector<T> y(static_cast<size_t>(m));
+  for (Index i = 0; i < m; ++i) {
+    const double t = static_cast<double>(i) / static_cast<double>(m);
+    y[static_cast<size_t>(i)] = static_cast<T>(std::sin(40 * t) + 3 * t);
+    for (Index k = 0; k < n; ++k) {
+      const T v = static_cast<T>(std::pow(1.0 + t, static_cast<double>(k)) / (static_cast<double>(k) + 1.3) +
+                                 std::cos(static_cast<double>(i * (k + 1))) * 1e-3);
+      by_term[static_cast<size_t>(k * m + i)] = v;
+      by_point[static_cast<size_t>(i * n + k)] = v;
+    }
+  }
+  const Matrix<T> dt{by_term.data(), m, 1}, dp{by_point.data(), 1, n};
+  const Column<T> yc{y.data(), 1};
+  std::vector<T> at(static_cast<size_t>(n * n)), ap(at.size()), bt(static_cast<size_t>(n)),
+      bp(bt.size());
+  // The rows one by one, as a selection adds them.
+  for (Index k = 0; k < n; ++k) {
+    NormalRows<P>(dt, yc, k, k + 1, m, at.data(), n, bt.data());
+    NormalRows<P>(dp, yc, k, k + 1, m, ap.data(), n, bp.data());
+  }
+  EXPECT_TRUE(SameBits(at, ap));
+  EXPECT_TRUE(SameBits(bt, bp));
+  std::vector<T> coef(static_cast<size_t>(n)), rt(static_cast<size_t>(m)), rp(rt.size());
+  for (Index k = 0; k < n; ++k) coef[static_cast<size_t>(k)] = static_cast<T>(0.3 - 0.1 * static_cast<double>(k));
+  for (const Index terms : {Index{1}, n}) {
+    const Figures<T> ft = FitFigures<P>(dt, yc, coef.data(), terms, m, rt.data());
+    const Figures<T> fp = FitFigures<P>(dp, yc, coef.data(), terms, m, rp.data());
+    EXPECT_TRUE(SameBits(rt, rp)) << terms;
+    EXPECT_TRUE(SameBits(std::vector<T>{ft.S, ft.T, ft.C, ft.F},
+                         std::vector<T>{fp.S, fp.T, fp.C, fp.F}))
+        << terms;
+  }
+}
+
+TEST(EngineFit, SameSumsAndResidualsWhateverTheDesignsLayout) {
+  ExpectSameSumsWhateverTheLayout<Single>();
+  ExpectSameSumsWhateverTheLayout<Extended>();
+}
 
 TEST(EngineQuad, NormalFitOfAnExactQuadratic) {
   // y = 3 + 2x + x^2/2 at x = 1..6: the normal equations in quadruple

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The run's worker threads: every task once, an exception that reaches the
-// caller without a deadlock and leaves the workers usable, and a loop
-// inside a task that runs in that task's thread.
+// caller without a deadlock and leaves the workers usable, a loop inside a
+// task that runs in that task's thread, and many short runs, some after the
+// helpers have gone to sleep.
 #include "engine/parallel.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "engine/parallel_for.h"
@@ -26,6 +29,36 @@ TEST(Workers, RunsEveryTaskOnceOnEveryCount) {
         w.Run(count, [&](Index t) { hits[static_cast<size_t>(t)].fetch_add(1); });
       for (const std::atomic<int>& h : hits) EXPECT_EQ(h.load(), 3);
     }
+  }
+}
+
+// Runs of a few tasks one after the other, as a selection makes them: a
+// helper late for a run must not take a task of the next one, nor may a
+// run end before its tasks have; pauses longer than the helpers watch
+// for the next run put them to sleep, and the next run must wake them.
+TEST(Workers, ManyShortRunsEachTaskOnceInItsOwnRun) {
+  Workers w(7);
+  std::vector<std::atomic<int>> hits(64);
+  for (int round = 0; round < 20000; ++round) {
+    const Index count = 2 + round % 61;
+    for (Index t = 0; t < count; ++t) hits[static_cast<size_t>(t)].store(0);
+    w.Run(count, [&](Index t) {
+      hits[static_cast<size_t>(t)].fetch_add(1);
+      if (t % 5 == 0) std::this_thread::yield();
+    });
+    int wrong = 0;
+    for (Index t = 0; t < count; ++t) wrong += hits[static_cast<size_t>(t)].load() != 1;
+    ASSERT_EQ(wrong, 0) << "round " << round;
+    if (round % 2500 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+}
+
+// Workers ended at once, before their helpers may have begun to wait: no
+// helper waits for ever.
+TEST(Workers, EndedAtOnceTheHelpersStop) {
+  for (int k = 0; k < 100; ++k) {
+    Workers w(2 + k % 7);
+    if (k % 2) w.Run(3, [](Index) {});
   }
 }
 
